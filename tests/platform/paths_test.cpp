@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "tests/support/temp_dir.h"
+
+namespace orvane::platform {
+namespace {
+
+TEST(NativePath, FoldsCaseOfExistingComponentsAndKeepsNewOnes) {
+    test::TempDir dir;
+    dir.Write("data/a.dat", "x");
+    struct Row {
+        const char* relative;
+        const char* expected;
+    } rows[] = {
+        {"data\\a.dat", "data/a.dat"},
+        {"Data\\A.DAT", "data/a.dat"},
+        {"DATA/a.DAT", "data/a.dat"},
+        {"Data\\New\\B.dat", "data/New/B.dat"},
+        {"Other\\x", "Other/x"},
+        {"data\\", "data/"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.relative);
+        EXPECT_EQ(NativePath(dir.Path() + row.relative), dir.Path() + row.expected);
+    }
+}
+
+TEST(NativePath, PrefersTheExactSpellingOverAFoldedOne) {
+    test::TempDir dir;
+    dir.Write("Ftp/x.bmp", "1");
+    dir.Write("FTP/x.bmp", "2");
+    EXPECT_EQ(NativePath(dir.Path() + "FTP\\x.bmp"), dir.Path() + "FTP/x.bmp");
+    EXPECT_EQ(NativePath(dir.Path() + "Ftp\\x.bmp"), dir.Path() + "Ftp/x.bmp");
+}
+
+TEST(Files, RenameNoReplaceRefusesAnExistingTarget) {
+    test::TempDir dir;
+    dir.Write("a", "new");
+    dir.Write("b", "old");
+    EXPECT_FALSE(RenameNoReplace(dir.Path() + "a", dir.Path() + "b"));
+    EXPECT_EQ(dir.Read("b"), "old");
+    EXPECT_TRUE(dir.Exists("a"));
+    EXPECT_TRUE(RenameNoReplace(dir.Path() + "a", dir.Path() + "c"));
+    EXPECT_EQ(dir.Read("c"), "new");
+    EXPECT_FALSE(dir.Exists("a"));
+}
+
+TEST(Files, ReadWriteTruncateRoundTrip) {
+    test::TempDir dir;
+    File f;
+    ASSERT_TRUE(f.Open(dir.Path() + "f", OpenMode::CreateTruncate, ShareMode::None));
+    ASSERT_TRUE(f.Write("hello world", 11));
+    ASSERT_TRUE(f.Truncate(5));
+    EXPECT_EQ(f.Size(), 5);
+    ASSERT_TRUE(f.Seek(1));
+    char buf[8] = {};
+    EXPECT_EQ(f.Read(buf, sizeof buf), 4);
+    EXPECT_STREQ(buf, "ello");
+    EXPECT_TRUE(f.Close());
+    EXPECT_FALSE(f.Open(dir.Path() + "missing", OpenMode::Read, ShareMode::Read));
+    EXPECT_FALSE(f.Open(dir.Path(), OpenMode::Read, ShareMode::Read));  // a directory
+}
+
+}  // namespace
+}  // namespace orvane::platform

@@ -1,0 +1,143 @@
+#include "update/file_routines.h"
+
+#include <atomic>
+#include <string>
+
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "platform/pump.h"
+#include "update/list_line.h"
+
+namespace orvane::update {
+namespace {
+
+using platform::File;
+using platform::OpenMode;
+using platform::ShareMode;
+
+bool LoadOnce(const std::string& nativePath, std::string& buffer) {
+    File file;
+    if (!file.Open(nativePath, OpenMode::Read, ShareMode::Read)) {
+        return false;
+    }
+    const std::int64_t size = file.Size();
+    if (size < 0) {
+        return false;
+    }
+    std::string data;
+    data.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const std::int64_t n = file.Read(data.data() + done, data.size() - done);
+        if (n <= 0) {
+            return false;  // shorter than its size or unreadable: count as a failed attempt
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    buffer = std::move(data);
+    return true;
+}
+
+bool WriteWhole(const std::string& nativePath, std::string_view bytes, OpenMode mode,
+                ShareMode share) {
+    File file;
+    if (!file.Open(nativePath, mode, share)) {
+        return false;
+    }
+    const bool written = file.Write(bytes.data(), bytes.size()) &&
+                         file.Truncate(static_cast<std::int64_t>(bytes.size()));
+    return file.Close() && written;
+}
+
+// The part of a path up to and including its last separator of either kind.
+std::string DirectoryPart(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/:");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+}  // namespace
+
+bool LoadFileWithRetries(const std::string& path, std::string& buffer) {
+    const std::string nativePath = platform::NativePath(path);
+    for (int attempt = 0; attempt < kLoadAttempts; ++attempt) {
+        platform::Pump();
+        if (LoadOnce(nativePath, buffer)) {
+            return true;
+        }
+        platform::WaitPumping(kLoadRetryWaitMs);
+    }
+    return false;
+}
+
+bool LoadListWithRetries(std::vector<std::string>& list, const std::string& path) {
+    std::string text;
+    if (!LoadFileWithRetries(path, text)) {
+        return false;
+    }
+    list = SplitLines(text);
+    return true;
+}
+
+bool SaveList(const std::vector<std::string>& list, const std::string& path) {
+    std::string text;
+    for (const std::string& line : list) {
+        text += line;
+        text += "\r\n";
+    }
+    if (text.empty()) {
+        return false;
+    }
+    const std::string target = platform::NativePath(path);
+    static std::atomic<unsigned> counter{0};
+    const std::string temporary = target + ".new" + std::to_string(counter++);
+    if (!WriteWhole(temporary, text, OpenMode::CreateTruncate, ShareMode::None)) {
+        platform::RemoveFile(temporary);
+        return false;
+    }
+    if (!platform::RenameReplace(temporary, target)) {
+        platform::RemoveFile(temporary);
+        return false;
+    }
+    return true;
+}
+
+bool WriteNewFile(const std::string& path, std::string_view bytes) {
+    return WriteWhole(platform::NativePath(path), bytes, OpenMode::CreateTruncate,
+                      ShareMode::None);
+}
+
+void MakeDirs(const std::string& path) {
+    const std::string dir = DirectoryPart(path);
+    if (dir.empty()) {
+        return;
+    }
+    if (platform::MakeDirectory(platform::NativePath(dir))) {
+        return;
+    }
+    // Create each level in turn; existing ones fail harmlessly. The shortest prefixes (a
+    // drive root such as "C:\") are never created.
+    for (std::size_t i = 3; i < dir.size(); ++i) {
+        if (dir[i] == '\\' || dir[i] == '/') {
+            platform::MakeDirectory(platform::NativePath(dir.substr(0, i + 1)));
+        }
+    }
+}
+
+void EnsureFileExists(const std::string& path) {
+    const std::string nativePath = platform::NativePath(path);
+    if (platform::FileExists(nativePath)) {
+        return;
+    }
+    File file;
+    if (file.Open(nativePath, OpenMode::CreateTruncate, ShareMode::ReadWrite)) {
+        file.Close();
+    }
+}
+
+bool OverwriteFile(const std::string& path, std::string_view bytes) {
+    EnsureFileExists(path);
+    return WriteWhole(platform::NativePath(path), bytes, OpenMode::ReadWrite,
+                      ShareMode::ReadWrite);
+}
+
+}  // namespace orvane::update

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::update {
+
+// File routines over program paths: AppDir followed by a relative name that may use
+// backslashes (platform::NativePath maps them). Byte buffers are std::string throughout.
+//
+// None of them throws; as the program's file routines always have, the writers swallow
+// their failures. Their bool results are extra information for callers that want it.
+
+// Number of attempts of the loading routines, and the wait after each failed one.
+inline constexpr int kLoadAttempts = 10;
+inline constexpr int kLoadRetryWaitMs = 100;
+
+// Reads the whole file into `buffer` (others may read the file meanwhile, not write it).
+// Up to 10 attempts, the pump before each, 100 ms after each failure. `buffer` is changed
+// only by a successful attempt.
+bool LoadFileWithRetries(const std::string& path, std::string& buffer);
+
+// Replaces `list` by the lines of the file (SplitLines), with the same retry loop.
+bool LoadListWithRetries(std::vector<std::string>& list, const std::string& path);
+
+// Writes every line followed by CR LF. An empty list writes nothing and leaves the file
+// untouched. The text goes to a temporary file beside the target that is then renamed over
+// it, so a crash or a full disk leaves either the old file or the new one, never a
+// truncated list. Returns whether the file now holds the text.
+bool SaveList(const std::vector<std::string>& list, const std::string& path);
+
+// Creates or truncates the file with exclusive access and writes the bytes.
+bool WriteNewFile(const std::string& path, std::string_view bytes);
+
+// Creates every missing directory of a file path (the part up to its last separator).
+void MakeDirs(const std::string& path);
+
+// Creates an empty file where none exists.
+void EnsureFileExists(const std::string& path);
+
+// Writes the bytes as the whole content of the file (created when missing), opened so that
+// others may read and write it meanwhile.
+bool OverwriteFile(const std::string& path, std::string_view bytes);
+
+}  // namespace orvane::update
