@@ -131,8 +131,8 @@ bool File::Truncate(std::int64_t length) {
     }
     LARGE_INTEGER target;
     target.QuadPart = length;
-    const bool cut = ::SetFilePointerEx(handle, target, nullptr, FILE_BEGIN) &&
-                     ::SetEndOfFile(handle);
+    const bool cut =
+        ::SetFilePointerEx(handle, target, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle);
     const bool back = ::SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
     return cut && back;
 }

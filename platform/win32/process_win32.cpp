@@ -1,4 +1,6 @@
+// windows.h first: shellapi.h builds on its definitions.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <utility>
@@ -46,6 +48,35 @@ std::string QuoteArgument(const std::string& argument) {
     return quoted;
 }
 
+// The program that an unquoted command line names, found as CreateProcess finds it: the
+// shortest blank-delimited prefix that names an existing file (".exe" added when it has no
+// extension), searched along the system's path for a relative name. `end` is where the
+// program's arguments begin. Empty when no prefix names a program.
+std::string FindProgram(const std::string& commandLine, std::size_t& end) {
+    std::size_t blank = commandLine.find(' ');
+    for (;;) {
+        const std::string candidate = commandLine.substr(0, blank);
+        if (!candidate.empty()) {
+            std::string found(MAX_PATH, '\0');
+            const DWORD n = ::SearchPathA(nullptr, candidate.c_str(), ".exe",
+                                          static_cast<DWORD>(found.size()), found.data(), nullptr);
+            if (n > 0 && n < found.size()) {
+                found.resize(n);
+                const DWORD attributes = ::GetFileAttributesA(found.c_str());
+                if (attributes != INVALID_FILE_ATTRIBUTES &&
+                    (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                    end = blank == std::string::npos ? commandLine.size() : blank;
+                    return found;
+                }
+            }
+        }
+        if (blank == std::string::npos) {
+            return std::string();
+        }
+        blank = commandLine.find(' ', blank + 1);
+    }
+}
+
 }  // namespace
 
 bool StartCommandLine(const std::string& commandLine) {
@@ -53,17 +84,27 @@ bool StartCommandLine(const std::string& commandLine) {
         return recorder(StartRequest{commandLine, {}, {}});
     }
     // What WinExec(commandLine, SW_SHOWNORMAL) does, without its wait of up to 30 seconds
-    // for the started program to become idle: the system finds the program in the command
-    // line (a quoted path, or the shortest blank-delimited prefix that names a program) and
-    // passes the whole line on.
+    // for the started program to become idle. The program is a quoted path, or else the
+    // shortest blank-delimited prefix that names a program, as the system finds it. An
+    // unquoted program path is passed on in quotes: a game folder such as
+    // "C:\Program Files\Orvane\" would otherwise split into arguments, and the launcher
+    // would see "Files\Orvane\playgate.exe" as its first argument instead of "sss".
+    std::string program;
     std::string buffer = commandLine;  // CreateProcessA may write into its command line
+    std::size_t end = 0;
+    if (commandLine.empty() || commandLine[0] != '"') {
+        program = FindProgram(commandLine, end);
+        if (!program.empty()) {
+            buffer = '"' + program + '"' + commandLine.substr(end);
+        }
+    }
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &process)) {
+    if (!::CreateProcessA(program.empty() ? nullptr : program.c_str(), buffer.data(), nullptr,
+                          nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         return false;
     }
     ::CloseHandle(process.hThread);

@@ -14,12 +14,9 @@ TEST(NativePath, FoldsCaseOfExistingComponentsAndKeepsNewOnes) {
         const char* relative;
         const char* expected;
     } rows[] = {
-        {"data\\a.dat", "data/a.dat"},
-        {"Data\\A.DAT", "data/a.dat"},
-        {"DATA/a.DAT", "data/a.dat"},
-        {"Data\\New\\B.dat", "data/New/B.dat"},
-        {"Other\\x", "Other/x"},
-        {"data\\", "data/"},
+        {"data\\a.dat", "data/a.dat"}, {"Data\\A.DAT", "data/a.dat"},
+        {"DATA/a.DAT", "data/a.dat"},  {"Data\\New\\B.dat", "data/New/B.dat"},
+        {"Other\\x", "Other/x"},       {"data\\", "data/"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.relative);
