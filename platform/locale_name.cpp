@@ -26,6 +26,7 @@ constexpr std::uint16_t kLangChinese = 0x04;
 constexpr std::uint16_t kLangEnglish = 0x09;
 constexpr std::uint16_t kLangPortuguese = 0x16;
 
+// clang-format off
 constexpr std::array<Language, 44> kLanguages = {{
     {"ar", 0x01}, {"bg", 0x02}, {"ca", 0x03}, {"zh", kLangChinese}, {"cs", 0x05}, {"da", 0x06},
     {"de", 0x07}, {"el", 0x08}, {"en", kLangEnglish}, {"es", 0x0A}, {"fi", 0x0B}, {"fr", 0x0C},
@@ -36,6 +37,7 @@ constexpr std::array<Language, 44> kLanguages = {{
     {"sl", 0x24}, {"et", 0x25}, {"lv", 0x26}, {"lt", 0x27}, {"fa", 0x29}, {"vi", 0x2A},
     {"hi", 0x39}, {"ms", 0x3E}, {"fil", 0x64},
 }};
+// clang-format on
 
 struct Territory {
     std::uint16_t primary;
@@ -64,20 +66,25 @@ constexpr std::array<Territory, 14> kTerritories = {{
 // Chinese of a territory not listed, or of none, is written in the simplified script.
 constexpr std::uint16_t kChineseOtherSub = 0x02;
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 std::string Fold(std::string_view s, bool upper) {
     std::string out(s);
     for (char& c : out) {
-        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (upper && c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (!upper && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
 }
 
 bool AllLetters(std::string_view s) {
     for (char c : s) {
-        if (!IsAsciiLetter(c)) return false;
+        if (!IsAsciiLetter(c))
+            return false;
     }
     return true;
 }
@@ -91,15 +98,19 @@ std::uint16_t LanguageIdFromLocaleName(std::string_view name) {
     const std::string_view languagePart = name.substr(0, sep);
     const std::string_view territoryPart =
         sep == std::string_view::npos ? std::string_view() : name.substr(sep + 1);
-    if (languagePart.empty() || languagePart == "C" || languagePart == "POSIX") return 0;
-    if (languagePart.size() > 3 || !AllLetters(languagePart) || !AllLetters(territoryPart)) return 0;
+    if (languagePart.empty() || languagePart == "C" || languagePart == "POSIX")
+        return 0;
+    if (languagePart.size() > 3 || !AllLetters(languagePart) || !AllLetters(territoryPart))
+        return 0;
 
     const std::string language = Fold(languagePart, false);
     const std::string territory = Fold(territoryPart, true);
     for (const Language& l : kLanguages) {
-        if (l.code != language) continue;
+        if (l.code != language)
+            continue;
         for (const Territory& t : kTerritories) {
-            if (t.primary == l.primary && t.code == territory) return MakeLangId(l.primary, t.sub);
+            if (t.primary == l.primary && t.code == territory)
+                return MakeLangId(l.primary, t.sub);
         }
         return MakeLangId(l.primary, l.primary == kLangChinese ? kChineseOtherSub : kSubDefault);
     }

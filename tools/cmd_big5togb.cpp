@@ -19,15 +19,18 @@ const Command kBig5ToGb{"big5togb", "< BIG5-TEXT > GB2312-TEXT",
                         &Run};
 
 int Run(const std::vector<std::string>& args) {
-    if (!args.empty()) return Usage(kBig5ToGb);
+    if (!args.empty())
+        return Usage(kBig5ToGb);
     std::string input;
     char chunk[1 << 16];
     for (;;) {
         const std::size_t n = std::fread(chunk, 1, sizeof chunk, stdin);
         input.append(chunk, n);
-        if (n < sizeof chunk) break;
+        if (n < sizeof chunk)
+            break;
     }
-    if (std::ferror(stdin)) return Fail(kBig5ToGb.name, "cannot read standard input");
+    if (std::ferror(stdin))
+        return Fail(kBig5ToGb.name, "cannot read standard input");
     const std::string output = text::Big5ToGB(input);
     if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() ||
         std::fflush(stdout) != 0) {

@@ -13,7 +13,8 @@ namespace {
 
 std::string_view TrimBlanks(std::string_view s) {
     const std::size_t first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos)
+        return {};
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
@@ -21,12 +22,16 @@ std::string_view TrimBlanks(std::string_view s) {
 // what matches.
 bool EqualsFolded(std::string_view a, std::string_view b) {
     const std::size_t n = a.size();
-    if (n != b.size()) return false;
+    if (n != b.size())
+        return false;
     for (std::size_t i = 0; i < n; ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 'a' + 'A');
+        if (x != y)
+            return false;
     }
     return true;
 }
@@ -52,14 +57,16 @@ struct LineSource {
 
 char* ReadLine(char* str, int num, void* stream) {
     auto& source = *static_cast<LineSource*>(stream);
-    if (source.pos >= source.text.size() || num < 1) return nullptr;
+    if (source.pos >= source.text.size() || num < 1)
+        return nullptr;
     const std::string_view rest = source.text.substr(source.pos);
     const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
     std::string_view line = rest.substr(0, end);
     std::size_t consumed = end;
     if (consumed < rest.size()) {
         ++consumed;
-        if (rest[end] == '\r' && consumed < rest.size() && rest[consumed] == '\n') ++consumed;
+        if (rest[end] == '\r' && consumed < rest.size() && rest[consumed] == '\n')
+            ++consumed;
     }
     source.pos += consumed;
 
@@ -67,8 +74,10 @@ char* ReadLine(char* str, int num, void* stream) {
     line = start == std::string_view::npos ? std::string_view() : line.substr(start);
     // The library wants room for CR, LF and NUL after the longest line.
     const std::size_t limit = std::min(kMaxFtpConfigLine, static_cast<std::size_t>(num) - 1);
-    if (line.size() > limit || line.find('\0') != std::string_view::npos) line = {};
-    if (!line.empty()) std::memcpy(str, line.data(), line.size());
+    if (line.size() > limit || line.find('\0') != std::string_view::npos)
+        line = {};
+    if (!line.empty())
+        std::memcpy(str, line.data(), line.size());
     str[line.size()] = '\0';
     return str;
 }
@@ -117,7 +126,8 @@ int OnValue(void* user, const char* section, const char* name, const char* value
     } else if (take(5, kDefaultHome)) {
         // An empty DEFAULT would leave the home-page button with nowhere to go.
         const std::string home = Unquote(raw);
-        if (!home.empty()) c.config.DefaultHomePage = home;
+        if (!home.empty())
+            c.config.DefaultHomePage = home;
     } else if (take(6, kBrowser)) {
         c.config.Browser = Unquote(raw);
     }
@@ -125,9 +135,12 @@ int OnValue(void* user, const char* section, const char* name, const char* value
 }
 
 int HexDigit(char ch) {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
     return -1;
 }
 
@@ -139,13 +152,16 @@ std::uint8_t ParseAgreementKey(std::string_view text, std::uint8_t fallback) {
         base = 16;
         text.remove_prefix(2);
     }
-    if (text.empty()) return fallback;
+    if (text.empty())
+        return fallback;
     unsigned value = 0;
     for (char ch : text) {
         const int digit = base == 16 ? HexDigit(ch) : (ch >= '0' && ch <= '9' ? ch - '0' : -1);
-        if (digit < 0) return fallback;
+        if (digit < 0)
+            return fallback;
         value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
-        if (value > 0xFF) return fallback;  // also keeps the sum from overflowing
+        if (value > 0xFF)
+            return fallback;  // also keeps the sum from overflowing
     }
     return static_cast<std::uint8_t>(value);
 }
@@ -165,14 +181,17 @@ RFtpConfigType ReadFtpConfig(const std::string& path) {
         return RFtpConfigType{};
     }
     const std::int64_t size = file.Size();
-    std::string text(size >= 0 ? std::min<std::size_t>(static_cast<std::size_t>(size), kMaxFtpConfigBytes)
-                               : kMaxFtpConfigBytes,
+    std::string text(size >= 0
+                         ? std::min<std::size_t>(static_cast<std::size_t>(size), kMaxFtpConfigBytes)
+                         : kMaxFtpConfigBytes,
                      '\0');
     std::size_t filled = 0;
     while (filled < text.size()) {
         const std::int64_t n = file.Read(text.data() + filled, text.size() - filled);
-        if (n < 0) return RFtpConfigType{};
-        if (n == 0) break;
+        if (n < 0)
+            return RFtpConfigType{};
+        if (n == 0)
+            break;
         filled += static_cast<std::size_t>(n);
     }
     text.resize(filled);

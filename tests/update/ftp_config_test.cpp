@@ -56,20 +56,23 @@ TEST(FtpConfig, ParsesSectionsKeysAndValues) {
     };
     const Case cases[] = {
         {"empty file", "", "", "", ""},
-        {"section and key names in any case", "[HomePage]\nhome=a\nAcCoUnT=b\n[execute]\nExeFile=c", "a",
-         "b", "c"},
+        {"section and key names in any case", "[HomePage]\nhome=a\nAcCoUnT=b\n[execute]\nExeFile=c",
+         "a", "b", "c"},
         {"only EXEFILE", "[EXECUTE]\nEXEFILE=run.exe -x\n", "", "", "run.exe -x"},
         {"key in the wrong section", "[EXECUTE]\nHOME=a\n[HOMEPAGE]\nEXEFILE=c\n", "", "", ""},
         {"key before any section", "HOME=a\n[HOMEPAGE]\n", "", "", ""},
-        {"blanks around names and values", "  [ HOMEPAGE ]  \n\t HOME \t=\t a b \t\n", "a b", "", ""},
+        {"blanks around names and values", "  [ HOMEPAGE ]  \n\t HOME \t=\t a b \t\n", "a b", "",
+         ""},
         {"indented key after a key is a key", "[HOMEPAGE]\nHOME=a\n    ACCOUNT=b\n", "a", "b", ""},
         {"first occurrence wins", "[HOMEPAGE]\nHOME=first\nHOME=second\n[HOMEPAGE]\nHOME=third\n",
          "first", "", ""},
-        {"quotes dropped", "[HOMEPAGE]\nHOME=\"http://q/\"\nACCOUNT='x'\n[EXECUTE]\nEXEFILE=\"a\" b\n",
-         "http://q/", "x", "\"a\" b"},
+        {"quotes dropped",
+         "[HOMEPAGE]\nHOME=\"http://q/\"\nACCOUNT='x'\n[EXECUTE]\nEXEFILE=\"a\" b\n", "http://q/",
+         "x", "\"a\" b"},
         {"empty value", "[HOMEPAGE]\nHOME=\nACCOUNT=b\n", "", "b", ""},
         {"comments", "; [HOMEPAGE]\n# HOME=x\n[HOMEPAGE]\nHOME=a ; note\n", "a", "", ""},
-        {"semicolon inside a value is no comment", "[HOMEPAGE]\nHOME=http://a/;b\n", "http://a/;b", "", ""},
+        {"semicolon inside a value is no comment", "[HOMEPAGE]\nHOME=http://a/;b\n", "http://a/;b",
+         "", ""},
         {"colon separator", "[HOMEPAGE]\nHOME: a\n", "a", "", ""},
         {"CR only line ends", "[HOMEPAGE]\rHOME=a\rACCOUNT=b", "a", "b", ""},
         {"no line end at the end", "[EXECUTE]\nEXEFILE=x.exe", "", "", "x.exe"},
@@ -90,8 +93,8 @@ TEST(FtpConfig, ParsesSectionsKeysAndValues) {
 
 TEST(FtpConfig, HostileBytesNeverCrashOrLeakIntoKeys) {
     // A long line is dropped whole: its tail must not parse as a line of its own.
-    const std::string longLine = "[HOMEPAGE]\nHOME=" + std::string(5000, 'x') + "[EXECUTE]EXEFILE=evil\n" +
-                                 "ACCOUNT=ok\n";
+    const std::string longLine =
+        "[HOMEPAGE]\nHOME=" + std::string(5000, 'x') + "[EXECUTE]EXEFILE=evil\n" + "ACCOUNT=ok\n";
     RFtpConfigType c = ParseFtpConfig(longLine);
     EXPECT_EQ(c.Home, "");
     EXPECT_EQ(c.ExeFile, "");
@@ -117,7 +120,8 @@ TEST(FtpConfig, HostileBytesNeverCrashOrLeakIntoKeys) {
     // Every byte value, in lines and alone.
     std::string garbage;
     for (int round = 0; round < 64; ++round) {
-        for (int b = 0; b < 256; ++b) garbage += static_cast<char>((b * 37 + round * 11) & 0xFF);
+        for (int b = 0; b < 256; ++b)
+            garbage += static_cast<char>((b * 37 + round * 11) & 0xFF);
         garbage += round % 3 == 0 ? "\n[HOMEPAGE]\n=\n[\n]\n" : "";
     }
     c = ParseFtpConfig(garbage);
@@ -142,15 +146,18 @@ TEST(FtpConfig, AgreementKeyAndOtherAddedSettings) {
         std::uint8_t key;
     };
     const Case cases[] = {
-        {"90", 0x5A},   {"0", 0},         {"255", 255},   {"0x00", 0},     {"0xff", 0xFF},
-        {"0XA5", 0xA5}, {"007", 7},       {"0x0041", 0x41}, {"256", 0x5A}, {"0x100", 0x5A},
-        {"-1", 0x5A},   {"+5", 0x5A},     {"0x", 0x5A},   {"x5A", 0x5A},   {"5A", 0x5A},
-        {"12 3", 0x5A}, {"", 0x5A},       {"99999999999999999999", 0x5A},  {"0xGG", 0x5A},
-        {"\"33\"", 33},
+        {"90", 0x5A},    {"0", 0},         {"255", 255},
+        {"0x00", 0},     {"0xff", 0xFF},   {"0XA5", 0xA5},
+        {"007", 7},      {"0x0041", 0x41}, {"256", 0x5A},
+        {"0x100", 0x5A}, {"-1", 0x5A},     {"+5", 0x5A},
+        {"0x", 0x5A},    {"x5A", 0x5A},    {"5A", 0x5A},
+        {"12 3", 0x5A},  {"", 0x5A},       {"99999999999999999999", 0x5A},
+        {"0xGG", 0x5A},  {"\"33\"", 33},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(ParseFtpConfig(std::string("[agreement]\nkey=") + c.value + "\n").AgreementKey, c.key);
+        EXPECT_EQ(ParseFtpConfig(std::string("[agreement]\nkey=") + c.value + "\n").AgreementKey,
+                  c.key);
     }
     // An empty DEFAULT keeps the built-in home page; an empty PASSWORD is a password.
     const RFtpConfigType c = ParseFtpConfig("[HOMEPAGE]\nDEFAULT=\n[ftp]\npassword=\n");
