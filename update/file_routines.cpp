@@ -1,6 +1,7 @@
 #include "update/file_routines.h"
 
 #include <atomic>
+#include <exception>
 #include <string>
 
 #include "platform/file.h"
@@ -15,7 +16,7 @@ using platform::File;
 using platform::OpenMode;
 using platform::ShareMode;
 
-bool LoadOnce(const std::string& nativePath, std::string& buffer) {
+bool LoadOnce(const std::string& nativePath, std::string& buffer) try {
     File file;
     if (!file.Open(nativePath, OpenMode::Read, ShareMode::Read)) {
         return false;
@@ -36,6 +37,8 @@ bool LoadOnce(const std::string& nativePath, std::string& buffer) {
     }
     buffer = std::move(data);
     return true;
+} catch (const std::exception&) {
+    return false;  // a file too large for memory fails the attempt like any other failure
 }
 
 bool WriteWhole(const std::string& nativePath, std::string_view bytes, OpenMode mode,
@@ -56,6 +59,10 @@ std::string DirectoryPart(const std::string& path) {
 }
 
 }  // namespace
+
+bool LoadFile(const std::string& path, std::string& buffer) {
+    return LoadOnce(platform::NativePath(path), buffer);
+}
 
 bool LoadFileWithRetries(const std::string& path, std::string& buffer) {
     const std::string nativePath = platform::NativePath(path);
@@ -111,13 +118,19 @@ void MakeDirs(const std::string& path) {
     if (dir.empty()) {
         return;
     }
-    if (platform::MakeDirectory(platform::NativePath(dir))) {
+    // The common case, a directory that is there already, costs one lookup.
+    const std::string nativeDir = platform::NativePath(dir);
+    if (platform::DirectoryExists(nativeDir) || platform::MakeDirectory(nativeDir)) {
         return;
     }
-    // Create each level in turn; existing ones fail harmlessly. The shortest prefixes (a
-    // drive root such as "C:\") are never created.
-    for (std::size_t i = 3; i < dir.size(); ++i) {
-        if (dir[i] == '\\' || dir[i] == '/') {
+    // Create each level in turn, shortest first; existing ones fail harmlessly. Neither the
+    // file-system root ("/", "\\") nor a drive root ("C:\") is ever created.
+    for (std::size_t i = 1; i < dir.size(); ++i) {
+        if (dir[i] != '\\' && dir[i] != '/') {
+            continue;
+        }
+        const bool driveRoot = i == 2 && dir[1] == ':';
+        if (!driveRoot) {
             platform::MakeDirectory(platform::NativePath(dir.substr(0, i + 1)));
         }
     }
