@@ -1,7 +1,6 @@
 #include "update/update_list.h"
 
 #include <charconv>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/error.h"
@@ -17,27 +16,65 @@ constexpr int kServerVersionField = 4;
 constexpr int kLocalNameField = 1;
 constexpr int kLocalVersionField = 2;
 
-struct FoldedNameHash {
-    std::size_t operator()(std::string_view name) const { return HashFoldedName(name); }
-};
-struct FoldedNameEqual {
-    bool operator()(std::string_view a, std::string_view b) const { return NamesMatch(a, b); }
-};
-
-// Folded local name -> index of the first local line that carries it. The views point into
-// the local lines, which must not change while the index is used.
-using LocalNameIndex =
-    std::unordered_map<std::string_view, std::size_t, FoldedNameHash, FoldedNameEqual>;
-
-LocalNameIndex IndexLocalNames(const std::vector<std::string>& localList) {
-    LocalNameIndex index;
-    index.reserve(localList.size());
-    for (std::size_t n = 1; n < localList.size(); ++n) {
-        // try_emplace keeps an existing entry: the first line with a name decides.
-        index.try_emplace(FieldView(kLocalNameField, localList[n]), n);
+// Folded local name -> index of the first local line that carries it: an open-addressing
+// table (linear probing, at most half full) of the names' hashes and line indexes, which
+// keeps a lookup to one or two cache lines. The names are views into the local lines,
+// which must not change while the index is used.
+class LocalNameIndex {
+public:
+    explicit LocalNameIndex(const std::vector<std::string>& localList) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * localList.size()) {
+            capacity *= 2;
+        }
+        m_mask = capacity - 1;
+        m_slots.assign(capacity, Slot{});
+        m_names.resize(localList.size());
+        for (std::size_t n = 1; n < localList.size(); ++n) {
+            m_names[n] = FieldView(kLocalNameField, localList[n]);
+            Insert(n);
+        }
     }
-    return index;
-}
+
+    // The index of the first local line whose name matches, or 0 (the header is no match).
+    std::size_t Find(std::string_view name) const {
+        const std::size_t hash = HashFoldedName(name);
+        for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (slot.line == 0) {
+                return 0;
+            }
+            if (slot.hash == hash && NamesMatch(m_names[slot.line], name)) {
+                return slot.line;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t line = 0;  // 0: empty
+    };
+
+    void Insert(std::size_t line) {
+        const std::string_view name = m_names[line];
+        const std::size_t hash = HashFoldedName(name);
+        for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            Slot& slot = m_slots[i];
+            if (slot.line == 0) {
+                slot = Slot{hash, line};
+                return;
+            }
+            if (slot.hash == hash && NamesMatch(m_names[slot.line], name)) {
+                return;  // an earlier line has the name: the first one decides
+            }
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<std::string_view> m_names;  // by line index; [0] unused
+    std::size_t m_mask = 0;
+};
 
 }  // namespace
 
@@ -75,7 +112,7 @@ void CompareLists(UpdateLists& lists, EmptyServerLines emptyLines) {
     if (local.size() < 2) {
         return;  // no local line to scan: no server line yields anything
     }
-    const LocalNameIndex index = IndexLocalNames(local);
+    const LocalNameIndex index(local);
     const std::vector<std::string>& server = lists.ServerList;
     for (std::size_t i = 1; i < server.size(); ++i) {
         const std::string& line = server[i];
@@ -83,13 +120,12 @@ void CompareLists(UpdateLists& lists, EmptyServerLines emptyLines) {
             continue;
         }
         const std::string_view name = FieldView(kServerLocalNameField, line);
-        const auto found = index.find(name);
-        if (found == index.end()) {
+        const std::size_t n = index.Find(name);
+        if (n == 0) {
             lists.TodoList.push_back(line);
             lists.PendingNames.emplace_back(name);
             continue;
         }
-        const std::size_t n = found->second;
         if (IsNewerVersion(FieldView(kServerVersionField, line),
                            FieldView(kLocalVersionField, local[n]))) {
             lists.TodoList.push_back(MakeChangedFileEntry(n, line));
