@@ -36,13 +36,14 @@ UpdateLists MakeLists(std::size_t count) {
         const bool installed = i % 10 != 0;
         const bool newer = i % 3 == 0;
         if (installed) {
-            std::snprintf(buffer, sizeof buffer, "data\\zone%03u\\file%06zu.dat 2026.%02u", zone,
-                          i, static_cast<unsigned>(i % 50));
+            std::snprintf(buffer, sizeof buffer, "data\\zone%03u\\file%06zu.dat 2026.%02u", zone, i,
+                          static_cast<unsigned>(i % 50));
             lists.LocalList.emplace_back(buffer);
         }
-        std::snprintf(buffer, sizeof buffer, "E gz\\file%06zu.gz Data\\Zone%03u\\FILE%06zu.DAT "
-                      "2026.%02u %zu", i, zone, i,
-                      static_cast<unsigned>(i % 50 + (newer ? 1 : 0)), 1000 + i * 7);
+        std::snprintf(buffer, sizeof buffer,
+                      "E gz\\file%06zu.gz Data\\Zone%03u\\FILE%06zu.DAT "
+                      "2026.%02u %zu",
+                      i, zone, i, static_cast<unsigned>(i % 50 + (newer ? 1 : 0)), 1000 + i * 7);
         serverLines.emplace_back(buffer);
     }
     std::shuffle(serverLines.begin(), serverLines.end(), random);

@@ -109,8 +109,7 @@ bool SaveList(const std::vector<std::string>& list, const std::string& path) {
 }
 
 bool WriteNewFile(const std::string& path, std::string_view bytes) {
-    return WriteWhole(platform::NativePath(path), bytes, OpenMode::CreateTruncate,
-                      ShareMode::None);
+    return WriteWhole(platform::NativePath(path), bytes, OpenMode::CreateTruncate, ShareMode::None);
 }
 
 void MakeDirs(const std::string& path) {
@@ -149,8 +148,7 @@ void EnsureFileExists(const std::string& path) {
 
 bool OverwriteFile(const std::string& path, std::string_view bytes) {
     EnsureFileExists(path);
-    return WriteWhole(platform::NativePath(path), bytes, OpenMode::ReadWrite,
-                      ShareMode::ReadWrite);
+    return WriteWhole(platform::NativePath(path), bytes, OpenMode::ReadWrite, ShareMode::ReadWrite);
 }
 
 }  // namespace orvane::update

@@ -209,8 +209,8 @@ std::int64_t ParseDecimalField(std::string_view field) {
         negative = digits.front() == '-';
         digits.remove_prefix(1);
     }
-    const bool allDigits = !digits.empty() && digits.find_first_not_of("0123456789") ==
-                                                  std::string_view::npos;
+    const bool allDigits =
+        !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
     std::uint64_t magnitude = 0;
     bool fits = false;
     if (allDigits) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -184,7 +185,8 @@ TEST_F(FileRoutinesTest, MakeDirsCreatesEveryLevel) {
     // Existing levels are found whatever their case; new ones keep the case given.
     MakeDirs(Path("DATA\\Sub\\New\\y.dat"));
     EXPECT_TRUE(fs::is_directory(Path("data/sub/New")));
-    EXPECT_FALSE(dir.Exists("DATA"));
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"data"});
+    EXPECT_EQ(Entries(Path("data/sub")), (std::vector<std::string>{"New", "deep"}));
     // Forward slashes, a trailing separator, a name without folders: no surprises.
     MakeDirs(Path("a/b/"));
     EXPECT_TRUE(fs::is_directory(Path("a/b")));
@@ -202,7 +204,7 @@ TEST_F(FileRoutinesTest, EnsureFileExistsCreatesOnlyWhenMissing) {
     dir.Write("old.dat", "content");
     EnsureFileExists(Path("OLD.DAT"));
     EXPECT_EQ(dir.Read("old.dat"), "content");
-    EXPECT_FALSE(dir.Exists("OLD.DAT"));
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"new.dat", "old.dat"}));
 }
 
 TEST_F(FileRoutinesTest, OverwriteFileReplacesTheWholeContent) {

@@ -14,8 +14,8 @@ TEST(GetField, ReadsBlankSeparatedFields) {
     struct Row {
         int n;
         const char* expected;
-    } rows[] = {{-1, ""}, {0, ""}, {1, "E"}, {2, "a.gz"}, {3, "a.dat"},
-                {4, "3"},  {5, "120"}, {6, ""}, {1000, ""}};
+    } rows[] = {{-1, ""}, {0, ""},    {1, "E"}, {2, "a.gz"}, {3, "a.dat"},
+                {4, "3"}, {5, "120"}, {6, ""},  {1000, ""}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.n);
         EXPECT_EQ(GetField(row.n, line), row.expected);
@@ -72,18 +72,18 @@ TEST(VersionOrder, ComparesUnsignedBytesWithThePrefixBelow) {
         std::string a, b;
         int order;  // sign of CompareVersions(a, b)
     } rows[] = {
-        {"2", "10", 1},         // no numeric reading
-        {"10", "9", -1},        //
-        {"1.10", "1.9", -1},    //
-        {"7", "7", 0},          //
-        {"B", "a", -1},         // 0x42 below 0x61
-        {"a", "B", 1},          //
-        {"1.0", "1.0.1", -1},   // a prefix is below the longer string
-        {"1.0.1", "1.0", 1},    //
-        {"", "", 0},            //
-        {"", "0", -1},          //
-        {"\x80", "\x7F", 1},    // bytes are unsigned
-        {"\xFF", "z", 1},       //
+        {"2", "10", 1},        // no numeric reading
+        {"10", "9", -1},       //
+        {"1.10", "1.9", -1},   //
+        {"7", "7", 0},         //
+        {"B", "a", -1},        // 0x42 below 0x61
+        {"a", "B", 1},         //
+        {"1.0", "1.0.1", -1},  // a prefix is below the longer string
+        {"1.0.1", "1.0", 1},   //
+        {"", "", 0},           //
+        {"", "0", -1},         //
+        {"\x80", "\x7F", 1},   // bytes are unsigned
+        {"\xFF", "z", 1},      //
         {"\xA4\x40", "\xA4\x41", -1},
         {std::string("a\0", 2), "a", 1},
     };

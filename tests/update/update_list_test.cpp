@@ -55,8 +55,7 @@ void ReferenceCompare(const Lines& server, Lines& local, bool skipEmpty, Lines& 
     }
 }
 
-UpdateLists Compared(Lines server, Lines local,
-                     EmptyServerLines mode = EmptyServerLines::Skip) {
+UpdateLists Compared(Lines server, Lines local, EmptyServerLines mode = EmptyServerLines::Skip) {
     UpdateLists lists;
     lists.ServerList = std::move(server);
     lists.LocalList = std::move(local);
@@ -87,16 +86,14 @@ TEST(CompareLists, NewerServerVersionMakesAChangedFileEntry) {
         const char* localVersion;
         bool changed;
     } rows[] = {
-        {"2", "10", true}, {"10", "9", false}, {"1.10", "1.9", false},
-        {"5", "5", false}, {"B", "a", false},  {"a", "B", true},
-        {"1.0.1", "1.0", true}, {"x", "", true},
+        {"2", "10", true}, {"10", "9", false}, {"1.10", "1.9", false}, {"5", "5", false},
+        {"B", "a", false}, {"a", "B", true},   {"1.0.1", "1.0", true}, {"x", "", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.serverVersion) + " vs " + row.localVersion);
         const std::string line = std::string("E a.gz Data\\A.DAT ") + row.serverVersion + " 7";
-        const UpdateLists lists =
-            Compared({"hdr", line}, {"AVWSEN", "other 1", std::string("data\\a.dat ") +
-                                                              row.localVersion});
+        const UpdateLists lists = Compared(
+            {"hdr", line}, {"AVWSEN", "other 1", std::string("data\\a.dat ") + row.localVersion});
         if (row.changed) {
             EXPECT_EQ(lists.TodoList, Lines{"U 2 " + line});
             // The server's spelling of the name is the one that goes on.
@@ -118,10 +115,9 @@ TEST(CompareLists, FirstMatchingLocalLineDecides) {
 }
 
 TEST(CompareLists, DuplicateServerNamesEachMakeAnEntry) {
-    const UpdateLists lists =
-        Compared({"hdr", "E a.gz new.dat 1 1", "O a new.dat 2 2", "E b.gz old.dat 2 1",
-                  "E c.gz OLD.DAT 3 1"},
-                 {"AVWSEN", "old.dat 1"});
+    const UpdateLists lists = Compared({"hdr", "E a.gz new.dat 1 1", "O a new.dat 2 2",
+                                        "E b.gz old.dat 2 1", "E c.gz OLD.DAT 3 1"},
+                                       {"AVWSEN", "old.dat 1"});
     EXPECT_EQ(lists.TodoList, (Lines{"E a.gz new.dat 1 1", "O a new.dat 2 2",
                                      "U 1 E b.gz old.dat 2 1", "U 1 E c.gz OLD.DAT 3 1"}));
     EXPECT_EQ(lists.PendingNames, (Names{"new.dat", "new.dat", "old.dat", "OLD.DAT"}));
@@ -145,11 +141,11 @@ TEST(CompareLists, ALineOfBlanksIsNotEmpty) {
 }
 
 TEST(CompareLists, EmptyServerLinesAreSkippedOnlyWhenAsked) {
-    UpdateLists lists = Compared({"hdr", "", "E a.gz a.dat 1 1"}, {"AVWSEN", "b.dat 1"},
-                                 EmptyServerLines::Skip);
+    UpdateLists lists =
+        Compared({"hdr", "", "E a.gz a.dat 1 1"}, {"AVWSEN", "b.dat 1"}, EmptyServerLines::Skip);
     EXPECT_EQ(lists.TodoList, Lines{"E a.gz a.dat 1 1"});
-    lists = Compared({"hdr", "", "E a.gz a.dat 1 1"}, {"AVWSEN", "b.dat 1"},
-                     EmptyServerLines::Compare);
+    lists =
+        Compared({"hdr", "", "E a.gz a.dat 1 1"}, {"AVWSEN", "b.dat 1"}, EmptyServerLines::Compare);
     EXPECT_EQ(lists.TodoList, (Lines{"", "E a.gz a.dat 1 1"}));
     EXPECT_EQ(lists.PendingNames, (Names{"", "a.dat"}));
 }
@@ -174,8 +170,8 @@ TEST(CompareLists, ChangedEntryIsUIndexBlankAndTheWholeServerLine) {
 }
 
 TEST(CompareLists, ServerLinesStartingWithUAreCopiedAndReadBackAsChangedEntries) {
-    const UpdateLists lists = Compared({"hdr", "U a.gz b.dat 1 10", "u 3 c.dat 1 1"},
-                                       {"AVWSEN", "b.dat 0"});
+    const UpdateLists lists =
+        Compared({"hdr", "U a.gz b.dat 1 10", "u 3 c.dat 1 1"}, {"AVWSEN", "b.dat 0"});
     EXPECT_EQ(lists.TodoList, (Lines{"U 1 U a.gz b.dat 1 10", "u 3 c.dat 1 1"}));
     EXPECT_TRUE(IsChangedFileEntry(lists.TodoList[1]));
     const TodoEntry entry = ParseTodoEntry(lists.TodoList[1]);
@@ -189,9 +185,9 @@ TEST(CompareLists, ServerLinesStartingWithUAreCopiedAndReadBackAsChangedEntries)
 // empty lines, lines of blanks, missing fields, leading blanks.
 TEST(CompareLists, AgreesWithTheLiteralScanOnRandomLists) {
     std::mt19937 random(4242);
-    const std::vector<std::string> stems = {"a.dat", "A.DAT", "Data\\x.bin", "DATA\\X.BIN",
-                                            "\xA4\x61.txt", "\xA4\x41.TXT", "\xA4\x42.txt",
-                                            "[.x", "{.x", ""};
+    const std::vector<std::string> stems = {
+        "a.dat",        "A.DAT",        "Data\\x.bin", "DATA\\X.BIN", "\xA4\x61.txt",
+        "\xA4\x41.TXT", "\xA4\x42.txt", "[.x",         "{.x",         ""};
     const std::vector<std::string> versions = {"", "1", "2", "10", "9", "a", "B", "1.0"};
     auto pick = [&](const std::vector<std::string>& from) {
         return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
@@ -284,8 +280,13 @@ TEST(TodoEntry, DecimalFieldsAcceptSignAndDigitsOnly) {
     struct Good {
         const char* text;
         std::int64_t value;
-    } good[] = {{"0", 0},    {"120", 120}, {"007", 7}, {"+5", 5}, {"-3", -3},
-                {"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN}};
+    } good[] = {{"0", 0},
+                {"120", 120},
+                {"007", 7},
+                {"+5", 5},
+                {"-3", -3},
+                {"9223372036854775807", INT64_MAX},
+                {"-9223372036854775808", INT64_MIN}};
     for (const Good& row : good) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(ParseDecimalField(row.text), row.value);
