@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "update/file_routines.h"
 #include "update/list_line.h"
 #include "update/update_list.h"
 
@@ -143,6 +145,36 @@ void BM_ScanCompare_10k(benchmark::State& state) {
     Run(state, 10000, ScanCompare, g_scanSeconds, g_scanEntries);
 }
 BENCHMARK(BM_ScanCompare_10k)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The whole update check over HTTP: split the fetched list, read update2.dat from disk,
+// compare, at 100,000 x 100,000.
+void BM_BuildUpdateList_100k(benchmark::State& state) {
+    const UpdateLists input = MakeLists(100000);
+    std::string serverText;
+    for (const std::string& line : input.ServerList) {
+        serverText += line;
+        serverText += "\r\n";
+    }
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("orvane-bench-compare-" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::filesystem::create_directories(dir);
+    const std::string localPath = (dir / "update2.dat").string();
+    orvane::update::SaveList(input.LocalList, localPath);
+    std::size_t entries = 0;
+    for (auto _ : state) {
+        UpdateLists lists;
+        orvane::update::BuildUpdateList(lists, orvane::update::ServerListBuffer(serverText),
+                                        localPath);
+        entries = lists.TodoList.size();
+        benchmark::DoNotOptimize(lists.TodoList.data());
+    }
+    std::filesystem::remove_all(dir);
+    state.counters["entries"] = static_cast<double>(entries);
+    state.counters["bytes"] = static_cast<double>(serverText.size());
+}
+BENCHMARK(BM_BuildUpdateList_100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

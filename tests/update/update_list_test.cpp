@@ -246,6 +246,41 @@ TEST(CompareLists, AgreesWithTheLiteralScanOnRandomLists) {
     }
 }
 
+// Lists made of arbitrary bytes (blanks, line ends, NUL and letters of both cases favoured):
+// the indexed comparison and the reading of its entries stay in bounds and agree with the
+// scan.
+TEST(CompareLists, TakesArbitraryBytes) {
+    std::mt19937 random(777);
+    const char favoured[] = {' ', ' ', ' ', '\r', '\n', '\n', '\0', 'a', 'A', 'b', 'B', '\xA4'};
+    auto bytes = [&] {
+        std::string text(std::uniform_int_distribution<std::size_t>(0, 200)(random), '\0');
+        for (char& c : text) {
+            const int r = std::uniform_int_distribution<int>(0, 511)(random);
+            c = r < 256 ? favoured[r % sizeof favoured] : static_cast<char>(r - 256);
+        }
+        return text;
+    };
+    for (int round = 0; round < 500; ++round) {
+        SCOPED_TRACE(round);
+        const Lines server = SplitLines(bytes());
+        const Lines local = SplitLines(bytes());
+        Lines expectedLocal = local;
+        Lines expectedTodo;
+        Names expectedPending;
+        ReferenceCompare(server, expectedLocal, true, expectedTodo, expectedPending);
+        UpdateLists lists;
+        lists.ServerList = server;
+        lists.LocalList = local;
+        CompareLists(lists, EmptyServerLines::Skip);
+        EXPECT_EQ(lists.TodoList, expectedTodo);
+        EXPECT_EQ(lists.PendingNames, expectedPending);
+        for (const std::string& entry : lists.TodoList) {
+            const TodoEntry parsed = ParseTodoEntry(entry);
+            EXPECT_EQ(parsed.changedFile, IsChangedFileEntry(entry));
+        }
+    }
+}
+
 TEST(TodoEntry, ReadsTheFieldsOfBothForms) {
     struct Row {
         const char* entry;
