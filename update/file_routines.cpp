@@ -1,8 +1,10 @@
 #include "update/file_routines.h"
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "platform/file.h"
 #include "platform/paths.h"
@@ -22,10 +24,10 @@ bool LoadOnce(const std::string& nativePath, std::string& buffer) try {
         return false;
     }
     const std::int64_t size = file.Size();
-    if (size < 0) {
+    std::string data;
+    if (size < 0 || static_cast<std::uint64_t>(size) > data.max_size()) {
         return false;
     }
-    std::string data;
     data.resize(static_cast<std::size_t>(size));
     std::size_t done = 0;
     while (done < data.size()) {

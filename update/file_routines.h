@@ -27,13 +27,14 @@ bool LoadFile(const std::string& path, std::string& buffer);
 // the caller holds may be changed by a handler that the pump runs.
 bool LoadFileWithRetries(const std::string& path, std::string& buffer);
 
-// Replaces `list` by the lines of the file (SplitLines), with the same retry loop.
+// Replaces `list` by the lines of the file (SplitLines), with the same retry loop. `list`
+// is touched only after a successful read, but must outlive the pump calls.
 bool LoadListWithRetries(std::vector<std::string>& list, const std::string& path);
 
 // Writes every line followed by CR LF. An empty list writes nothing and leaves the file
 // untouched. The text goes to a temporary file beside the target that is then renamed over
 // it, so a crash or a full disk leaves either the old file or the new one, never a
-// truncated list. Returns whether the file now holds the text.
+// truncated list. Returns whether the file now holds the text (false for an empty list).
 bool SaveList(const std::vector<std::string>& list, const std::string& path);
 
 // Creates or truncates the file with exclusive access and writes the bytes.
