@@ -36,7 +36,11 @@ int RunList(const std::vector<std::string>& args) {
         } else {
             line = entry.nameField.substr(0, entry.nameLength);
         }
-        line += " " + std::to_string(entry.startOffset) + " " + std::to_string(entry.endOffset);
+        // Appended piece by piece: GCC 12 warns falsely on " " + std::to_string(...).
+        line += ' ';
+        line += std::to_string(entry.startOffset);
+        line += ' ';
+        line += std::to_string(entry.endOffset);
         if (entry.nameLength > update::kMemberNameSize) {
             line += " (skipped: name length " + std::to_string(entry.nameLength) + " above " +
                     std::to_string(update::kMemberNameSize) + ")";

@@ -17,8 +17,9 @@ run() {
     "$TOOL" "$@" 2>&1 | sed 's/^/  /'
     return "${PIPESTATUS[0]}"
 }
+HELP=$("$TOOL" --help)
 has_command() {
-    "$TOOL" --help | grep -q "^  $1 "
+    grep -q "^  $1 " <<< "$HELP"
 }
 
 step "The publisher's new game files"
