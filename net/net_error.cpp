@@ -25,6 +25,10 @@ public:
                 return "The local file could not be created";
             case NetError::FileNotWritten:
                 return "The local file could not be written";
+            case NetError::LineBreakInCommand:
+                return "A name or user id contains a line break";
+            case NetError::ListingTooLong:
+                return "The server's name list is too long";
         }
         return "Network error";
     }
