@@ -27,7 +27,12 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 int DecimalToInt(std::string_view text) {
-    auto invalid = [&] { return Error("'" + std::string(text) + "' is not a valid integer value"); };
+    auto invalid = [&] {
+        std::string message;
+        message.reserve(text.size() + 32);
+        message.append(1, '\'').append(text).append("' is not a valid integer value");
+        return Error(message);
+    };
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {

@@ -1,5 +1,7 @@
 #include "net/net_error.h"
 
+#include <asio/error.hpp>
+
 namespace orvane::net {
 namespace {
 
@@ -46,6 +48,10 @@ std::error_code make_error_code(NetError error) {
 }
 
 std::string ErrorText(const std::error_code& error) {
+    // The system's wording for a peer that closed ("End of file") tells a user little.
+    if (error == asio::error::eof) {
+        return "The server closed the connection";
+    }
     return error.message();
 }
 

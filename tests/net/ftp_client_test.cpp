@@ -170,12 +170,12 @@ TEST_F(FtpClientTest, LogsInAndSendsThePasswordOnlyAfter331) {
         {"garbage answer to USER", ready, {Reply("\x01\xff\x7f garbage\r\n")}, {}, "-",
          "USER anonymous\r\nQUIT\r\n", {"HostResolved", "Disconnect"},
          "The server sent a reply without a reply code"},
-        {"server hangs up after the greeting", [] {
-             Response r = Reply("220 bye\r\n");
+        {"server hangs up instead of answering USER", ready, {[] {
+             Response r;
              r.hangUp = true;
              return r;
-         }(),
-         {}, {}, "-", "", {"HostResolved", "Disconnect"}, "End of file"},
+         }()},
+         {}, "-", "USER anonymous\r\n", {"HostResolved", "Disconnect"}, "The server closed the connection"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

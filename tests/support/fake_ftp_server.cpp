@@ -154,6 +154,9 @@ bool FakeFtpServer::SendSlowly(tcp::socket& socket, const std::string& bytes, in
 
 void FakeFtpServer::Serve(tcp::socket& control) {
     Respond(control, m_greeting);
+    if (m_greeting.hangUp) {
+        return;
+    }
     asio::streambuf input;
     for (;;) {
         asio::error_code error;
