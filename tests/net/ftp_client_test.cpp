@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -54,9 +53,19 @@ public:
 };
 
 // The PORT argument carries a port of the system's choice; everything else is exact.
-std::string MaskPort(const std::string& dialogue) {
-    static const std::regex port("PORT (\\d+,\\d+,\\d+,\\d+),\\d+,\\d+\r\n");
-    return std::regex_replace(dialogue, port, "PORT $1,p,p\r\n");
+std::string MaskPort(std::string dialogue) {
+    for (std::size_t at = dialogue.find("PORT "); at != std::string::npos;
+         at = dialogue.find("PORT ", at + 1)) {
+        const std::size_t end = dialogue.find("\r\n", at);
+        const std::size_t last = end == std::string::npos ? end : dialogue.rfind(',', end);
+        const std::size_t high = last == std::string::npos || last <= at
+                                     ? std::string::npos
+                                     : dialogue.rfind(',', last - 1);
+        if (high != std::string::npos && high > at) {
+            dialogue.replace(high + 1, end - high - 1, "p,p");
+        }
+    }
+    return dialogue;
 }
 
 Response Reply(std::string text) {
