@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -30,9 +31,9 @@ struct Peer {
 };
 Peer g_peer;
 
-// Best throughput of each side, in bytes per second, and the client's longest pump gap.
-double g_clientBest = 0;
-double g_curlBest = 0;
+// Median throughput of each side, in bytes per second, and the client's longest pump gap.
+double g_clientMedian = 0;
+double g_curlMedian = 0;
 std::chrono::microseconds g_longestGap{0};
 
 std::filesystem::path SourceDir() {
@@ -71,52 +72,73 @@ void StopPeer() {
     std::filesystem::remove_all(g_peer.dir, ignored);
 }
 
-void BM_FtpClientDownload1GiB(benchmark::State& state) {
-    for (auto _ : state) {
-        // Timed like curl's run: connect and log in, then the download.
-        const auto begin = Clock::now();
-        orvane::net::FtpClient client;
-        client.SetHost(g_peer.host);
-        client.SetPort(g_peer.port);
-        client.SetTimeOut(10000);
-        client.SetUserID("anonymous");
-        client.SetPassword("-");
-        client.Connect();
-        orvane::net::PumpGapMeter meter;
-        client.Download(kFileName, "/dev/null");
-        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-        if (client.BytesRecvd() != kFileSize) {
-            state.SkipWithError("short download");
-            return;
-        }
-        g_longestGap = std::max(g_longestGap, meter.Longest());
-        g_clientBest = std::max(g_clientBest, kFileSize / seconds);
-        state.SetIterationTime(seconds);
+// One round: the client downloads the file (connect and login included, as in curl's run),
+// then curl does. Returns false with `error` set when a side failed.
+double ClientRound(std::chrono::microseconds& longestGap, std::string& error) {
+    const auto begin = Clock::now();
+    orvane::net::FtpClient client;
+    client.SetHost(g_peer.host);
+    client.SetPort(g_peer.port);
+    client.SetTimeOut(10000);
+    client.SetUserID("anonymous");
+    client.SetPassword("-");
+    client.Connect();
+    orvane::net::PumpGapMeter meter;
+    client.Download(kFileName, "/dev/null");
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    longestGap = std::max(longestGap, meter.Longest());
+    if (client.BytesRecvd() != kFileSize) {
+        error = "short download";
     }
-    state.SetBytesProcessed(state.iterations() * kFileSize);
+    return seconds;
 }
 
-void BM_CurlDownload1GiB(benchmark::State& state) {
+double CurlRound(std::string& error) {
     const std::string url = "ftp://" + g_peer.host + ":" + std::to_string(g_peer.port) + "/" +
                             kFileName;
     const std::string command = "curl -s -S -o /dev/null --ftp-port - '" + url + "'";
-    for (auto _ : state) {
-        const auto begin = Clock::now();
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("curl failed");
-            return;
-        }
-        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-        g_curlBest = std::max(g_curlBest, kFileSize / seconds);
-        state.SetIterationTime(seconds);
+    const auto begin = Clock::now();
+    if (std::system(command.c_str()) != 0) {
+        error = "curl failed";
     }
-    state.SetBytesProcessed(state.iterations() * kFileSize);
+    return std::chrono::duration<double>(Clock::now() - begin).count();
 }
 
-// Alternate the two, so neither gets the warmer cache on every round.
-BENCHMARK(BM_CurlDownload1GiB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FtpClientDownload1GiB)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CurlDownload1GiB)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Client and curl take turns, so load from elsewhere on the machine falls on both alike;
+// the ratio compares their median throughputs.
+void BM_FtpDownload1GiBBesideCurl(benchmark::State& state) {
+    std::vector<double> client;
+    std::vector<double> curl;
+    for (auto _ : state) {
+        std::string error;
+        const double ours = ClientRound(g_longestGap, error);
+        const double theirs = CurlRound(error);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        client.push_back(kFileSize / ours);
+        curl.push_back(kFileSize / theirs);
+        state.SetIterationTime(ours);
+    }
+    g_clientMedian = Median(client);
+    g_curlMedian = Median(curl);
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+    state.counters["curl_MiB/s"] = g_curlMedian / (1 << 20);
+    state.counters["client_MiB/s"] = g_clientMedian / (1 << 20);
+    state.counters["ratio"] = g_clientMedian / g_curlMedian;
+    state.counters["pump_gap_ms"] = g_longestGap.count() / 1000.0;
+}
+
+BENCHMARK(BM_FtpDownload1GiBBesideCurl)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -130,10 +152,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     StopPeer();
-    if (g_clientBest > 0 && g_curlBest > 0) {
-        std::printf("FTP 1 GiB from vsftpd: client %.0f MiB/s, curl %.0f MiB/s, ratio %.2f "
-                    "(target >= 0.90)\n",
-                    g_clientBest / (1 << 20), g_curlBest / (1 << 20), g_clientBest / g_curlBest);
+    if (g_clientMedian > 0 && g_curlMedian > 0) {
+        std::printf("FTP 1 GiB from vsftpd, median of 7 rounds: client %.0f MiB/s, curl %.0f "
+                    "MiB/s, ratio %.2f (target >= 0.90)\n",
+                    g_clientMedian / (1 << 20), g_curlMedian / (1 << 20),
+                    g_clientMedian / g_curlMedian);
         std::printf("FTP longest pump gap during the download: %.2f ms (target <= 20 ms)\n",
                     g_longestGap.count() / 1000.0);
     }

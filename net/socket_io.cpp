@@ -154,9 +154,11 @@ asio::error_code SocketIo::ReadSome(tcp::socket& socket, char* data, std::size_t
     asio::error_code error;
     // Try first without waiting: while a transfer streams, data is usually there already,
     // and a direct read saves a round through the context for every block.
-    socket.non_blocking(true, error);
-    if (error) {
-        return error;
+    if (!socket.non_blocking()) {
+        socket.non_blocking(true, error);
+        if (error) {
+            return error;
+        }
     }
     for (;;) {
         received = socket.read_some(asio::buffer(data, size), error);
