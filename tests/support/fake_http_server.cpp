@@ -164,11 +164,13 @@ FakeHttpServer::Script FakeHttpServer::Reply(const std::string& statusLine,
     return {Send(std::move(bytes))};
 }
 
-FakeHttpServer::FakeHttpServer() : m_impl(new Impl) {
+FakeHttpServer::FakeHttpServer(bool listening) : m_impl(new Impl) {
     const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), 0);
     m_impl->acceptor.open(endpoint.protocol());
     m_impl->acceptor.bind(endpoint);
-    m_impl->acceptor.listen();
+    if (listening) {
+        m_impl->acceptor.listen();
+    }
     m_impl->acceptor.non_blocking(true);
     m_port = m_impl->acceptor.local_endpoint().port();
     m_thread = std::thread([this] { Run(); });
@@ -178,6 +180,11 @@ FakeHttpServer::~FakeHttpServer() {
     m_impl->stopping = true;
     m_thread.join();
     delete m_impl;
+}
+
+void FakeHttpServer::StartListening() {
+    // The server thread only polls accept, which fails harmlessly until now.
+    m_impl->acceptor.listen();
 }
 
 void FakeHttpServer::Push(Script script) {
@@ -200,11 +207,9 @@ void FakeHttpServer::Run() {
         tcp::socket socket(m_impl->context);
         asio::error_code error;
         m_impl->acceptor.accept(socket, error);
-        if (WouldBlock(error)) {
-            std::this_thread::sleep_for(kPollStep);
-            continue;
-        }
         if (error) {
+            // Nothing waiting, or not listening yet.
+            std::this_thread::sleep_for(kPollStep);
             continue;
         }
         {

@@ -47,12 +47,16 @@ public:
     static Script Reply(const std::string& statusLine, const std::vector<std::string>& headers,
                         const std::string& body);
 
-    FakeHttpServer();
+    // Binds a free port; with `listening` false, connections to it are refused until
+    // StartListening (a server that comes up while the client is trying).
+    explicit FakeHttpServer(bool listening = true);
     ~FakeHttpServer();
     FakeHttpServer(const FakeHttpServer&) = delete;
     FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
     std::uint16_t Port() const { return m_port; }
+
+    void StartListening();
 
     // Queues the script for the next connection that has none yet.
     void Push(Script script);
