@@ -1,5 +1,7 @@
 #include "net/net_error.h"
 
+#include <asio/error.hpp>
+
 namespace orvane::net {
 namespace {
 
@@ -25,6 +27,10 @@ public:
                 return "The local file could not be created";
             case NetError::FileNotWritten:
                 return "The local file could not be written";
+            case NetError::LineBreakInCommand:
+                return "A name or user id contains a line break";
+            case NetError::ListingTooLong:
+                return "The server's name list is too long";
         }
         return "Network error";
     }
@@ -42,6 +48,10 @@ std::error_code make_error_code(NetError error) {
 }
 
 std::string ErrorText(const std::error_code& error) {
+    // The system's wording for a peer that closed ("End of file") tells a user little.
+    if (error == asio::error::eof) {
+        return "The server closed the connection";
+    }
     return error.message();
 }
 

@@ -16,6 +16,8 @@ enum class NetError {
     NotIpv4,            // the control connection is not IPv4, so no PORT can name it
     FileNotCreated,     // the local file could not be created or emptied
     FileNotWritten,     // a block could not be written to the local file
+    LineBreakInCommand, // a command argument holds CR, LF or NUL and would split the command
+    ListingTooLong,     // a name list passed its size limit
 };
 
 const std::error_category& NetErrorCategory();

@@ -31,11 +31,17 @@ void SocketIo::PumpIfDue() {
     }
 }
 
+SocketIo::Deadline SocketIo::NextDeadline() const {
+    if (m_timeOutMs <= 0) {
+        return Deadline::max();
+    }
+    return Clock::now() + std::chrono::milliseconds(m_timeOutMs);
+}
+
 template <typename Cancel>
-asio::error_code SocketIo::Wait(const std::shared_ptr<Completion>& completion, Cancel cancel) {
+asio::error_code SocketIo::Wait(const std::shared_ptr<Completion>& completion, Deadline until,
+                                Cancel cancel) {
     const auto slice = std::chrono::milliseconds(platform::kPumpIntervalMs);
-    const bool limited = m_timeOutMs > 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? m_timeOutMs : 0);
     while (!completion->done) {
         if (m_context.stopped()) {
             m_context.restart();
@@ -45,7 +51,7 @@ asio::error_code SocketIo::Wait(const std::shared_ptr<Completion>& completion, C
             break;
         }
         PumpIfDue();
-        if (limited && Clock::now() >= deadline) {
+        if (until != Deadline::max() && Clock::now() >= until) {
             cancel();
             // Cancelled socket operations complete at once with operation_aborted; a name
             // lookup may not, and its handler only touches the shared completion.
@@ -86,7 +92,7 @@ asio::error_code SocketIo::Resolve(const std::string& host, std::uint16_t port,
     } else {
         resolver.async_resolve(host, service, tcp::resolver::numeric_service, handler);
     }
-    error = Wait(completion, [&resolver] { resolver.cancel(); });
+    error = Wait(completion, NextDeadline(), [&resolver] { resolver.cancel(); });
     if (error) {
         return error;
     }
@@ -107,7 +113,7 @@ asio::error_code SocketIo::Connect(tcp::socket& socket,
                             completion->done = true;
                             completion->error = e;
                         });
-    const asio::error_code error = Wait(completion, [&socket] {
+    const asio::error_code error = Wait(completion, NextDeadline(), [&socket] {
         asio::error_code ignored;
         socket.close(ignored);
     });
@@ -120,12 +126,17 @@ asio::error_code SocketIo::Connect(tcp::socket& socket,
 
 asio::error_code SocketIo::Accept(tcp::acceptor& acceptor, tcp::socket& socket,
                                   tcp::endpoint& peer) {
+    return Accept(acceptor, socket, peer, NextDeadline());
+}
+
+asio::error_code SocketIo::Accept(tcp::acceptor& acceptor, tcp::socket& socket,
+                                  tcp::endpoint& peer, Deadline until) {
     auto completion = std::make_shared<Completion>();
     acceptor.async_accept(socket, peer, [completion](const asio::error_code& e) {
         completion->done = true;
         completion->error = e;
     });
-    return Wait(completion, [&acceptor] {
+    return Wait(completion, until, [&acceptor] {
         asio::error_code ignored;
         acceptor.cancel(ignored);
     });
@@ -133,6 +144,11 @@ asio::error_code SocketIo::Accept(tcp::acceptor& acceptor, tcp::socket& socket,
 
 asio::error_code SocketIo::ReadSome(tcp::socket& socket, char* data, std::size_t size,
                                     std::size_t& received) {
+    return ReadSome(socket, data, size, received, NextDeadline());
+}
+
+asio::error_code SocketIo::ReadSome(tcp::socket& socket, char* data, std::size_t size,
+                                    std::size_t& received, Deadline until) {
     received = 0;
     PumpIfDue();
     asio::error_code error;
@@ -152,7 +168,7 @@ asio::error_code SocketIo::ReadSome(tcp::socket& socket, char* data, std::size_t
             completion->done = true;
             completion->error = e;
         });
-        error = Wait(completion, [&socket] {
+        error = Wait(completion, until, [&socket] {
             asio::error_code ignored;
             socket.cancel(ignored);
         });
@@ -171,7 +187,7 @@ asio::error_code SocketIo::WriteAll(tcp::socket& socket, std::string_view data) 
                           completion->error = e;
                           completion->bytes = n;
                       });
-    return Wait(completion, [&socket] {
+    return Wait(completion, NextDeadline(), [&socket] {
         asio::error_code ignored;
         socket.cancel(ignored);
     });
@@ -182,6 +198,7 @@ LineReader::LineReader(SocketIo& io, tcp::socket& socket, std::size_t maxLine)
 
 asio::error_code LineReader::ReadLine(std::string& line) {
     line.clear();
+    const SocketIo::Deadline until = m_io.NextDeadline();
     for (;;) {
         const std::size_t end = m_buffer.find('\n', m_start + m_scanned);
         if (end != std::string::npos) {
@@ -217,8 +234,8 @@ asio::error_code LineReader::ReadLine(std::string& line) {
         const std::size_t old = m_buffer.size();
         m_buffer.resize(old + want);
         std::size_t received = 0;
-        const asio::error_code error = m_io.ReadSome(m_socket, m_buffer.data() + old, want,
-                                                     received);
+        const asio::error_code error =
+            m_io.ReadSome(m_socket, m_buffer.data() + old, want, received, until);
         m_buffer.resize(old + received);
         if (error == asio::error::eof) {
             m_ended = true;

@@ -27,6 +27,10 @@ inline constexpr std::size_t kMaxLineLength = 64 * 1024;
 // object whose operation is waiting.
 class SocketIo {
 public:
+    using Clock = std::chrono::steady_clock;
+    // The moment a wait gives up; Deadline::max() never comes.
+    using Deadline = Clock::time_point;
+
     SocketIo() = default;
     SocketIo(const SocketIo&) = delete;
     SocketIo& operator=(const SocketIo&) = delete;
@@ -36,6 +40,9 @@ public:
     // The bound of every single wait, in milliseconds; 0 or less means no limit.
     void SetTimeOut(int milliseconds) { m_timeOutMs = milliseconds; }
     int TimeOut() const { return m_timeOutMs; }
+
+    // The deadline of a wait that starts now: now plus the time-out, or none.
+    Deadline NextDeadline() const;
 
     // Turns a host into addresses: a dotted IPv4 address is used as it stands, any other
     // text is looked up by name (IPv4 addresses only when `ipv4Only`).
@@ -47,11 +54,15 @@ public:
 
     // Waits for one incoming connection on a listening acceptor; `peer` is its address.
     asio::error_code Accept(tcp::acceptor& acceptor, tcp::socket& socket, tcp::endpoint& peer);
+    asio::error_code Accept(tcp::acceptor& acceptor, tcp::socket& socket, tcp::endpoint& peer,
+                            Deadline until);
 
     // Reads what has arrived, at least one byte: `received` is the count. The end of the
     // stream is asio::error::eof with `received` 0.
     asio::error_code ReadSome(tcp::socket& socket, char* data, std::size_t size,
                               std::size_t& received);
+    asio::error_code ReadSome(tcp::socket& socket, char* data, std::size_t size,
+                              std::size_t& received, Deadline until);
 
     // Writes all of `data`.
     asio::error_code WriteAll(tcp::socket& socket, std::string_view data);
@@ -62,12 +73,12 @@ public:
 
 private:
     struct Completion;
-    using Clock = std::chrono::steady_clock;
 
-    // Runs the context until `completion` is done, pumping between slices. When the
-    // time-out passes first, `cancel` is called and NetError::TimedOut returned.
+    // Runs the context until `completion` is done, pumping between slices. When `until`
+    // passes first, `cancel` is called and NetError::TimedOut returned.
     template <typename Cancel>
-    asio::error_code Wait(const std::shared_ptr<Completion>& completion, Cancel cancel);
+    asio::error_code Wait(const std::shared_ptr<Completion>& completion, Deadline until,
+                          Cancel cancel);
 
     asio::io_context m_context{1};
     int m_timeOutMs = 0;
@@ -82,6 +93,8 @@ public:
 
     // The next line with its terminating LF (and a CR before it) still on; a last line that
     // the peer ended by closing comes without one. After the last line: asio::error::eof.
+    // The whole line must arrive within one time-out, so a peer that sends a byte now and
+    // then cannot hold the reader past it.
     asio::error_code ReadLine(std::string& line);
 
     // Takes the bytes that were read beyond the lines returned so far (the start of a body).
