@@ -139,6 +139,10 @@ TEST(MainWindowView, DesignedControlsAtTheirPlaces) {
     EXPECT_EQ(view.Image8->pos(), QPoint(0, 0));
     EXPECT_FALSE(view.Image8->Picture().isNull());
     EXPECT_EQ(view.Image9->Picture(), BuiltinPicture(layout::kBuiltinBanner));
+    // Every button shows its designed picture before any skin is loaded.
+    for (TImageButton* button : {view.Image2, view.Image3, view.Image1, view.Image7, view.Image6, view.Image4}) {
+        EXPECT_EQ(button->Bitmap().size(), QSize(76, 29));
+    }
 }
 
 TEST(MainWindowView, DefaultSkinLoadsEveryControl) {
@@ -273,7 +277,7 @@ TEST(AgreementDialogView, GuardedAndUnguardedFailures) {
         EXPECT_TRUE(prompt.boxes.empty());
         EXPECT_EQ(view.Image2->pos(), QPoint(200, 558));
         EXPECT_EQ(view.Image3->pos(), QPoint(444, 558));
-        EXPECT_EQ(view.Image3->Bitmap(), BuiltinPicture(layout::kBuiltinDisagreeUp));
+        EXPECT_EQ(view.Image3->Bitmap(), BuiltinPicture(layout::agreement::kImage3.designed));
     }
     {
         SCOPED_TRACE("agree missing: reported by the loader, the rest skipped");
