@@ -24,7 +24,8 @@ bool InStandardRange(std::uint16_t code) {
 TEST(Big5Table, HasTheCountsOfMappedAndUnmappedPositions) {
     std::size_t mapped = 0;
     std::size_t unmapped = 0;
-    for (std::uint16_t v : Big5GBTable) (v == kNoCounterpart ? unmapped : mapped)++;
+    for (std::uint16_t v : Big5GBTable)
+        (v == kNoCounterpart ? unmapped : mapped)++;
     EXPECT_EQ(kBig5TableSize, 14758u);
     EXPECT_EQ(mapped, 7111u);
     EXPECT_EQ(unmapped, 7647u);
@@ -61,7 +62,8 @@ TEST(Big5Table, FirstEntriesAndTellingRows) {
 TEST(Big5Table, EveryEntryIsBlankOrAGb2312DoubleByte) {
     for (std::size_t i = 0; i < kBig5TableSize; ++i) {
         const std::uint16_t v = Big5GBTable[i];
-        if (v == kNoCounterpart) continue;
+        if (v == kNoCounterpart)
+            continue;
         SCOPED_TRACE(i);
         const unsigned hi = v >> 8, lo = v & 0xFF;
         EXPECT_TRUE(hi >= 0xA1 && hi <= 0xF7 && lo >= 0xA1 && lo <= 0xFE) << std::hex << v;
@@ -75,7 +77,8 @@ TEST(Big5Table, PositionsOutsideTheStandardRangesAreBlank) {
         for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
             const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
             const std::string pair = CodeToText(code);
-            if (!IsBig5Char(pair) || InStandardRange(code)) continue;
+            if (!IsBig5Char(pair) || InStandardRange(code))
+                continue;
             SCOPED_TRACE(code);
             EXPECT_EQ(Big5GBTable[static_cast<std::size_t>(Big5Index(pair))], kNoCounterpart);
         }
@@ -128,12 +131,14 @@ TEST(Big5ToGB, ConvertsTextsByteExact) {
     const Case cases[] = {
         {"empty", "", ""},
         {"ASCII unchanged", "please wait... 0%\r\n", "please wait... 0%\r\n"},
-        {"lian xian zhong duan", "\xB3\x73\xBD\x75\xA4\xA4\xC2\x5F", "\xC1\xAC\xCF\xDF\xD6\xD0\xB6\xCF"},
+        {"lian xian zhong duan", "\xB3\x73\xBD\x75\xA4\xA4\xC2\x5F",
+         "\xC1\xAC\xCF\xDF\xD6\xD0\xB6\xCF"},
         {"geng xin wan cheng: the same characters", "\xA7\xF3\xB7\x73\xA7\xB9\xA6\xA8",
          "\xB8\xFC\xD0\xC2\xCD\xEA\xB3\xC9"},
         {"hou stays, bai and qing simplified",
          "\xAA\xEC\xA9\x6C\xA4\xC6\xA5\xA2\xB1\xD1\xA1\x41\xBD\xD0\xB5\x79\xAB\xE1\xA6\x41\xB8\xD5",
-         "\xB3\xF5\xCA\xBC\xBB\xAF\xCA\xA7\xB0\xDC\xA3\xAC\xC7\xEB\xC9\xD4\xE1\xE1\xD4\xD9\xCA\xD4"},
+         "\xB3\xF5\xCA\xBC\xBB\xAF\xCA\xA7\xB0\xDC\xA3\xAC\xC7\xEB\xC9\xD4\xE1\xE1\xD4\xD9\xCA"
+         "\xD4"},
         {"ASCII inside mixed text",
          "Web \xA6\xA3\xB8\x4C\xA4\xA4\xBD\xD0\xB5\x79\xAB\xE1\xA6\x41\xB8\xD5",
          "Web \xC3\xA6\xC2\xB5\xD6\xD0\xC7\xEB\xC9\xD4\xE1\xE1\xD4\xD9\xCA\xD4"},

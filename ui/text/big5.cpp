@@ -12,24 +12,33 @@ constexpr int kLowTrailCount = kLowTrailLast - kLowTrailFirst + 1;  // 63
 // The partner of a text's last byte: a blank, which is never a trail byte.
 constexpr char kPadByte = ' ';
 
-bool IsLowTrail(unsigned char b) { return b >= kLowTrailFirst && b <= kLowTrailLast; }
-bool IsHighTrail(unsigned char b) { return b >= kHighTrailFirst && b <= kHighTrailLast; }
+bool IsLowTrail(unsigned char b) {
+    return b >= kLowTrailFirst && b <= kLowTrailLast;
+}
+bool IsHighTrail(unsigned char b) {
+    return b >= kHighTrailFirst && b <= kHighTrailLast;
+}
 
 }  // namespace
 
 bool IsBig5Char(std::string_view pair) {
-    if (pair.size() < 2) return false;
+    if (pair.size() < 2)
+        return false;
     const auto lead = static_cast<unsigned char>(pair[0]);
     const auto trail = static_cast<unsigned char>(pair[1]);
     return lead >= kFirstLead && (IsLowTrail(trail) || IsHighTrail(trail));
 }
 
 int Big5Index(std::string_view pair) {
-    if (pair.size() < 2) return -1;
-    const int row = (static_cast<unsigned char>(pair[0]) - kFirstLead) * static_cast<int>(kBig5TrailCount);
+    if (pair.size() < 2)
+        return -1;
+    const int row =
+        (static_cast<unsigned char>(pair[0]) - kFirstLead) * static_cast<int>(kBig5TrailCount);
     const auto trail = static_cast<unsigned char>(pair[1]);
-    if (IsLowTrail(trail)) return row + (trail - kLowTrailFirst);
-    if (IsHighTrail(trail)) return row + kLowTrailCount + (trail - kHighTrailFirst);
+    if (IsLowTrail(trail))
+        return row + (trail - kLowTrailFirst);
+    if (IsHighTrail(trail))
+        return row + kLowTrailCount + (trail - kHighTrailFirst);
     return -1;
 }
 

@@ -14,11 +14,14 @@ constexpr std::uint16_t kSubMacau = 5;
 }  // namespace
 
 char GetLangCode(std::uint16_t languageId) {
-    if (languageId == 0) languageId = kEnglishUnitedStates;
+    if (languageId == 0)
+        languageId = kEnglishUnitedStates;
     const std::uint16_t primary = languageId & kPrimaryMask;
     const std::uint16_t sub = languageId >> kSubLanguageShift;
-    if (primary != kLangChinese) return kEnglish;
-    if (sub == kSubTaiwan || sub == kSubHongKong || sub == kSubMacau) return kTraditional;
+    if (primary != kLangChinese)
+        return kEnglish;
+    if (sub == kSubTaiwan || sub == kSubHongKong || sub == kSubMacau)
+        return kTraditional;
     return kSimplified;
 }
 

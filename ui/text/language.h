@@ -13,7 +13,9 @@ inline constexpr char kEnglish = 'n';
 
 // True for one of the three language letters. Before the language is chosen `LangCode`
 // holds none of them.
-constexpr bool IsLangCode(char c) { return c == kTraditional || c == kSimplified || c == kEnglish; }
+constexpr bool IsLangCode(char c) {
+    return c == kTraditional || c == kSimplified || c == kEnglish;
+}
 
 // The language letter for a Windows language identifier (low 10 bits the primary language,
 // the bits above the sub-language). Chinese of Taiwan, Hong Kong and Macau gives 't', any

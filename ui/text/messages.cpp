@@ -28,7 +28,8 @@ constexpr std::string_view kFailedToInitializeN = "Failed to initialize, try lat
 
 // 還有 (count) 個檔案需要更新
 constexpr std::string_view kRemainingBeforeT = "\xC1\xD9\xA6\xB3";
-constexpr std::string_view kRemainingAfterT = "\xAD\xD3\xC0\xC9\xAE\xD7\xBB\xDD\xAD\x6E\xA7\xF3\xB7\x73";
+constexpr std::string_view kRemainingAfterT =
+    "\xAD\xD3\xC0\xC9\xAE\xD7\xBB\xDD\xAD\x6E\xA7\xF3\xB7\x73";
 // English: the count directly followed, without a blank, by one of these.
 constexpr std::string_view kRemainingOneN = "file remain to be updated";
 constexpr std::string_view kRemainingManyN = "files remain to be updated";
@@ -43,11 +44,13 @@ constexpr std::string_view kFilesUpdatedT = "\xA7\xF3\xB7\x73\xA7\xB9\xA6\xA8";
 constexpr std::string_view kFilesUpdatedN = "files updated";
 
 // 檔案使用中無法更新
-constexpr std::string_view kFileInUseT = "\xC0\xC9\xAE\xD7\xA8\xCF\xA5\xCE\xA4\xA4\xB5\x4C\xAA\x6B\xA7\xF3\xB7\x73";
+constexpr std::string_view kFileInUseT =
+    "\xC0\xC9\xAE\xD7\xA8\xCF\xA5\xCE\xA4\xA4\xB5\x4C\xAA\x6B\xA7\xF3\xB7\x73";
 constexpr std::string_view kFileInUseN = "The file is useing";
 
 // Web 忙碌中請稍後再試
-constexpr std::string_view kWebBusyT = "Web \xA6\xA3\xB8\x4C\xA4\xA4\xBD\xD0\xB5\x79\xAB\xE1\xA6\x41\xB8\xD5";
+constexpr std::string_view kWebBusyT =
+    "Web \xA6\xA3\xB8\x4C\xA4\xA4\xBD\xD0\xB5\x79\xAB\xE1\xA6\x41\xB8\xD5";
 constexpr std::string_view kWebBusyN = "Web is busy, try later, please";
 
 // 按下『強制更新』後,所有下載將完全更新一次,會耗用較長時間,您是否願意?
@@ -61,7 +64,8 @@ constexpr std::string_view kForceUpdateQuestionN =
     "will take longer time. Are you sure you want to do it?";
 
 // 你確定要離開嗎?
-constexpr std::string_view kExitQuestionT = "\xA7\x41\xBD\x54\xA9\x77\xAD\x6E\xC2\xF7\xB6\x7D\xB6\xDC?";
+constexpr std::string_view kExitQuestionT =
+    "\xA7\x41\xBD\x54\xA9\x77\xAD\x6E\xC2\xF7\xB6\x7D\xB6\xDC?";
 constexpr std::string_view kExitQuestionN = "Are you sure to exit ?";
 
 // 其它
@@ -72,7 +76,8 @@ constexpr std::string_view kOtherServerN = "Other";
 constexpr std::string_view kPleaseWait = "please wait...";
 // 請關閉遊戲程式(PlayGate.exe)執行檔 -- Big5 in every language, never converted.
 constexpr std::string_view kCloseGameLauncher =
-    "\xBD\xD0\xC3\xF6\xB3\xAC\xB9\x43\xC0\xB8\xB5\x7B\xA6\xA1(PlayGate.exe)\xB0\xF5\xA6\xE6\xC0\xC9";
+    "\xBD\xD0\xC3\xF6\xB3\xAC\xB9\x43\xC0\xB8\xB5\x7B\xA6\xA1(PlayGate.exe)"
+    "\xB0\xF5\xA6\xE6\xC0\xC9";
 constexpr std::string_view kZeroPercent = "0%";
 constexpr std::string_view kConnectedServer = "Connected Server";  // then the position
 constexpr std::string_view kServerDialogTitle = "Orvane Online Update";
@@ -113,7 +118,8 @@ Forms ThreeForms(MessageId id, std::int64_t number) {
             return {std::string(kFailedToInitializeT), std::string(kFailedToInitializeN), {}};
         case MessageId::FilesRemaining:
             return {Join(kRemainingBeforeT, number, kRemainingAfterT),
-                    Join({}, number, number == 1 ? kRemainingOneN : kRemainingManyN), {}};
+                    Join({}, number, number == 1 ? kRemainingOneN : kRemainingManyN),
+                    {}};
         case MessageId::NothingToUpdate:
             return {std::string(kNothingToUpdateT), std::string(kNothingToUpdateN), {}};
         case MessageId::FilesUpdated:
@@ -157,11 +163,15 @@ std::optional<LocalText> SingleForm(MessageId id, std::int64_t number) {
 
 }  // namespace
 
-bool IsSingleFormText(MessageId id) { return SingleForm(id, 0).has_value(); }
+bool IsSingleFormText(MessageId id) {
+    return SingleForm(id, 0).has_value();
+}
 
 std::optional<LocalText> ChooseText(MessageId id, char langCode, std::int64_t number) {
-    if (std::optional<LocalText> single = SingleForm(id, number)) return single;
-    if (!IsLangCode(langCode)) return std::nullopt;
+    if (std::optional<LocalText> single = SingleForm(id, number))
+        return single;
+    if (!IsLangCode(langCode))
+        return std::nullopt;
     Forms forms = ThreeForms(id, number);
     switch (langCode) {
         case kTraditional:
@@ -178,7 +188,8 @@ std::optional<LocalText> ChooseText(MessageId id, char langCode, std::int64_t nu
 }
 
 LocalText GetText(MessageId id, char langCode, std::int64_t number) {
-    if (std::optional<LocalText> text = ChooseText(id, langCode, number)) return std::move(*text);
+    if (std::optional<LocalText> text = ChooseText(id, langCode, number))
+        return std::move(*text);
     return LocalText{std::string(), '\0'};
 }
 
