@@ -32,7 +32,8 @@ std::optional<std::uint8_t> ParseKeyArgument(const std::string& text) {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
     platform::File file;
-    if (!file.Open(platform::NativePath(path), platform::OpenMode::Read, platform::ShareMode::Read)) {
+    if (!file.Open(platform::NativePath(path), platform::OpenMode::Read,
+                   platform::ShareMode::Read)) {
         return false;
     }
     bytes.clear();
@@ -106,9 +107,9 @@ int Unscramble(const std::vector<std::string>& args);
 const Command kScramble{
     "scramble", "[--key N | --config FtpConfig.ini] IN OUT",
     "scrambles the agreement text IN into OUT (data\\agree.dat) with the agreement key", Scramble};
-const Command kUnscramble{
-    "unscramble", "[--key N | --config FtpConfig.ini] IN OUT",
-    "unscrambles the agreement file IN (data\\agree.dat) into the text OUT", Unscramble};
+const Command kUnscramble{"unscramble", "[--key N | --config FtpConfig.ini] IN OUT",
+                          "unscrambles the agreement file IN (data\\agree.dat) into the text OUT",
+                          Unscramble};
 
 int Scramble(const std::vector<std::string>& args) {
     return RunScramble(kScramble, args);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The seam for the modal dialogs: the server selection dialog TForm2 and the agreement dialog
-// TForm3. The Qt layer installs windows (ui/qt_dialogs.h); tests install ScriptedDialogs,
+// TForm3. The Qt layer installs windows (ui/dialogs_qt.h); tests install ScriptedDialogs,
 // whose dialogs answer from a script and never block. Message boxes have their own seam,
 // platform::UserPrompt().
 

@@ -102,10 +102,11 @@ bool RunQuery(const std::vector<std::string>& command, std::string& output) {
     if (posix_spawn_file_actions_init(&actions) != 0) {
         return false;
     }
-    bool ready = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0 &&
-                 posix_spawn_file_actions_adddup2(&actions, pipe.Write(), STDOUT_FILENO) == 0 &&
-                 posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
-                 posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0;
+    bool ready =
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0 &&
+        posix_spawn_file_actions_adddup2(&actions, pipe.Write(), STDOUT_FILENO) == 0 &&
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0;
     pid_t pid = -1;
     if (ready) {
         ready = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
@@ -161,7 +162,8 @@ std::string_view Trim(std::string_view text) {
 
 bool IsDesktopId(std::string_view id) {
     constexpr std::string_view kSuffix = ".desktop";
-    if (id.size() <= kSuffix.size() || id.size() > 255 || id.substr(id.size() - kSuffix.size()) != kSuffix) {
+    if (id.size() <= kSuffix.size() || id.size() > 255 ||
+        id.substr(id.size() - kSuffix.size()) != kSuffix) {
         return false;
     }
     if (id.front() == '.' || id.front() == '-') {
@@ -196,7 +198,8 @@ std::string ResolveDesktopId(const std::string& folder, std::string_view id, int
     if (depth >= kMaxIdDepth) {
         return {};
     }
-    for (std::size_t dash = id.find('-'); dash != std::string_view::npos; dash = id.find('-', dash + 1)) {
+    for (std::size_t dash = id.find('-'); dash != std::string_view::npos;
+         dash = id.find('-', dash + 1)) {
         const std::string sub = folder + std::string(id.substr(0, dash)) + "/";
         if (dash > 0 && IsDir(sub)) {
             std::string found = ResolveDesktopId(sub, id.substr(dash + 1), depth + 1);
@@ -287,11 +290,22 @@ std::string UnescapeValue(std::string_view value) {
         }
         const char next = value[++i];
         switch (next) {
-            case 's': out += ' '; break;
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            default: out += '\\'; out += next; break;
+            case 's':
+                out += ' ';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                out += '\\';
+                out += next;
+                break;
         }
     }
     return out;

@@ -27,7 +27,8 @@ protected:
 
     void SetXdgMime(const std::string& body) {
         m_dir.Write("bin/xdg-mime", "#!/bin/sh\n" + body + "\n");
-        std::filesystem::permissions(m_dir.Path() + "bin/xdg-mime", std::filesystem::perms::owner_all);
+        std::filesystem::permissions(m_dir.Path() + "bin/xdg-mime",
+                                     std::filesystem::perms::owner_all);
     }
 
     void WriteEntry(const std::string& relative, const std::string& execLine) {
@@ -44,10 +45,12 @@ TEST_F(HtmlHandler, GivesTheExecProgramBetweenDoubleQuotes) {
     } rows[] = {
         {"Exec=/usr/bin/firefox-esr %u", "\"/usr/bin/firefox-esr\" %u"},
         {"Exec=chromium", "\"chromium\""},
-        {"Exec = \"/opt/My Browser/browser\" --new-window %U", "\"/opt/My Browser/browser\" --new-window %U"},
+        {"Exec = \"/opt/My Browser/browser\" --new-window %U",
+         "\"/opt/My Browser/browser\" --new-window %U"},
         {"Exec=/opt/My\\sBrowser/b %u", "\"/opt/My\" Browser/b %u"},  // \s is a blank, blanks split
         {"Exec=\"/opt/a\\\"b\" %u", ""},  // a program name with a double quote cannot be quoted
-        {"Exec=env MOZ_ENABLE_WAYLAND=1 GDK_BACKEND=x11 /usr/bin/firefox %u", "\"/usr/bin/firefox\" %u"},
+        {"Exec=env MOZ_ENABLE_WAYLAND=1 GDK_BACKEND=x11 /usr/bin/firefox %u",
+         "\"/usr/bin/firefox\" %u"},
         {"Exec=env -u X /usr/bin/firefox %u", ""},
         {"Exec=env A=1", ""},
         {"Exec=", ""},
@@ -86,12 +89,12 @@ TEST_F(HtmlHandler, AnythingButAPlainAnswerGivesNothing) {
     WriteEntry("home/applications/browser.desktop", "Exec=/usr/bin/browser");
     WriteEntry("home/x.desktop", "Exec=/outside/applications");
     const char* scripts[] = {
-        "exit 0",                                      // no answer
-        "echo browser.desktop; exit 3",                // an error status
-        "echo ../x.desktop",                           // not a desktop id
+        "exit 0",                        // no answer
+        "echo browser.desktop; exit 3",  // an error status
+        "echo ../x.desktop",             // not a desktop id
         "echo /etc/x.desktop",
-        "echo browser",                                // no .desktop
-        "echo missing.desktop",                        // no such entry
+        "echo browser",                                                           // no .desktop
+        "echo missing.desktop",                                                   // no such entry
         "i=0; while [ $i -lt 2000 ]; do echo browser.desktop; i=$((i+1)); done",  // too much
     };
     for (const char* script : scripts) {

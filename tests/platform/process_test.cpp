@@ -20,7 +20,8 @@ TEST(SplitCommandLine, TakesTheProgramThenBlankSeparatedArguments) {
     } rows[] = {
         {"playgate.exe sss", {"playgate.exe", "sss"}},
         {"  playgate.exe   sss  ", {"playgate.exe", "sss"}},
-        {"\"C:\\Program Files\\Game\\pg.exe\" -a b", {"C:\\Program Files\\Game\\pg.exe", "-a", "b"}},
+        {"\"C:\\Program Files\\Game\\pg.exe\" -a b",
+         {"C:\\Program Files\\Game\\pg.exe", "-a", "b"}},
         {"\"C:\\Game\\pg.exe\"-a", {"C:\\Game\\pg.exe", "-a"}},
         {"pg.exe \"two words\" x\"y z\"w", {"pg.exe", "two words", "xy zw"}},
         {"pg.exe \"\"", {"pg.exe", ""}},

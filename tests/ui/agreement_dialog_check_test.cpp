@@ -88,10 +88,12 @@ TEST_F(AgreementCheckTest, AnEmptyFileShowsAnEmptyTextThatCanBeAccepted) {
 class VanishingFileDialogs final : public IDialogs {
 public:
     explicit VanishingFileDialogs(std::string file) : m_file(std::move(file)) {}
-    std::unique_ptr<IServerDialog> CreateServerDialog(const std::string& appDir, char lang) override {
+    std::unique_ptr<IServerDialog> CreateServerDialog(const std::string& appDir,
+                                                      char lang) override {
         return m_inner.CreateServerDialog(appDir, lang);
     }
-    std::unique_ptr<IAgreementDialog> CreateAgreementDialog(const AgreementDialogSetup& setup) override {
+    std::unique_ptr<IAgreementDialog> CreateAgreementDialog(
+        const AgreementDialogSetup& setup) override {
         std::filesystem::remove(m_file);
         return m_inner.CreateAgreementDialog(setup);
     }

@@ -37,7 +37,8 @@ TEST(ServerDialogModel, ListsTheServerNamesThenTheAnyServerEntry) {
     ServerDialogModel model;
     model.Load(dir.Path(), 'n');
     ASSERT_TRUE(model.ServersLoaded());
-    EXPECT_EQ(Names(model), (std::vector<std::string>{"Hinet", "Seednet", "\xA4\xA4\xB5\xD8", "Other"}));
+    EXPECT_EQ(Names(model),
+              (std::vector<std::string>{"Hinet", "Seednet", "\xA4\xA4\xB5\xD8", "Other"}));
     EXPECT_EQ(model.Entries()[2].encoding, 't');  // the list's character set is Big5
     ASSERT_EQ(model.Lines().size(), 4u);
     EXPECT_EQ(model.Lines()[1], "Seednet 10.0.0.2 80 5000 guest");
@@ -88,7 +89,10 @@ TEST(ServerDialogModel, PreselectsWhatIsp1Remembers) {
         {"past the end: no selection", "4\r\n", -1},
         {"far past the end", "2147483647\r\n", -1},
         {"negative: no selection", "-1\r\n", -1},
-        {"binary", Bytes("\x01\xFF\x00" "2"), 0},
+        {"binary",
+         Bytes("\x01\xFF\x00"
+               "2"),
+         0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -166,7 +170,10 @@ TEST(ServerDialogModel, ServerListsOfAnyBytes) {
         std::vector<std::string> names;
     } rows[] = {
         {"empty: only the any-server entry", "", true, {"Other"}},
-        {"no end line: the last server is not listed", "A h 21 1 u\r\nB h 21 1 u", true, {"A", "Other"}},
+        {"no end line: the last server is not listed",
+         "A h 21 1 u\r\nB h 21 1 u",
+         true,
+         {"A", "Other"}},
         {"lone CR and LF end lines too", "A h\rB h\nend", true, {"A", "B", "Other"}},
         {"blank lines give empty names", "   \r\n\r\nend\r\n", true, {"", "", "Other"}},
         {"a NUL ends the text", Bytes("A h\r\nB\0C\r\nend\r\n"), true, {"A", "Other"}},
@@ -188,7 +195,8 @@ TEST(ServerDialogModel, ServerListsOfAnyBytes) {
     ServerDialogModel model;
     model.Load(dir.Path(), 't');
     ASSERT_TRUE(model.ServersLoaded());
-    EXPECT_EQ(static_cast<std::size_t>(model.EntryCount()), std::max<std::size_t>(model.Lines().size(), 1));
+    EXPECT_EQ(static_cast<std::size_t>(model.EntryCount()),
+              std::max<std::size_t>(model.Lines().size(), 1));
 }
 
 TEST(ScriptedDialogs, RunTheRealModelWithScriptedChoices) {

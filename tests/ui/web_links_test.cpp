@@ -14,7 +14,8 @@ TEST(ProgramFromCommandLine, CutsTheFirstQuotedStretch) {
         const char* value;
         const char* program;
     } rows[] = {
-        {"\"C:\\Program Files\\Browser\\browser.exe\" -nohome", "C:\\Program Files\\Browser\\browser.exe"},
+        {"\"C:\\Program Files\\Browser\\browser.exe\" -nohome",
+         "C:\\Program Files\\Browser\\browser.exe"},
         {"\"C:\\b.exe\" \"%1\"", "C:\\b.exe"},
         {"prefix \"C:\\b.exe\"", "C:\\b.exe"},
         {"\"\" -x", ""},
