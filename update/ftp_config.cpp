@@ -1,9 +1,6 @@
 #include "update/ftp_config.h"
 
-#include <ini.h>
-
 #include <algorithm>
-#include <cstring>
 
 #include "platform/file.h"
 #include "platform/paths.h"
@@ -46,40 +43,24 @@ std::string Unquote(std::string_view value) {
     return std::string(value);
 }
 
-// Feeds the parser one line at a time from memory. Every line is handed over whole or not
-// at all: the library's fixed line buffer would otherwise split a long line into pieces
-// that parse as lines of their own. Leading blanks are dropped, so an indented key is a key
-// (as on Windows) rather than the continuation of the previous value.
-struct LineSource {
-    std::string_view text;
-    std::size_t pos = 0;
-};
-
-char* ReadLine(char* str, int num, void* stream) {
-    auto& source = *static_cast<LineSource*>(stream);
-    if (source.pos >= source.text.size() || num < 1)
-        return nullptr;
-    const std::string_view rest = source.text.substr(source.pos);
-    const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
-    std::string_view line = rest.substr(0, end);
-    std::size_t consumed = end;
-    if (consumed < rest.size()) {
-        ++consumed;
-        if (rest[end] == '\r' && consumed < rest.size() && rest[consumed] == '\n')
-            ++consumed;
-    }
-    source.pos += consumed;
-
+// One line of the file: leading blanks dropped, so an indented key is a key (as on Windows)
+// rather than the continuation of the previous value. A line too long to be a setting, or
+// one holding a NUL byte, is dropped whole: its tail must never pass for a setting of its own.
+std::string_view CleanLine(std::string_view line) {
     const std::size_t start = line.find_first_not_of(" \t");
     line = start == std::string_view::npos ? std::string_view() : line.substr(start);
-    // The library wants room for CR, LF and NUL after the longest line.
-    const std::size_t limit = std::min(kMaxFtpConfigLine, static_cast<std::size_t>(num) - 1);
-    if (line.size() > limit || line.find('\0') != std::string_view::npos)
-        line = {};
-    if (!line.empty())
-        std::memcpy(str, line.data(), line.size());
-    str[line.size()] = '\0';
-    return str;
+    if (line.size() > kMaxFtpConfigLine || line.find('\0') != std::string_view::npos)
+        return {};
+    return line;
+}
+
+// A value ends where an inline comment begins: a ';' that follows a blank or a tab.
+std::string_view StripInlineComment(std::string_view value) {
+    for (std::size_t i = 1; i < value.size(); ++i) {
+        if (value[i] == ';' && (value[i - 1] == ' ' || value[i - 1] == '\t'))
+            return value.substr(0, i);
+    }
+    return value;
 }
 
 struct Setting {
@@ -101,18 +82,14 @@ struct Collector {
     bool seen[7] = {};
 };
 
-int OnValue(void* user, const char* section, const char* name, const char* value) {
-    auto& c = *static_cast<Collector*>(user);
+void OnValue(Collector& c, std::string_view section, std::string_view name, std::string_view raw) {
     const auto take = [&](int slot, const Setting& s) {
-        // The library keeps blanks inside the brackets of a section header.
-        if (c.seen[slot] || !EqualsFolded(TrimBlanks(section), s.section) ||
-            !EqualsFolded(name, s.key)) {
+        if (c.seen[slot] || !EqualsFolded(section, s.section) || !EqualsFolded(name, s.key)) {
             return false;
         }
         c.seen[slot] = true;
         return true;
     };
-    const std::string_view raw = value ? std::string_view(value) : std::string_view();
     if (take(0, kHome)) {
         c.config.Home = Unquote(raw);
     } else if (take(1, kAccount)) {
@@ -131,7 +108,7 @@ int OnValue(void* user, const char* section, const char* name, const char* value
     } else if (take(6, kBrowser)) {
         c.config.Browser = Unquote(raw);
     }
-    return 1;  // unknown keys are no error
+    // Unknown sections and keys are no error.
 }
 
 int HexDigit(char ch) {
@@ -168,9 +145,36 @@ std::uint8_t ParseAgreementKey(std::string_view text, std::uint8_t fallback) {
 
 RFtpConfigType ParseFtpConfig(std::string_view text) {
     Collector collector;
-    LineSource source{text};
-    // The result is the first line the library could not parse; such lines are skipped.
-    ini_parse_stream(&ReadLine, &source, &OnValue, &collector);
+    std::string_view section;
+    std::size_t pos = 0;
+    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+    if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom)
+        pos = kUtf8Bom.size();
+    while (pos < text.size()) {
+        const std::string_view rest = text.substr(pos);
+        const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
+        pos += end + 1;
+        if (end < rest.size() && rest[end] == '\r' && end + 1 < rest.size() &&
+            rest[end + 1] == '\n')
+            ++pos;
+        const std::string_view line = CleanLine(rest.substr(0, end));
+        if (line.empty() || line.front() == ';' || line.front() == '#')
+            continue;  // blank line or comment
+        if (line.front() == '[') {
+            // "[name]", blanks inside the brackets ignored; a header without ']' is skipped.
+            const std::size_t close = line.find(']');
+            if (close != std::string_view::npos)
+                section = TrimBlanks(line.substr(1, close - 1));
+            continue;
+        }
+        // "key=value" or "key: value"; a line with neither is skipped.
+        const std::size_t sep = line.find_first_of("=:");
+        if (sep == std::string_view::npos)
+            continue;
+        const std::string_view key = TrimBlanks(line.substr(0, sep));
+        const std::string_view value = TrimBlanks(StripInlineComment(line.substr(sep + 1)));
+        OnValue(collector, section, key, value);
+    }
     return collector.config;
 }
 

@@ -19,6 +19,9 @@ inline constexpr std::string_view kDefaultHomePage = "http://www.orvane.com/";
 
 // Only this much of the file is read; a settings file is a few hundred bytes.
 inline constexpr std::size_t kMaxFtpConfigBytes = 1 << 20;
+// The longest line (after its leading blanks) that is read; longer ones are ignored whole.
+// The INI library's line buffer holds 200 bytes, line end and NUL included.
+inline constexpr std::size_t kMaxFtpConfigLine = 196;
 
 // The settings. The first three are the file's historic keys and are empty when missing;
 // their users apply their own defaults (the built-in home page, "playgate.exe sss").
@@ -49,9 +52,6 @@ RFtpConfigType ReadFtpConfig(const std::string& path);
 // quotes; the first occurrence of a key counts. Lines with NUL bytes and lines longer than
 // kMaxFtpConfigLine are ignored.
 RFtpConfigType ParseFtpConfig(std::string_view text);
-
-// The longest line (after its leading blanks) that ParseFtpConfig reads.
-inline constexpr std::size_t kMaxFtpConfigLine = 196;
 
 // The agreement key written as `text` (decimal 0-255, or 0x/0X and one or two hex digits
 // worth at most 0xFF), or `fallback` when the text is no such number.
