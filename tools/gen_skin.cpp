@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -128,15 +129,13 @@ QImage Background(const QString& title, bool withProgressGroove) {
     p.setFont(Font("DejaVu Serif", 14, QFont::Bold, 1.0));
     ShadowText(p, QRectF(212, 11, 460, 23), Qt::AlignVCenter | Qt::AlignLeft, title, kGoldLight);
 
-    // Small gems at the band's right end.
-    for (int i = 0; i < 3; ++i) {
-        QRadialGradient gem(QPointF(640 + i * 14, 20), 5);
-        gem.setColorAt(0, QColor(0x9f, 0xd8, 0xff));
-        gem.setColorAt(1, QColor(0x1d, 0x4f, 0x84));
-        p.setBrush(gem);
-        p.setPen(QColor(0x20, 0x14, 0x05));
-        p.drawEllipse(QPointF(640 + i * 14, 22), 4.5, 4.5);
-    }
+    // A thin ornament line from the title to the band's right end.
+    p.setPen(QPen(QColor(kGold.red(), kGold.green(), kGold.blue(), 110), 1));
+    p.drawLine(QPointF(430, 22.5), QPointF(672, 22.5));
+    p.setBrush(kGold);
+    p.setPen(Qt::NoPen);
+    const QPointF diamond[] = {{676, 22.5}, {680, 18.5}, {684, 22.5}, {680, 26.5}};
+    p.drawPolygon(diamond, 4);
     p.setRenderHint(QPainter::Antialiasing, false);
 
     // Banner frame around 20, 43, 657 x 119.
@@ -241,7 +240,7 @@ QImage DrawBanner(int width, int height, int seed, const QColor& skyTop, const Q
         p.drawPoint(QPointF(ux(rng), uy(rng)));
     }
     // A glowing moon or sun on the right.
-    const QPointF centre(width * 0.8, height * 0.38);
+    const QPointF centre(width * 0.9, height * 0.34);
     QRadialGradient halo(centre, 60);
     halo.setColorAt(0, glow);
     halo.setColorAt(0.25, QColor(glow.red(), glow.green(), glow.blue(), 120));
@@ -250,7 +249,7 @@ QImage DrawBanner(int width, int height, int seed, const QColor& skyTop, const Q
     p.setPen(Qt::NoPen);
     p.drawEllipse(centre, 60, 60);
     p.setBrush(glow.lighter(130));
-    p.drawEllipse(centre, 14, 14);
+    p.drawEllipse(centre, 12, 12);
 
     // Three layers of hills, darker toward the front.
     for (int layer = 0; layer < 3; ++layer) {
@@ -343,7 +342,12 @@ QImage Button(const QString& caption, bool pressed, bool accent) {
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(shape.adjusted(1, 1, -1, -1), 5, 5);
     }
-    p.setFont(Font("DejaVu Sans", 13, QFont::Bold));
+    // Long captions get a smaller size so they keep clear of the plate's rim.
+    int pixels = 13;
+    while (pixels > 10 && QFontMetrics(Font("DejaVu Sans", pixels, QFont::Bold)).horizontalAdvance(caption) > w - 12) {
+        --pixels;
+    }
+    p.setFont(Font("DejaVu Sans", pixels, QFont::Bold));
     const QRectF text = QRectF(0, 0, w, h).translated(pressed ? 1 : 0, pressed ? 1 : 0);
     const QColor ink = accent ? QColor(0x2a, 0x17, 0x02) : QColor(0xf4, 0xf7, 0xfb);
     const QColor halo = accent ? QColor(255, 240, 200, pressed ? 60 : 140) : QColor(0, 0, 0, pressed ? 90 : 160);
@@ -441,10 +445,7 @@ int main(int argc, char** argv) {
         ok &= Save(up, skin + QStringLiteral("FTP_cool_%1_D_001b.bmp").arg(QLatin1String(b.letter)), "BMP");
         ok &= Save(Button(caption, true, b.accent),
                    skin + QStringLiteral("FTP_cool_%1_H_001b.bmp").arg(QLatin1String(b.letter)), "BMP");
-        const QString letter = QString::fromLatin1(b.letter);
-        if (letter == "g") ok &= Save(up, builtin + "agree_up.png", "PNG");
-        if (letter == "h") ok &= Save(up, builtin + "disagree_up.png", "PNG");
-        if (letter == "e") ok &= Save(up, builtin + "confirm_up.png", "PNG");
+        ok &= Save(up, builtin + QStringLiteral("button_%1_up.png").arg(QLatin1String(b.letter)), "PNG");
     }
     ok &= Save(ProgressFrame(), skin + "fbar1.bmp", "BMP");
     return ok ? 0 : 1;

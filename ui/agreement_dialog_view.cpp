@@ -44,11 +44,11 @@ TForm3View::TForm3View(QWidget* parent) : QDialog(parent) {
     // The designed buttons: the pressed pictures are the skin's, the up pictures built in.
     Image2 = new TImageButton(this);
     Image2->SetReloadUpOnRelease(false);
-    Image2->SetBitmap(BuiltinPicture(layout::kBuiltinAgreeUp));
+    Image2->SetBitmap(BuiltinPicture(la::kImage2.designed));
     Image2->move(la::kDesignedAgree);
     Image3 = new TImageButton(this);
     Image3->SetReloadUpOnRelease(false);
-    Image3->SetBitmap(BuiltinPicture(layout::kBuiltinDisagreeUp));
+    Image3->SetBitmap(BuiltinPicture(la::kImage3.designed));
     Image3->move(la::kDesignedDisagree);
 }
 

@@ -27,6 +27,7 @@ TImageButton* MakeButton(QWidget* parent, const layout::ButtonSpec& spec) {
     auto* button = new TImageButton(parent);
     button->move(spec.left, spec.top);
     button->resize(layout::kButtonWidth, layout::kButtonHeight);
+    button->SetBitmap(BuiltinPicture(spec.designed));
     return button;
 }
 

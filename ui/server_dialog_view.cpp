@@ -17,6 +17,12 @@ namespace ls = layout::server;
 TForm2View::TForm2View(QWidget* parent) : QDialog(parent) {
     setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
     setModal(true);
+    // The background is two pixels narrower than the window: the strip it leaves shows the
+    // colour of the skin's rim.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0xd8, 0xb0, 0x5a));
+    setPalette(palette);
+    setAutoFillBackground(true);
 
     CoolForm1 = new TCoolForm(this);
     CoolForm1->SetPicture(BuiltinPicture(layout::kBuiltinBackgroundServer));
@@ -35,7 +41,7 @@ TForm2View::TForm2View(QWidget* parent) : QDialog(parent) {
     Image2->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     Image1c = new TImageButton(this);
-    Image1c->SetBitmap(BuiltinPicture(layout::kBuiltinConfirmUp));
+    Image1c->SetBitmap(BuiltinPicture(ls::kImage1c.designed));
     Image1c->move(ls::kImage1c.left, ls::kImage1c.top);
 
     ListBox1 = new QListWidget(this);
