@@ -262,6 +262,15 @@ TEST_F(FtpClientTest, NameListTrimsLineEndsAndSetsTheByteTotalFromTheReply) {
     EXPECT_EQ(Dialogue(), std::string(kLogin) + "PORT 127,0,0,1,p,p\r\nNLST\r\n");
 }
 
+TEST_F(FtpClientTest, ARefusedNameListFailsWithTheReplyAndNoEvent) {
+    server.On("NLST", Reply("550 No files found.\r\n"));
+    LogIn();
+    EXPECT_EQ(FailureOf([&] { client.NameList(); }), "550 No files found.");
+    EXPECT_TRUE(events.events.empty());
+    EXPECT_TRUE(client.Connected());
+    EXPECT_EQ(Dialogue(), std::string(kLogin) + "PORT 127,0,0,1,p,p\r\nNLST\r\n");
+}
+
 TEST_F(FtpClientTest, DownloadWritesTheFileAndReportsTheSizeAroundTheTransfer) {
     std::string body;
     for (int i = 0; i < 300000; ++i) {
