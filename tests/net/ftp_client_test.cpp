@@ -368,6 +368,13 @@ TEST_F(FtpClientTest, OnlyTheServerMayOpenTheDataConnection) {
     EXPECT_EQ(dir.Read("x"), "real");
     client.NameList();
     EXPECT_EQ(events.listing, std::vector<std::string>{"update3.dat"});
+
+    // The listener lived for that one transfer: its port takes no connection now.
+    asio::io_context context;
+    tcp::socket late(context);
+    asio::error_code error;
+    late.connect(server.LastDataTarget(), error);
+    EXPECT_EQ(error, asio::error::connection_refused);
 }
 
 TEST_F(FtpClientTest, ACutTransferIsAFailureAndKeepsWhatArrived) {

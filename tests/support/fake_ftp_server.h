@@ -69,6 +69,8 @@ public:
     std::string ReceivedSoFar();
     // Control connections accepted so far.
     int Sessions();
+    // Where the last PORT command told the server to connect.
+    asio::ip::tcp::endpoint LastDataTarget();
 
 private:
     void Run();
