@@ -1,7 +1,10 @@
 #include "update/file_routines.h"
 
 #include <atomic>
+#include <cstdint>
+#include <exception>
 #include <string>
+#include <utility>
 
 #include "platform/file.h"
 #include "platform/paths.h"
@@ -15,16 +18,16 @@ using platform::File;
 using platform::OpenMode;
 using platform::ShareMode;
 
-bool LoadOnce(const std::string& nativePath, std::string& buffer) {
+bool LoadOnce(const std::string& nativePath, std::string& buffer) try {
     File file;
     if (!file.Open(nativePath, OpenMode::Read, ShareMode::Read)) {
         return false;
     }
     const std::int64_t size = file.Size();
-    if (size < 0) {
+    std::string data;
+    if (size < 0 || static_cast<std::uint64_t>(size) > data.max_size()) {
         return false;
     }
-    std::string data;
     data.resize(static_cast<std::size_t>(size));
     std::size_t done = 0;
     while (done < data.size()) {
@@ -36,6 +39,8 @@ bool LoadOnce(const std::string& nativePath, std::string& buffer) {
     }
     buffer = std::move(data);
     return true;
+} catch (const std::exception&) {
+    return false;  // a file too large for memory fails the attempt like any other failure
 }
 
 bool WriteWhole(const std::string& nativePath, std::string_view bytes, OpenMode mode,
@@ -56,6 +61,10 @@ std::string DirectoryPart(const std::string& path) {
 }
 
 }  // namespace
+
+bool LoadFile(const std::string& path, std::string& buffer) {
+    return LoadOnce(platform::NativePath(path), buffer);
+}
 
 bool LoadFileWithRetries(const std::string& path, std::string& buffer) {
     const std::string nativePath = platform::NativePath(path);
@@ -102,8 +111,7 @@ bool SaveList(const std::vector<std::string>& list, const std::string& path) {
 }
 
 bool WriteNewFile(const std::string& path, std::string_view bytes) {
-    return WriteWhole(platform::NativePath(path), bytes, OpenMode::CreateTruncate,
-                      ShareMode::None);
+    return WriteWhole(platform::NativePath(path), bytes, OpenMode::CreateTruncate, ShareMode::None);
 }
 
 void MakeDirs(const std::string& path) {
@@ -111,13 +119,19 @@ void MakeDirs(const std::string& path) {
     if (dir.empty()) {
         return;
     }
-    if (platform::MakeDirectory(platform::NativePath(dir))) {
+    // The common case, a directory that is there already, costs one lookup.
+    const std::string nativeDir = platform::NativePath(dir);
+    if (platform::DirectoryExists(nativeDir) || platform::MakeDirectory(nativeDir)) {
         return;
     }
-    // Create each level in turn; existing ones fail harmlessly. The shortest prefixes (a
-    // drive root such as "C:\") are never created.
-    for (std::size_t i = 3; i < dir.size(); ++i) {
-        if (dir[i] == '\\' || dir[i] == '/') {
+    // Create each level in turn, shortest first; existing ones fail harmlessly. Neither the
+    // file-system root ("/", "\\") nor a drive root ("C:\") is ever created.
+    for (std::size_t i = 1; i < dir.size(); ++i) {
+        if (dir[i] != '\\' && dir[i] != '/') {
+            continue;
+        }
+        const bool driveRoot = i == 2 && dir[1] == ':';
+        if (!driveRoot) {
             platform::MakeDirectory(platform::NativePath(dir.substr(0, i + 1)));
         }
     }
@@ -136,8 +150,7 @@ void EnsureFileExists(const std::string& path) {
 
 bool OverwriteFile(const std::string& path, std::string_view bytes) {
     EnsureFileExists(path);
-    return WriteWhole(platform::NativePath(path), bytes, OpenMode::ReadWrite,
-                      ShareMode::ReadWrite);
+    return WriteWhole(platform::NativePath(path), bytes, OpenMode::ReadWrite, ShareMode::ReadWrite);
 }
 
 }  // namespace orvane::update

@@ -17,24 +17,31 @@ namespace orvane::update {
 inline constexpr int kLoadAttempts = 10;
 inline constexpr int kLoadRetryWaitMs = 100;
 
+// One attempt of the loaders below, without the pump: reads the whole file into `buffer`
+// (others may read the file meanwhile, not write it). `buffer` is changed only on success.
+bool LoadFile(const std::string& path, std::string& buffer);
+
 // Reads the whole file into `buffer` (others may read the file meanwhile, not write it).
-// Up to 10 attempts, the pump before each, 100 ms after each failure. `buffer` is changed
-// only by a successful attempt.
+// Up to 10 attempts, the pump before each, a 100 ms wait after each failure (the tenth
+// included) that keeps pumping. `buffer` is changed only by a successful attempt. Anything
+// the caller holds may be changed by a handler that the pump runs.
 bool LoadFileWithRetries(const std::string& path, std::string& buffer);
 
-// Replaces `list` by the lines of the file (SplitLines), with the same retry loop.
+// Replaces `list` by the lines of the file (SplitLines), with the same retry loop. `list`
+// is touched only after a successful read, but must outlive the pump calls.
 bool LoadListWithRetries(std::vector<std::string>& list, const std::string& path);
 
 // Writes every line followed by CR LF. An empty list writes nothing and leaves the file
 // untouched. The text goes to a temporary file beside the target that is then renamed over
 // it, so a crash or a full disk leaves either the old file or the new one, never a
-// truncated list. Returns whether the file now holds the text.
+// truncated list. Returns whether the file now holds the text (false for an empty list).
 bool SaveList(const std::vector<std::string>& list, const std::string& path);
 
 // Creates or truncates the file with exclusive access and writes the bytes.
 bool WriteNewFile(const std::string& path, std::string_view bytes);
 
-// Creates every missing directory of a file path (the part up to its last separator).
+// Creates every missing directory of a file path (the part up to its last separator),
+// level by level; a drive root such as "C:\" is never created. Reports nothing.
 void MakeDirs(const std::string& path);
 
 // Creates an empty file where none exists.

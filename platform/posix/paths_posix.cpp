@@ -66,7 +66,7 @@ std::string NativePath(const std::string& path) {
     result.reserve(path.size());
     std::size_t i = 0;
     if (!path.empty() && (path[0] == '/' || path[0] == '\\')) {
-        result = "/";
+        result.assign(1, '/');
         i = 1;
     }
     // Once a component is missing, nothing below it can exist either: stop looking.

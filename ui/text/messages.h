@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace orvane::text {
@@ -39,6 +40,16 @@ struct LocalText {
 // The text of `id` for the language letter `langCode` ('t', 's' or 'n'). `number` is the
 // attempt number, the count or the position for the texts that carry one, and is ignored
 // by the others. The simplified form is converted after the number is inserted.
+// A text in three forms has none while the language is not chosen yet (`langCode` none of
+// the three letters): the result is then empty with `encoding` 0, and the caller leaves its
+// label or box as it was (see ChooseText).
 LocalText GetText(MessageId id, char langCode, std::int64_t number = 0);
+
+// As GetText, but nothing when `langCode` is not a language letter and `id` is a text in
+// three forms; the texts in one form are given whatever `langCode` holds.
+std::optional<LocalText> ChooseText(MessageId id, char langCode, std::int64_t number = 0);
+
+// True for the texts stored in one form for every language.
+bool IsSingleFormText(MessageId id);
 
 }  // namespace orvane::text

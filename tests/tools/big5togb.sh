@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# orvane-tool big5togb: stdin to stdout, byte for byte.
+set -euo pipefail
+TOOL=$1
+SCRATCH=$2
+rm -rf "$SCRATCH" && mkdir -p "$SCRATCH" && cd "$SCRATCH"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# check NAME INPUT-PRINTF EXPECTED-PRINTF: converts the bytes and compares them exactly.
+check() {
+    printf "$2" > in.bin
+    printf "$3" > expected.bin
+    "$TOOL" big5togb < in.bin > out.bin || fail "$1: exit status $?"
+    cmp -s out.bin expected.bin || fail "$1: got $(od -An -tx1 out.bin | tr -s ' \n' ' ')"
+}
+
+# 連線中斷 -> 连线中断
+check "characters" '\xB3\x73\xBD\x75\xA4\xA4\xC2\x5F' '\xC1\xAC\xCF\xDF\xD6\xD0\xB6\xCF'
+# Web 忙碌中請稍後再試: ASCII kept, 後 stays 後
+check "mixed text" 'Web \xA6\xA3\xB8\x4C\xA4\xA4\xBD\xD0\xB5\x79\xAB\xE1\xA6\x41\xB8\xD5\r\n' \
+    'Web \xC3\xA6\xC2\xB5\xD6\xD0\xC7\xEB\xC9\xD4\xE1\xE1\xD4\xD9\xCA\xD4\r\n'
+check "ideographic space" '\xA1\x40' '  '
+check "lone lead byte at the end" 'ab\xA4' 'ab\xA4'
+check "FF A1" '\xFF\xA1\x41' '\xFF\xA3\xAC'
+check "NUL bytes" 'a\x00\xA7\xF3\x00' 'a\x00\xB8\xFC\x00'
+check "empty input" '' ''
+
+# A large input (more than one read) converts completely.
+printf '\xA7\xF3\xB7\x73\n%.0s' $(seq 40000) > big.bin
+printf '\xB8\xFC\xD0\xC2\n%.0s' $(seq 40000) > big-expected.bin
+"$TOOL" big5togb < big.bin > big-out.bin
+cmp -s big-out.bin big-expected.bin || fail "large input differs"
+
+# An argument is a usage error, with nothing on stdout.
+set +e
+"$TOOL" big5togb extra < /dev/null > usage-out.txt 2> usage-err.txt
+status=$?
+set -e
+[ "$status" -eq 2 ] || fail "argument: exit status $status, expected 2"
+[ ! -s usage-out.txt ] || fail "argument: wrote to stdout"
+grep -q 'usage: orvane-tool big5togb' usage-err.txt || fail "argument: no usage line"
+
+echo "big5togb: ok"

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "ui/text/big5.h"
+#include "ui/text/language.h"
+#include "ui/text/messages.h"
+
+namespace orvane::text {
+namespace {
+
+struct Expected {
+    MessageId id;
+    std::int64_t number;
+    std::string traditional;  // Big5
+    std::string simplified;   // GB2312, written out independently of the table
+    std::string english;
+    const char* what;
+};
+
+// Each text in its three forms, byte for byte. The simplified forms were encoded from the
+// simplified characters, not produced by Big5ToGB, so they check the table too.
+const Expected kThreeForms[] = {
+    {MessageId::Connecting, 1,
+     "\xB3\x73\xBD\x75\xA4\xA4"
+     "1...",
+     "\xC1\xAC\xCF\xDF\xD6\xD0...", "connecting...",
+     "connecting, first attempt: number only in traditional"},
+    {MessageId::Connecting, 12,
+     "\xB3\x73\xBD\x75\xA4\xA4"
+     "12...",
+     "\xC1\xAC\xCF\xDF\xD6\xD0...", "connecting...", "connecting, twelfth attempt"},
+    {MessageId::Disconnected, 0, "\xB3\x73\xBD\x75\xA4\xA4\xC2\x5F",
+     "\xC1\xAC\xCF\xDF\xD6\xD0\xB6\xCF", "Disconnected", "disconnected"},
+    {MessageId::FailedToInitialize, 0,
+     "\xAA\xEC\xA9\x6C\xA4\xC6\xA5\xA2\xB1\xD1\xA1\x41\xBD\xD0\xB5\x79\xAB\xE1\xA6\x41\xB8\xD5",
+     "\xB3\xF5\xCA\xBC\xBB\xAF\xCA\xA7\xB0\xDC\xA3\xAC\xC7\xEB\xC9\xD4\xE1\xE1\xD4\xD9\xCA\xD4",
+     "Failed to initialize, try later, please", "failed to initialize"},
+    {MessageId::FilesRemaining, 1,
+     "\xC1\xD9\xA6\xB3"
+     "1\xAD\xD3\xC0\xC9\xAE\xD7\xBB\xDD\xAD\x6E\xA7\xF3\xB7\x73",
+     "\xBB\xB9\xD3\xD0"
+     "1\xB8\xF6\xB5\xB5\xB0\xB8\xD0\xE8\xD2\xAA\xB8\xFC\xD0\xC2",
+     "1file remain to be updated", "one file remains: singular, no blank"},
+    {MessageId::FilesRemaining, 12,
+     "\xC1\xD9\xA6\xB3"
+     "12\xAD\xD3\xC0\xC9\xAE\xD7\xBB\xDD\xAD\x6E\xA7\xF3\xB7\x73",
+     "\xBB\xB9\xD3\xD0"
+     "12\xB8\xF6\xB5\xB5\xB0\xB8\xD0\xE8\xD2\xAA\xB8\xFC\xD0\xC2",
+     "12files remain to be updated", "twelve files remain"},
+    {MessageId::FilesRemaining, 0,
+     "\xC1\xD9\xA6\xB3"
+     "0\xAD\xD3\xC0\xC9\xAE\xD7\xBB\xDD\xAD\x6E\xA7\xF3\xB7\x73",
+     "\xBB\xB9\xD3\xD0"
+     "0\xB8\xF6\xB5\xB5\xB0\xB8\xD0\xE8\xD2\xAA\xB8\xFC\xD0\xC2",
+     "0files remain to be updated", "zero is plural"},
+    {MessageId::NothingToUpdate, 0,
+     "\xA5\xD8\xAB\x65\xA8\x53\xA6\xB3\xBB\xDD\xAD\x6E\xA7\xF3\xB7\x73\xAA\xBA\xC0\xC9\xAE\xD7",
+     "\xC4\xBF\xC7\xB0\xC3\xBB\xD3\xD0\xD0\xE8\xD2\xAA\xB8\xFC\xD0\xC2\xB5\xC4\xB5\xB5\xB0\xB8",
+     "No files updateing needed", "nothing to update"},
+    {MessageId::FilesUpdated, 0, "\xA7\xF3\xB7\x73\xA7\xB9\xA6\xA8",
+     "\xB8\xFC\xD0\xC2\xCD\xEA\xB3\xC9", "files updated", "files updated"},
+    {MessageId::FileInUse, 0,
+     "\xC0\xC9\xAE\xD7\xA8\xCF\xA5\xCE\xA4\xA4\xB5\x4C\xAA\x6B\xA7\xF3\xB7\x73",
+     "\xB5\xB5\xB0\xB8\xCA\xB9\xD3\xC3\xD6\xD0\xCE\xDE\xB7\xA8\xB8\xFC\xD0\xC2",
+     "The file is useing", "file in use"},
+    {MessageId::WebBusy, 0, "Web \xA6\xA3\xB8\x4C\xA4\xA4\xBD\xD0\xB5\x79\xAB\xE1\xA6\x41\xB8\xD5",
+     "Web \xC3\xA6\xC2\xB5\xD6\xD0\xC7\xEB\xC9\xD4\xE1\xE1\xD4\xD9\xCA\xD4",
+     "Web is busy, try later, please", "web busy"},
+    {MessageId::ForceUpdateQuestion, 0,
+     "\xAB\xF6\xA4\x55\xA1\x79\xB1\x6A\xA8\xEE\xA7\xF3\xB7\x73\xA1\x7A\xAB\xE1,"
+     "\xA9\xD2\xA6\xB3\xA4\x55\xB8\xFC\xB1\x4E\xA7\xB9\xA5\xFE\xA7\xF3\xB7\x73\xA4\x40\xA6\xB8,"
+     "\xB7\x7C\xAF\xD3\xA5\xCE\xB8\xFB\xAA\xF8\xAE\xC9\xB6\xA1,"
+     "\xB1\x7A\xAC\x4F\xA7\x5F\xC4\x40\xB7\x4E?",
+     "\xB0\xB4\xCF\xC2\xA1\xBA\xC7\xBF\xD6\xC6\xB8\xFC\xD0\xC2\xA1\xBB\xE1\xE1,"
+     "\xCB\xF9\xD3\xD0\xCF\xC2\xD4\xD8\xBD\xAB\xCD\xEA\xC8\xAB\xB8\xFC\xD0\xC2\xD2\xBB\xB4\xCE,"
+     "\xBB\xE1\xBA\xC4\xD3\xC3\xBD\xCF\xB3\xA4\xCA\xB1\xBC\xE4,"
+     "\xC4\xFA\xCA\xC7\xB7\xF1\xD4\xB8\xD2\xE2?",
+     "After pushing \"Compulsive update\" button, it will update all downloads completely and will "
+     "take longer time. Are you sure you want to do it?",
+     "force-update question"},
+    {MessageId::ExitQuestion, 0, "\xA7\x41\xBD\x54\xA9\x77\xAD\x6E\xC2\xF7\xB6\x7D\xB6\xDC?",
+     "\xC4\xE3\xC8\xB7\xB6\xA8\xD2\xAA\xC0\xEB\xBF\xAA\xC2\xF0?", "Are you sure to exit ?",
+     "exit question"},
+    {MessageId::OtherServer, 0, "\xA8\xE4\xA5\xA6", "\xC6\xE4\xCB\xFC", "Other", "other server"},
+};
+
+TEST(Messages, ThreeFormTextsAreByteExact) {
+    for (const Expected& e : kThreeForms) {
+        SCOPED_TRACE(e.what);
+        const LocalText t = GetText(e.id, 't', e.number);
+        const LocalText s = GetText(e.id, 's', e.number);
+        const LocalText n = GetText(e.id, 'n', e.number);
+        EXPECT_EQ(t.bytes, e.traditional);
+        EXPECT_EQ(t.encoding, 't');
+        EXPECT_EQ(s.bytes, e.simplified);
+        EXPECT_EQ(s.encoding, 's');
+        EXPECT_EQ(n.bytes, e.english);
+        EXPECT_EQ(n.encoding, 'n');
+        EXPECT_FALSE(IsSingleFormText(e.id));
+    }
+}
+
+TEST(Messages, SimplifiedIsTheConvertedTraditionalWithTheNumberIn) {
+    // The count is converted whole, digits included; the connecting text is the one whose
+    // simplified form carries no number.
+    for (std::int64_t n : {2, 99, 1234567}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(GetText(MessageId::FilesRemaining, 's', n).bytes,
+                  Big5ToGB(GetText(MessageId::FilesRemaining, 't', n).bytes));
+        EXPECT_NE(GetText(MessageId::FilesRemaining, 't', n).bytes.find(std::to_string(n)),
+                  std::string::npos);
+        EXPECT_EQ(GetText(MessageId::Connecting, 's', n).bytes, "\xC1\xAC\xCF\xDF\xD6\xD0...");
+    }
+}
+
+TEST(Messages, SingleFormTextsAreTheSameInEveryLanguage) {
+    struct Single {
+        MessageId id;
+        std::int64_t number;
+        std::string bytes;
+        char encoding;
+    };
+    const Single singles[] = {
+        {MessageId::PleaseWait, 0, "please wait...", 'n'},
+        {MessageId::CloseGameLauncher, 0,
+         "\xBD\xD0\xC3\xF6\xB3\xAC\xB9\x43\xC0\xB8\xB5\x7B\xA6\xA1(PlayGate.exe)"
+         "\xB0\xF5\xA6\xE6\xC0\xC9",
+         't'},
+        {MessageId::ZeroPercent, 0, "0%", 'n'},
+        {MessageId::ConnectedServer, 0, "Connected Server0", 'n'},
+        {MessageId::ConnectedServer, 3, "Connected Server3", 'n'},
+        {MessageId::ServerDialogTitle, 0, "Orvane Online Update", 'n'},
+        {MessageId::AgreementBackgroundError, 0, "CoolForm1.Picture.LoadFromFile Error", 'n'},
+        {MessageId::AgreementDisagreeError, 0,
+         "image3.Picture.LoadFromFile(apps3 FTP\\FTP_cool_h_D_001b.bmp error", 'n'},
+    };
+    for (const Single& e : singles) {
+        SCOPED_TRACE(e.bytes);
+        EXPECT_TRUE(IsSingleFormText(e.id));
+        // Also before the language is chosen: the launcher message is shown whatever happens.
+        for (char lang : {'t', 's', 'n', '\0'}) {
+            const LocalText text = GetText(e.id, lang, e.number);
+            EXPECT_EQ(text.bytes, e.bytes) << lang;
+            EXPECT_EQ(text.encoding, e.encoding) << lang;
+        }
+    }
+}
+
+TEST(Messages, NoThreeFormTextBeforeTheLanguageIsChosen) {
+    for (char lang : {'\0', 'x', 'T', 'N'}) {
+        SCOPED_TRACE(static_cast<int>(lang));
+        EXPECT_FALSE(ChooseText(MessageId::Disconnected, lang).has_value());
+        const LocalText text = GetText(MessageId::FilesRemaining, lang, 3);
+        EXPECT_EQ(text.bytes, "");
+        EXPECT_EQ(text.encoding, '\0');
+    }
+    ASSERT_TRUE(ChooseText(MessageId::Disconnected, 'n').has_value());
+    EXPECT_EQ(ChooseText(MessageId::Disconnected, 'n')->bytes, "Disconnected");
+}
+
+}  // namespace
+}  // namespace orvane::text

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/pump.h"
+#include "tests/support/temp_dir.h"
+#include "update/file_routines.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
+namespace orvane::update {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Installs a pump for the life of the object and counts its calls.
+class ScopedPump {
+public:
+    explicit ScopedPump(std::function<void(int call)> onCall = {})
+        : m_previous(platform::SetPump([this, onCall] {
+              ++m_calls;
+              if (onCall) {
+                  onCall(m_calls);
+              }
+          })) {}
+    ~ScopedPump() { platform::SetPump(m_previous); }
+    int Calls() const { return m_calls; }
+
+private:
+    int m_calls = 0;
+    platform::PumpFunction m_previous;
+};
+
+// The names in a directory, to see that no temporary file is left behind.
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class FileRoutinesTest : public ::testing::Test {
+protected:
+    std::string Path(const std::string& relative) const { return dir.Path() + relative; }
+    test::TempDir dir;
+};
+
+TEST_F(FileRoutinesTest, LoadFileReadsEveryByte) {
+    const std::string bytes("a\0b\r\n\xFF", 6);
+    dir.Write("f.bin", bytes);
+    std::string buffer = "old";
+    ASSERT_TRUE(LoadFile(Path("f.bin"), buffer));
+    EXPECT_EQ(buffer, bytes);
+    dir.Write("empty", "");
+    ASSERT_TRUE(LoadFile(Path("empty"), buffer));
+    EXPECT_EQ(buffer, "");
+    // Names are matched without regard to case, as lists spell them.
+    ASSERT_TRUE(LoadFile(Path("F.BIN"), buffer));
+    EXPECT_EQ(buffer, bytes);
+}
+
+TEST_F(FileRoutinesTest, LoadFileWithRetriesPumpsBeforeTheFirstAttempt) {
+    // The file only appears when the pump runs: it must run before the read.
+    ScopedPump pump([&](int call) {
+        if (call == 1) {
+            dir.Write("update2.dat", "AVWSEN\r\n");
+        }
+    });
+    std::string buffer;
+    ASSERT_TRUE(LoadFileWithRetries(Path("update2.dat"), buffer));
+    EXPECT_EQ(buffer, "AVWSEN\r\n");
+    EXPECT_EQ(pump.Calls(), 1);
+}
+
+TEST_F(FileRoutinesTest, LoadFileWithRetriesReadsAFileThatAppearsLater) {
+    ScopedPump pump([&](int call) {
+        if (call == 3) {
+            dir.Write("late.dat", "late");
+        }
+    });
+    std::string buffer;
+    ASSERT_TRUE(LoadFileWithRetries(Path("late.dat"), buffer));
+    EXPECT_EQ(buffer, "late");
+    EXPECT_GE(pump.Calls(), 3);
+}
+
+TEST_F(FileRoutinesTest, LoadersGiveUpAndLeaveTheirTargetAlone) {
+    ScopedPump pump;
+    std::string buffer = "kept";
+    EXPECT_FALSE(LoadFileWithRetries(Path("missing.dat"), buffer));
+    EXPECT_EQ(buffer, "kept");
+    // Ten attempts with a pumping wait after each: the window stayed alive throughout.
+    EXPECT_GE(pump.Calls(), kLoadAttempts);
+
+    std::vector<std::string> list = {"kept"};
+    fs::create_directory(Path("a directory"));
+    EXPECT_FALSE(LoadListWithRetries(list, Path("a directory")));
+    EXPECT_EQ(list, std::vector<std::string>{"kept"});
+}
+
+TEST_F(FileRoutinesTest, LoadListWithRetriesSplitsLines) {
+    dir.Write("isp0.dat", "one\r\ntwo\rthree\n\nfour");
+    std::vector<std::string> list = {"old", "lines"};
+    ASSERT_TRUE(LoadListWithRetries(list, Path("isp0.dat")));
+    EXPECT_EQ(list, (std::vector<std::string>{"one", "two", "three", "", "four"}));
+}
+
+TEST_F(FileRoutinesTest, SaveListWritesCrLfAfterEveryLineAndNoTemporary) {
+    dir.Write("update2.dat", "a much longer old content that must not survive\r\n");
+    ASSERT_TRUE(SaveList({"AVWSEN", "", "data\\a.dat 3", "  "}, Path("update2.dat")));
+    EXPECT_EQ(dir.Read("update2.dat"), "AVWSEN\r\n\r\ndata\\a.dat 3\r\n  \r\n");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"update2.dat"});
+    // A name spelt in another case replaces the existing file instead of adding one.
+    ASSERT_TRUE(SaveList({"AVWSEN"}, Path("UPDATE2.DAT")));
+    EXPECT_EQ(dir.Read("update2.dat"), "AVWSEN\r\n");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"update2.dat"});
+}
+
+TEST_F(FileRoutinesTest, SaveListOfNoLinesLeavesTheFileUntouched) {
+    dir.Write("update2.dat", "AVWSEN\r\nold 1\r\n");
+    EXPECT_FALSE(SaveList({}, Path("update2.dat")));
+    EXPECT_EQ(dir.Read("update2.dat"), "AVWSEN\r\nold 1\r\n");
+    EXPECT_FALSE(SaveList({}, Path("new.dat")));
+    EXPECT_FALSE(dir.Exists("new.dat"));
+    // One empty line is not an empty list.
+    ASSERT_TRUE(SaveList({""}, Path("new.dat")));
+    EXPECT_EQ(dir.Read("new.dat"), "\r\n");
+}
+
+TEST_F(FileRoutinesTest, SaveListThatCannotReplaceLeavesTheOldTargetAndNoTemporary) {
+    // A directory in the target's place: the temporary is written but cannot be renamed.
+    dir.Write("update2.dat/inside", "x");
+    EXPECT_FALSE(SaveList({"AVWSEN"}, Path("update2.dat")));
+    EXPECT_EQ(dir.Read("update2.dat/inside"), "x");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"update2.dat"});
+    // A folder that does not exist: nothing can be written at all.
+    EXPECT_FALSE(SaveList({"AVWSEN"}, Path("no such folder\\update2.dat")));
+}
+
+#ifndef _WIN32
+// A full disk, played by a file-size limit: the write of the new list fails half way.
+TEST_F(FileRoutinesTest, SaveListOnAFullDiskKeepsTheOldFile) {
+    const std::string old = "AVWSEN\r\nold 1\r\n";
+    dir.Write("update2.dat", old);
+    const std::vector<std::string> list(100, "data\\some\\long\\name.dat 20261221");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved_ok = SaveList(list, Path("update2.dat"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(saved_ok);
+    EXPECT_EQ(dir.Read("update2.dat"), old);
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"update2.dat"});
+    // The same write with room succeeds.
+    ASSERT_TRUE(SaveList(list, Path("update2.dat")));
+    EXPECT_EQ(dir.Read("update2.dat").size(), 100 * (list[0].size() + 2));
+}
+#endif
+
+TEST_F(FileRoutinesTest, WriteNewFileCreatesOrTruncates) {
+    ASSERT_TRUE(WriteNewFile(Path("update2.dat"), "AVWSEN\r\n"));
+    EXPECT_EQ(dir.Read("update2.dat"), "AVWSEN\r\n");
+    ASSERT_TRUE(WriteNewFile(Path("update2.dat"), "ab"));
+    EXPECT_EQ(dir.Read("update2.dat"), "ab");
+    EXPECT_FALSE(WriteNewFile(Path("missing\\x.dat"), "ab"));
+}
+
+TEST_F(FileRoutinesTest, MakeDirsCreatesEveryLevel) {
+    MakeDirs(Path("data\\sub\\deep\\x.dat"));
+    EXPECT_TRUE(fs::is_directory(Path("data/sub/deep")));
+    EXPECT_FALSE(dir.Exists("data/sub/deep/x.dat"));
+    // Existing levels are found whatever their case; new ones keep the case given.
+    MakeDirs(Path("DATA\\Sub\\New\\y.dat"));
+    EXPECT_TRUE(fs::is_directory(Path("data/sub/New")));
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"data"});
+    EXPECT_EQ(Entries(Path("data/sub")), (std::vector<std::string>{"New", "deep"}));
+    // Forward slashes, a trailing separator, a name without folders: no surprises.
+    MakeDirs(Path("a/b/"));
+    EXPECT_TRUE(fs::is_directory(Path("a/b")));
+    MakeDirs("plain.dat");
+    MakeDirs("");
+    // Where a file stands in the way nothing is created and nothing is reported.
+    dir.Write("file", "x");
+    MakeDirs(Path("file\\below\\z.dat"));
+    EXPECT_EQ(dir.Read("file"), "x");
+}
+
+TEST_F(FileRoutinesTest, EnsureFileExistsCreatesOnlyWhenMissing) {
+    EnsureFileExists(Path("new.dat"));
+    EXPECT_EQ(dir.Read("new.dat"), "");
+    dir.Write("old.dat", "content");
+    EnsureFileExists(Path("OLD.DAT"));
+    EXPECT_EQ(dir.Read("old.dat"), "content");
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"new.dat", "old.dat"}));
+}
+
+TEST_F(FileRoutinesTest, OverwriteFileReplacesTheWholeContent) {
+    dir.Write("data/a.dat", "a long old content");
+    ASSERT_TRUE(OverwriteFile(Path("Data\\A.DAT"), "new"));
+    EXPECT_EQ(dir.Read("data/a.dat"), "new");
+    ASSERT_TRUE(OverwriteFile(Path("data\\a.dat"), ""));
+    EXPECT_EQ(dir.Read("data/a.dat"), "");
+    ASSERT_TRUE(OverwriteFile(Path("data\\b.dat"), std::string("x\0y", 3)));
+    EXPECT_EQ(dir.Read("data/b.dat"), std::string("x\0y", 3));
+    EXPECT_FALSE(OverwriteFile(Path("missing\\c.dat"), "x"));
+}
+
+}  // namespace
+}  // namespace orvane::update

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+#include "update/ftp_config.h"
+
+namespace orvane::update {
+namespace {
+
+TEST(FtpConfig, DefaultsWhenTheFileIsMissing) {
+    test::TempDir dir;
+    const RFtpConfigType c = ReadFtpConfig(dir.Path() + "FtpConfig.ini");
+    EXPECT_EQ(c.Home, "");
+    EXPECT_EQ(c.Account, "");
+    EXPECT_EQ(c.ExeFile, "");
+    EXPECT_EQ(c.FtpPassword, "-");
+    EXPECT_EQ(c.AgreementKey, 0x5A);
+    EXPECT_EQ(c.DefaultHomePage, "http://www.orvane.com/");
+    EXPECT_EQ(c.Browser, "");
+}
+
+TEST(FtpConfig, ReadsEverySettingFromAFileWithCrLf) {
+    test::TempDir dir;
+    // The name on disk differs in case: the program asks for FtpConfig.ini.
+    dir.Write("ftpconfig.INI",
+              "; written by the operator\r\n"
+              "[HOMEPAGE]\r\n"
+              "HOME=http://home.example/\r\n"
+              "ACCOUNT = http://account.example/join?x=1 \r\n"
+              "DEFAULT=http://fallback.example/\r\n"
+              "BROWSER=/usr/bin/firefox\r\n"
+              "\r\n"
+              "[EXECUTE]\r\n"
+              "EXEFILE=launcher.exe abc\r\n"
+              "[FTP]\r\n"
+              "PASSWORD=*\r\n"
+              "[AGREEMENT]\r\n"
+              "KEY=0x3C\r\n");
+    const RFtpConfigType c = ReadFtpConfig(dir.Path() + "FtpConfig.ini");
+    EXPECT_EQ(c.Home, "http://home.example/");
+    EXPECT_EQ(c.Account, "http://account.example/join?x=1");
+    EXPECT_EQ(c.ExeFile, "launcher.exe abc");
+    EXPECT_EQ(c.FtpPassword, "*");
+    EXPECT_EQ(c.AgreementKey, 0x3C);
+    EXPECT_EQ(c.DefaultHomePage, "http://fallback.example/");
+    EXPECT_EQ(c.Browser, "/usr/bin/firefox");
+}
+
+TEST(FtpConfig, ParsesSectionsKeysAndValues) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string home, account, exeFile;
+    };
+    const Case cases[] = {
+        {"empty file", "", "", "", ""},
+        {"section and key names in any case", "[HomePage]\nhome=a\nAcCoUnT=b\n[execute]\nExeFile=c",
+         "a", "b", "c"},
+        {"only EXEFILE", "[EXECUTE]\nEXEFILE=run.exe -x\n", "", "", "run.exe -x"},
+        {"key in the wrong section", "[EXECUTE]\nHOME=a\n[HOMEPAGE]\nEXEFILE=c\n", "", "", ""},
+        {"key before any section", "HOME=a\n[HOMEPAGE]\n", "", "", ""},
+        {"blanks around names and values", "  [ HOMEPAGE ]  \n\t HOME \t=\t a b \t\n", "a b", "",
+         ""},
+        {"indented key after a key is a key", "[HOMEPAGE]\nHOME=a\n    ACCOUNT=b\n", "a", "b", ""},
+        {"first occurrence wins", "[HOMEPAGE]\nHOME=first\nHOME=second\n[HOMEPAGE]\nHOME=third\n",
+         "first", "", ""},
+        {"quotes dropped",
+         "[HOMEPAGE]\nHOME=\"http://q/\"\nACCOUNT='x'\n[EXECUTE]\nEXEFILE=\"a\" b\n", "http://q/",
+         "x", "\"a\" b"},
+        {"empty value", "[HOMEPAGE]\nHOME=\nACCOUNT=b\n", "", "b", ""},
+        {"comments", "; [HOMEPAGE]\n# HOME=x\n[HOMEPAGE]\nHOME=a ; note\n", "a", "", ""},
+        {"semicolon inside a value is no comment", "[HOMEPAGE]\nHOME=http://a/;b\n", "http://a/;b",
+         "", ""},
+        {"colon separator", "[HOMEPAGE]\nHOME: a\n", "a", "", ""},
+        {"CR only line ends", "[HOMEPAGE]\rHOME=a\rACCOUNT=b", "a", "b", ""},
+        {"no line end at the end", "[EXECUTE]\nEXEFILE=x.exe", "", "", "x.exe"},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBF[HOMEPAGE]\nHOME=a\n", "a", "", ""},
+        {"value with Big5 bytes kept as bytes", "[EXECUTE]\nEXEFILE=\xB9\x43\xC0\xB8.exe\n", "", "",
+         "\xB9\x43\xC0\xB8.exe"},
+        {"line without '=' skipped", "[HOMEPAGE]\nnonsense\nHOME=a\n", "a", "", ""},
+        {"broken section header keeps the section", "[HOMEPAGE]\n[EXECUTE\nHOME=a\n", "a", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RFtpConfigType config = ParseFtpConfig(c.text);
+        EXPECT_EQ(config.Home, c.home);
+        EXPECT_EQ(config.Account, c.account);
+        EXPECT_EQ(config.ExeFile, c.exeFile);
+    }
+}
+
+TEST(FtpConfig, HostileBytesNeverCrashOrLeakIntoKeys) {
+    // A long line is dropped whole: its tail must not parse as a line of its own.
+    const std::string longLine =
+        "[HOMEPAGE]\nHOME=" + std::string(5000, 'x') + "[EXECUTE]EXEFILE=evil\n" + "ACCOUNT=ok\n";
+    RFtpConfigType c = ParseFtpConfig(longLine);
+    EXPECT_EQ(c.Home, "");
+    EXPECT_EQ(c.ExeFile, "");
+    EXPECT_EQ(c.Account, "ok");
+
+    // Split exactly at the library's line buffer.
+    const std::string split = "[HOMEPAGE]\nACCOUNT=" + std::string(199 - 8, 'y') + "HOME=evil\n";
+    c = ParseFtpConfig(split);
+    EXPECT_EQ(c.Home, "");
+    EXPECT_EQ(c.Account, "");
+
+    // The longest line that is read.
+    const std::string value(kMaxFtpConfigLine - 5, 'v');
+    EXPECT_EQ(ParseFtpConfig("[HOMEPAGE]\nHOME=" + value).Home, value);
+    EXPECT_EQ(ParseFtpConfig("[HOMEPAGE]\nHOME=" + value + "w").Home, "");
+
+    // NUL bytes: the line that holds one is skipped, the others are read.
+    const char withNul[] = "[HOMEPAGE]\nHOME=a\0b\nACCOUNT=c\n";
+    c = ParseFtpConfig(std::string(withNul, sizeof withNul - 1));
+    EXPECT_EQ(c.Home, "");
+    EXPECT_EQ(c.Account, "c");
+
+    // Every byte value, in lines and alone.
+    std::string garbage;
+    for (int round = 0; round < 64; ++round) {
+        for (int b = 0; b < 256; ++b)
+            garbage += static_cast<char>((b * 37 + round * 11) & 0xFF);
+        garbage += round % 3 == 0 ? "\n[HOMEPAGE]\n=\n[\n]\n" : "";
+    }
+    c = ParseFtpConfig(garbage);
+    EXPECT_EQ(c.FtpPassword, "-");
+    EXPECT_EQ(c.AgreementKey, 0x5A);
+}
+
+TEST(FtpConfig, ReadsOnlyTheStartOfAHugeFile) {
+    test::TempDir dir;
+    std::string text = "[EXECUTE]\r\nEXEFILE=x.exe\r\n";
+    text.append(kMaxFtpConfigBytes, 'z');
+    text += "\r\n[HOMEPAGE]\r\nHOME=beyond\r\n";
+    dir.Write("FtpConfig.ini", text);
+    const RFtpConfigType c = ReadFtpConfig(dir.Path() + "FtpConfig.ini");
+    EXPECT_EQ(c.ExeFile, "x.exe");
+    EXPECT_EQ(c.Home, "");
+}
+
+TEST(FtpConfig, AgreementKeyAndOtherAddedSettings) {
+    struct Case {
+        const char* value;
+        std::uint8_t key;
+    };
+    const Case cases[] = {
+        {"90", 0x5A},    {"0", 0},         {"255", 255},
+        {"0x00", 0},     {"0xff", 0xFF},   {"0XA5", 0xA5},
+        {"007", 7},      {"0x0041", 0x41}, {"256", 0x5A},
+        {"0x100", 0x5A}, {"-1", 0x5A},     {"+5", 0x5A},
+        {"0x", 0x5A},    {"x5A", 0x5A},    {"5A", 0x5A},
+        {"12 3", 0x5A},  {"", 0x5A},       {"99999999999999999999", 0x5A},
+        {"0xGG", 0x5A},  {"\"33\"", 33},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(ParseFtpConfig(std::string("[agreement]\nkey=") + c.value + "\n").AgreementKey,
+                  c.key);
+    }
+    // An empty DEFAULT keeps the built-in home page; an empty PASSWORD is a password.
+    const RFtpConfigType c = ParseFtpConfig("[HOMEPAGE]\nDEFAULT=\n[ftp]\npassword=\n");
+    EXPECT_EQ(c.DefaultHomePage, "http://www.orvane.com/");
+    EXPECT_EQ(c.FtpPassword, "");
+}
+
+}  // namespace
+}  // namespace orvane::update

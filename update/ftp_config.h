@@ -1,0 +1,60 @@
+#pragma once
+
+// The optional settings file FtpConfig.ini beside the executable.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvane::update {
+
+// The settings file's name, relative to AppDir.
+inline constexpr std::string_view kFtpConfigName = "FtpConfig.ini";
+
+// Defaults of the settings that have one.
+inline constexpr std::string_view kDefaultFtpPassword = "-";
+inline constexpr std::uint8_t kDefaultAgreementKey = 0x5A;
+inline constexpr std::string_view kDefaultHomePage = "http://www.orvane.com/";
+
+// Only this much of the file is read; a settings file is a few hundred bytes.
+inline constexpr std::size_t kMaxFtpConfigBytes = 1 << 20;
+// The longest line (after its leading blanks) that is read; longer ones are ignored whole.
+// The INI library's line buffer holds 200 bytes, line end and NUL included.
+inline constexpr std::size_t kMaxFtpConfigLine = 196;
+
+// The settings. The first three are the file's historic keys and are empty when missing;
+// their users apply their own defaults (the built-in home page, "playgate.exe sss").
+struct RFtpConfigType {
+    std::string Home;     // [HOMEPAGE] HOME: the home-page button's address
+    std::string Account;  // [HOMEPAGE] ACCOUNT: the account-page button's address
+    std::string ExeFile;  // [EXECUTE] EXEFILE: the game launcher's command line, from AppDir
+    // [FTP] PASSWORD: the password given to the further FTP servers tried after one that
+    // lacked the update list.
+    std::string FtpPassword{kDefaultFtpPassword};
+    // [AGREEMENT] KEY: the byte every byte of data\agree.dat is XORed with; decimal 0-255 or
+    // 0x followed by hex digits. Any other value keeps the default.
+    std::uint8_t AgreementKey = kDefaultAgreementKey;
+    // [HOMEPAGE] DEFAULT: the home page used when HOME is empty.
+    std::string DefaultHomePage{kDefaultHomePage};
+    // [HOMEPAGE] BROWSER: a program to open web pages with instead of the one the system has
+    // registered for HTML files; empty for that one.
+    std::string Browser;
+};
+
+// Reads the settings from the file at `path` (AppDir + kFtpConfigName; a program path as
+// platform::NativePath takes it). A missing or unreadable file, section or key leaves the
+// default; nothing is reported.
+RFtpConfigType ReadFtpConfig(const std::string& path);
+
+// The settings in `text`, the content of a settings file. Section and key names match
+// without regard to ASCII case; values lose surrounding blanks and one pair of surrounding
+// quotes; the first occurrence of a key counts. Lines with NUL bytes and lines longer than
+// kMaxFtpConfigLine are ignored.
+RFtpConfigType ParseFtpConfig(std::string_view text);
+
+// The agreement key written as `text` (decimal 0-255, or 0x/0X and one or two hex digits
+// worth at most 0xFF), or `fallback` when the text is no such number.
+std::uint8_t ParseAgreementKey(std::string_view text, std::uint8_t fallback);
+
+}  // namespace orvane::update

@@ -1,0 +1,151 @@
+// zlib's gzopen64 is declared only with the large-file interface asked for; without it a
+// 32-bit build could not open game files above 2 GiB.
+#ifndef _LARGEFILE64_SOURCE
+#define _LARGEFILE64_SOURCE 1
+#endif
+
+#include "update/gzip_file.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "platform/user_prompt.h"
+
+namespace orvane::update {
+namespace {
+
+// Decoded bytes per read, and zlib's own input buffer (larger than its 8 KiB default: the
+// files are large and read once, front to back).
+constexpr unsigned kReadChunk = 16384;
+constexpr unsigned kGzipInputBuffer = 128 * 1024;
+
+[[noreturn]] void EndProcess(int code) {
+    std::_Exit(code);
+}
+
+std::atomic<ExitFunction> g_exit{nullptr};
+
+void ShowError(const std::string& text) {
+    platform::UserPrompt().ShowError(text, platform::Charset::Ascii);
+}
+
+gzFile OpenForReading(const std::string& nativePath) {
+#if defined(Z_LARGE64)
+    return gzopen64(nativePath.c_str(), "rb");
+#else
+    return gzopen(nativePath.c_str(), "rb");
+#endif
+}
+
+char FoldAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Whether two native paths may name the same file (compared without regard to ASCII case,
+// which errs on the side of keeping a file).
+bool MaySameFile(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string TemporaryBeside(const std::string& nativePath) {
+    static std::atomic<unsigned> counter{0};
+    return nativePath + ".gunzip" + std::to_string(counter++);
+}
+
+}  // namespace
+
+ExitFunction SetGunzipExitFunction(ExitFunction function) {
+    return g_exit.exchange(function);
+}
+
+GunzipFileResult GunzipFile(const std::string& source, const std::string& destination) {
+    const std::string nativeSource = platform::NativePath(source);
+    const std::string nativeDestination = platform::NativePath(destination);
+
+    gzFile in = OpenForReading(nativeSource);
+    if (in == nullptr) {
+        ShowError(kGunzipCantOpen + source);
+        return GunzipFileResult::CantOpenSource;
+    }
+    gzbuffer(in, kGzipInputBuffer);
+
+    const std::string temporary = TemporaryBeside(nativeDestination);
+    platform::File out;
+    if (!out.Open(temporary, platform::OpenMode::CreateTruncate, platform::ShareMode::None)) {
+        gzclose(in);
+        ShowError(kGunzipCantCreate + destination);
+        return GunzipFileResult::CantCreateDestination;
+    }
+
+    bool decodeFailed = false;
+    bool writeFailed = false;
+    std::array<char, kReadChunk> chunk;
+    for (;;) {
+        const int n = gzread(in, chunk.data(), kReadChunk);
+        if (n < 0) {
+            decodeFailed = true;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        if (!out.Write(chunk.data(), static_cast<std::size_t>(n))) {
+            writeFailed = true;
+            break;
+        }
+    }
+    // gzread answers 0, like a clean end, when the input ends inside a member; the reader's
+    // error state tells the two apart. gzclose reports the truncation too, but not a CRC or
+    // length mismatch, so both are asked.
+    int zerror = Z_OK;
+    gzerror(in, &zerror);
+    if (!writeFailed && zerror != Z_OK) {
+        decodeFailed = true;
+    }
+    if (gzclose(in) != Z_OK && !writeFailed) {
+        decodeFailed = true;
+    }
+    if (decodeFailed) {
+        ShowError(kGunzipCloseError);
+    }
+
+    if (!out.Close()) {
+        platform::RemoveFile(temporary);
+        platform::RemoveFile(nativeSource);
+        ShowError(kGunzipCantClose + destination);
+        const ExitFunction exitFunction = g_exit.load();
+        (exitFunction != nullptr ? exitFunction : EndProcess)(1);
+        return GunzipFileResult::DecodeFailed;
+    }
+    if (decodeFailed || writeFailed) {
+        platform::RemoveFile(temporary);
+        platform::RemoveFile(nativeSource);
+        return GunzipFileResult::DecodeFailed;
+    }
+    if (!platform::RenameReplace(temporary, nativeDestination)) {
+        // Held open by another program, or no file can be made there.
+        platform::RemoveFile(temporary);
+        ShowError(kGunzipCantCreate + destination);
+        return GunzipFileResult::CantCreateDestination;
+    }
+    if (!MaySameFile(nativeSource, nativeDestination)) {
+        platform::RemoveFile(nativeSource);
+    }
+    return GunzipFileResult::Done;
+}
+
+}  // namespace orvane::update

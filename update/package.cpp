@@ -1,0 +1,237 @@
+#include "update/package.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "update/file_routines.h"
+
+namespace orvane::update {
+namespace {
+
+// The file form copies a member through a buffer of this size, never holding it whole.
+constexpr std::size_t kCopyChunk = 1 << 20;
+
+std::int32_t ReadInt32(std::string_view bytes, std::size_t offset) {
+    const auto byte = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[offset + i]));
+    };
+    return static_cast<std::int32_t>(byte(0) | (byte(1) << 8) | (byte(2) << 16) | (byte(3) << 24));
+}
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// A component Windows resolves to the parent directory: two or more dots, possibly with
+// trailing dots and blanks (which Windows strips).
+bool IsParentComponent(std::string_view component) {
+    std::size_t dots = 0;
+    for (char c : component) {
+        if (c == '.') {
+            ++dots;
+        } else if (c != ' ') {
+            return false;
+        }
+    }
+    return dots >= 2;
+}
+
+// Checks the count and stops with the range error once index passes the last record.
+void CheckIndex(int index, std::int32_t count) {
+    if (index > kMaxPackageMembers) {
+        throw Error(TooManyMembersText(count));
+    }
+}
+
+bool CopyMember(platform::File& package, const ByteRange& range, platform::File& member) {
+    if (range.length == 0) {
+        return true;
+    }
+    if (!package.Seek(range.offset)) {
+        return true;  // nothing could be read: the member stays empty
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(
+        std::min<std::int64_t>(range.length, static_cast<std::int64_t>(kCopyChunk))));
+    std::int64_t left = range.length;
+    while (left > 0) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
+        const std::int64_t got = package.Read(buffer.data(), want);
+        if (got <= 0) {
+            return true;  // the package ends early: the member keeps the bytes that were there
+        }
+        if (!member.Write(buffer.data(), static_cast<std::size_t>(got))) {
+            return false;
+        }
+        left -= got;
+    }
+    return true;
+}
+
+platform::File OpenPackage(const std::string& path) {
+    platform::File file;
+    if (!file.Open(platform::NativePath(path), platform::OpenMode::Read, platform::ShareMode::Read)) {
+        throw Error("Can't open package: " + path);
+    }
+    return file;
+}
+
+PackageDirectory ReadDirectoryOf(platform::File& file, const std::string& path) {
+    PackageDirectory directory;
+    directory.packageSize = file.Size();
+    if (directory.packageSize < 0) {
+        throw Error("Can't read package: " + path);
+    }
+    if (directory.packageSize < static_cast<std::int64_t>(kPackageDirectorySize)) {
+        throw Error("Broken package (shorter than its " + std::to_string(kPackageDirectorySize) +
+                    "-byte directory): " + path);
+    }
+    directory.bytes.resize(kPackageDirectorySize);
+    if (!file.Seek(directory.packageSize - static_cast<std::int64_t>(kPackageDirectorySize))) {
+        throw Error("Can't read package directory: " + path);
+    }
+    std::size_t done = 0;
+    while (done < kPackageDirectorySize) {
+        const std::int64_t n = file.Read(directory.bytes.data() + done, kPackageDirectorySize - done);
+        if (n <= 0) {
+            throw Error("Can't read package directory: " + path);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return directory;
+}
+
+}  // namespace
+
+std::int32_t PackageDirectory::Count() const {
+    return ReadInt32(bytes, kCountOffset);
+}
+
+PackageEntry PackageDirectory::Entry(int index) const {
+    if (index < 1 || index > kMaxPackageMembers || bytes.size() != kPackageDirectorySize) {
+        throw Error("package record " + std::to_string(index) + " does not exist");
+    }
+    const std::size_t record = kPackageRecordSize * static_cast<std::size_t>(index);
+    PackageEntry entry;
+    entry.startOffset = ReadInt32(bytes, record + kEntryStartOffset);
+    entry.endOffset = ReadInt32(bytes, record + kEntryEndOffset);
+    entry.nameLength = static_cast<std::uint8_t>(bytes[record + kEntryNameLengthOffset]);
+    entry.nameField = bytes.substr(record + kEntryNameOffset, kMemberNameSize);
+    return entry;
+}
+
+PackageDirectory ReadPackageDirectory(const std::string& path) {
+    platform::File file = OpenPackage(path);
+    return ReadDirectoryOf(file, path);
+}
+
+PackageDirectory PackageDirectoryOf(std::string_view package) {
+    if (package.size() < kPackageDirectorySize) {
+        throw Error("Broken package (shorter than its " + std::to_string(kPackageDirectorySize) +
+                    "-byte directory)");
+    }
+    PackageDirectory directory;
+    directory.bytes = std::string(package.substr(package.size() - kPackageDirectorySize));
+    directory.packageSize = static_cast<std::int64_t>(package.size());
+    return directory;
+}
+
+bool IsSafeMemberName(std::string_view name) {
+    if (!name.empty() && IsSeparator(name.front())) {
+        return false;  // root of the current drive
+    }
+    if (name.find(':') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
+        return false;  // drive letter or stream name; a NUL would cut the path short
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && !IsSeparator(name[end])) {
+            ++end;
+        }
+        if (IsParentComponent(name.substr(start, end - start))) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::optional<std::string> ExtractableName(const PackageEntry& entry) {
+    if (entry.nameLength > kMemberNameSize || entry.nameField.size() < entry.nameLength) {
+        return std::nullopt;
+    }
+    std::string name = entry.nameField.substr(0, entry.nameLength);
+    if (!IsSafeMemberName(name)) {
+        return std::nullopt;
+    }
+    return name;
+}
+
+ByteRange MemberRange(const PackageEntry& entry, std::int64_t packageSize) {
+    const std::int64_t begin = std::clamp<std::int64_t>(entry.startOffset, 0, packageSize);
+    const std::int64_t end = std::clamp<std::int64_t>(entry.endOffset, begin, packageSize);
+    return ByteRange{begin, end - begin};
+}
+
+std::string TooManyMembersText(std::int32_t count) {
+    return "Range check error: the package lists " + std::to_string(count) +
+           " members, at most " + std::to_string(kMaxPackageMembers) + " fit";
+}
+
+bool UnpackFile(const std::string& appDir, const std::string& path) {
+    platform::File package = OpenPackage(path);
+    const PackageDirectory directory = ReadDirectoryOf(package, path);
+    const std::int32_t count = directory.Count();
+    if (count <= 0) {
+        return true;
+    }
+    bool allWritten = true;
+    for (int i = 1; i <= count; ++i) {
+        CheckIndex(i, count);
+        const PackageEntry entry = directory.Entry(i);
+        const std::optional<std::string> name = ExtractableName(entry);
+        if (!name) {
+            continue;
+        }
+        const std::string target = appDir + *name;
+        MakeDirs(target);
+        platform::File member;
+        if (!member.Open(platform::NativePath(target), platform::OpenMode::CreateTruncate,
+                         platform::ShareMode::None)) {
+            allWritten = false;
+            continue;
+        }
+        const bool copied = CopyMember(package, MemberRange(entry, directory.packageSize), member);
+        const bool closed = member.Close();
+        if (!copied || !closed) {
+            allWritten = false;
+        }
+    }
+    return allWritten;
+}
+
+void UnpackStream(const std::string& appDir, std::string_view buffer) {
+    const PackageDirectory directory = PackageDirectoryOf(buffer);
+    const std::int32_t count = directory.Count();
+    for (int i = 1; i <= count; ++i) {
+        CheckIndex(i, count);
+        const PackageEntry entry = directory.Entry(i);
+        const std::optional<std::string> name = ExtractableName(entry);
+        if (!name) {
+            continue;
+        }
+        const std::string target = appDir + *name;
+        const ByteRange range = MemberRange(entry, directory.packageSize);
+        MakeDirs(target);
+        EnsureFileExists(target);
+        OverwriteFile(target, buffer.substr(static_cast<std::size_t>(range.offset),
+                                            static_cast<std::size_t>(range.length)));
+    }
+}
+
+}  // namespace orvane::update

@@ -1,0 +1,233 @@
+#include "update/update_list.h"
+
+#include <charconv>
+#include <utility>
+
+#include "platform/error.h"
+#include "update/file_routines.h"
+#include "update/list_line.h"
+
+namespace orvane::update {
+namespace {
+
+// Field numbers of a server line, and of the local lines.
+constexpr int kServerLocalNameField = 3;
+constexpr int kServerVersionField = 4;
+constexpr int kLocalNameField = 1;
+constexpr int kLocalVersionField = 2;
+
+// Folded local name -> index of the first local line that carries it: an open-addressing
+// table (linear probing, at most half full) of the names' hashes and line indexes, which
+// keeps a lookup to one or two cache lines. The names are views into the local lines,
+// which must not change while the index is used.
+class LocalNameIndex {
+public:
+    explicit LocalNameIndex(const std::vector<std::string>& localList) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * localList.size()) {
+            capacity *= 2;
+        }
+        m_mask = capacity - 1;
+        m_slots.assign(capacity, Slot{});
+        m_names.resize(localList.size());
+        for (std::size_t n = 1; n < localList.size(); ++n) {
+            m_names[n] = FieldView(kLocalNameField, localList[n]);
+            Insert(n);
+        }
+    }
+
+    // The index of the first local line whose name matches, or 0 (the header is no match).
+    std::size_t Find(std::string_view name) const {
+        const std::size_t hash = HashFoldedName(name);
+        for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (slot.line == 0) {
+                return 0;
+            }
+            if (slot.hash == hash && NamesMatch(m_names[slot.line], name)) {
+                return slot.line;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t line = 0;  // 0: empty
+    };
+
+    void Insert(std::size_t line) {
+        const std::string_view name = m_names[line];
+        const std::size_t hash = HashFoldedName(name);
+        for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            Slot& slot = m_slots[i];
+            if (slot.line == 0) {
+                slot = Slot{hash, line};
+                return;
+            }
+            if (slot.hash == hash && NamesMatch(m_names[slot.line], name)) {
+                return;  // an earlier line has the name: the first one decides
+            }
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<std::string_view> m_names;  // by line index; [0] unused
+    std::size_t m_mask = 0;
+};
+
+}  // namespace
+
+ServerListSource ServerListFile(std::string path) {
+    ServerListSource source;
+    source.kind = ServerListSource::Kind::File;
+    source.path = std::move(path);
+    return source;
+}
+
+ServerListSource ServerListBuffer(std::string_view bytes) {
+    ServerListSource source;
+    source.kind = ServerListSource::Kind::Buffer;
+    source.bytes = bytes;
+    return source;
+}
+
+std::vector<std::string> ReadServerList(const ServerListSource& source) {
+    if (source.kind == ServerListSource::Kind::Buffer) {
+        return SplitLines(source.bytes);
+    }
+    std::string text;
+    if (!LoadFile(source.path, text)) {
+        throw Error("Cannot open file \"" + source.path + "\"");
+    }
+    return SplitLines(text);
+}
+
+void CompareLists(UpdateLists& lists, EmptyServerLines emptyLines) {
+    std::vector<std::string>& local = lists.LocalList;
+    if (local.size() == 1) {
+        // A list of nothing but its header gets an empty line, which is kept and saved.
+        local.emplace_back();
+    }
+    if (local.size() < 2) {
+        return;  // no local line to scan: no server line yields anything
+    }
+    const LocalNameIndex index(local);
+    const std::vector<std::string>& server = lists.ServerList;
+    for (std::size_t i = 1; i < server.size(); ++i) {
+        const std::string& line = server[i];
+        if (emptyLines == EmptyServerLines::Skip && line.empty()) {
+            continue;
+        }
+        const std::string_view name = FieldView(kServerLocalNameField, line);
+        const std::size_t n = index.Find(name);
+        if (n == 0) {
+            lists.TodoList.push_back(line);
+            lists.PendingNames.emplace_back(name);
+            continue;
+        }
+        if (IsNewerVersion(FieldView(kServerVersionField, line),
+                           FieldView(kLocalVersionField, local[n]))) {
+            lists.TodoList.push_back(MakeChangedFileEntry(n, line));
+            lists.PendingNames.emplace_back(name);
+        }
+    }
+}
+
+void BuildUpdateList(UpdateLists& lists, const ServerListSource& server,
+                     const std::string& localListPath) {
+    lists.ListBuilt = false;
+    lists.TodoList.clear();
+    lists.ServerList.clear();
+    lists.LocalList.clear();
+    lists.ServerList = ReadServerList(server);
+
+    std::string localText;
+    if (!LoadFileWithRetries(localListPath, localText)) {
+        return;
+    }
+    lists.LocalList = SplitLines(localText);
+    CompareLists(lists, EmptyServerLines::Skip);
+    lists.ListBuilt = true;
+}
+
+void BuildFullUpdateList(UpdateLists& lists, const ServerListSource& server) {
+    // Read first, so a list that cannot be read leaves everything as it was.
+    std::vector<std::string> serverList = ReadServerList(server);
+    lists.ServerList = std::move(serverList);
+    lists.TodoList.clear();
+    lists.PendingNames.clear();
+    lists.LocalList.assign(1, std::string(kLocalListHeader));
+    CompareLists(lists, EmptyServerLines::Compare);
+}
+
+std::string MakeChangedFileEntry(std::size_t localIndex, std::string_view serverLine) {
+    std::string entry(kChangedFileMark);
+    entry += ' ';
+    entry += std::to_string(localIndex);
+    entry += ' ';
+    entry += serverLine;
+    return entry;
+}
+
+std::string MakeLocalLine(std::string_view localName, std::string_view version) {
+    std::string line(localName);
+    line += ' ';
+    line += version;
+    return line;
+}
+
+bool IsChangedFileEntry(std::string_view entry) {
+    return NamesMatch(FieldView(1, entry), kChangedFileMark);
+}
+
+TodoEntry ParseTodoEntry(std::string_view entry) {
+    TodoEntry parsed;
+    parsed.changedFile = IsChangedFileEntry(entry);
+    // A changed-file entry carries the server line from field 3 on.
+    const int base = parsed.changedFile ? 2 : 0;
+    if (parsed.changedFile) {
+        parsed.localIndex = GetField(2, entry);
+        parsed.type = GetField(3, entry);
+    } else {
+        parsed.type = GetField(1, entry);
+        for (char& c : parsed.type) {
+            c = FoldNameByte(c);
+        }
+    }
+    parsed.remoteName = GetField(base + 2, entry);
+    parsed.localName = GetField(base + 3, entry);
+    parsed.version = GetField(base + 4, entry);
+    parsed.size = GetField(base + 5, entry);
+    return parsed;
+}
+
+std::int64_t ParseDecimalField(std::string_view field) {
+    std::string_view digits = field;
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    const bool allDigits =
+        !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    std::uint64_t magnitude = 0;
+    bool fits = false;
+    if (allDigits) {
+        const auto [end, ec] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+        const std::uint64_t limit =
+            negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+        fits = ec == std::errc() && end == digits.data() + digits.size() && magnitude <= limit;
+    }
+    if (!fits) {
+        throw Error("'" + std::string(field) + "' is not a valid integer value");
+    }
+    if (negative) {
+        // Written so that the most negative value does not overflow on its way.
+        return magnitude == 0 ? 0 : -static_cast<std::int64_t>(magnitude - 1) - 1;
+    }
+    return static_cast<std::int64_t>(magnitude);
+}
+
+}  // namespace orvane::update
