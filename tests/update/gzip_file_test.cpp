@@ -47,7 +47,7 @@ protected:
         std::vector<std::string> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
             if (entry.is_regular_file()) {
-                files.push_back(std::filesystem::relative(entry.path(), dir.Path()).string());
+                files.push_back(std::filesystem::relative(entry.path(), dir.Path()).generic_string());
             }
         }
         std::sort(files.begin(), files.end());
