@@ -156,37 +156,11 @@ QImage WithKeyColourTransparent(const QImage& bitmap) {
 
 }  // namespace orvane::ui
 
-#include <QFontDatabase>
 #include <cstdlib>
 
 #include "ui/skin_layout.h"
 
 namespace orvane::ui {
-
-QFont StatusLabelFont() {
-    QFont font;
-    font.setFamilies({QString::fromUtf8("新細明體"), QStringLiteral("PMingLiU"), QStringLiteral("Noto Sans CJK TC"),
-                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(16);
-    return font;
-}
-
-QFont ProgressLabelFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(16);
-    return font;
-}
-
-QFont FixedPitchFont() {
-    QFont font;
-    font.setFamilies({QString::fromUtf8("細明體"), QStringLiteral("MingLiU"), QStringLiteral("Noto Sans Mono CJK TC"),
-                      QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("DejaVu Sans Mono")});
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPixelSize(16);
-    return font;
-}
 
 QPoint CentredWindowPosition(QSize display) {
     return {(display.width() - layout::kWindowWidth) / 2, (display.height() - layout::kWindowHeight) / 3};
