@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane::platform {
@@ -25,5 +26,12 @@ struct StartRequest {
 };
 using StartRecorder = std::function<bool(const StartRequest&)>;
 StartRecorder SetStartRecorder(StartRecorder recorder);
+
+// The words of a command line as WinExec takes it apart: the first is the program, either a
+// path between double quotes or the text up to the first blank; the others are the rest of
+// the line split on blanks (space or tab), where a double-quoted stretch keeps its blanks and
+// loses its quotes. Empty for a line of blanks only. For the systems that have no WinExec of
+// their own.
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
 }  // namespace orvane::platform

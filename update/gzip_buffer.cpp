@@ -313,7 +313,11 @@ std::string GunzipBuffer(std::string_view input) {
         }
         output.append(reinterpret_cast<const char*>(chunk.data()), static_cast<std::size_t>(n));
     }
-    output.shrink_to_fit();
+    // Trimming a std::string is a copy that briefly needs both blocks; it pays only when
+    // most of the block is unused (the geometric growth leaves at most a third).
+    if (output.capacity() - output.size() > output.size()) {
+        output.shrink_to_fit();
+    }
     return output;
 }
 

@@ -1,0 +1,39 @@
+// The entry point of the patcher: opens the skinned main window. The connection and update
+// check and the buttons' actions are the launcher shell's and are bound to this window's
+// controls and signals.
+
+#include <QApplication>
+#include <QScreen>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/paths.h"
+#include "platform/user_prompt.h"
+#include "ui/main_window_view.h"
+#include "ui/qt_prompt.h"
+#include "ui/qt_pump.h"
+#include "ui/skin.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvane Ftp"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Orvane Ftp"));
+
+    orvane::ui::QtUserPrompt prompt;
+    orvane::platform::SetUserPrompt(&prompt);
+    orvane::ui::InstallQtPump();
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    const std::string appDir = orvane::platform::ExecutableDir();
+    orvane::ui::TForm1View window;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        window.move(orvane::ui::CentredWindowPosition(screen->size()));
+    }
+    window.LoadSkin(appDir);
+    window.show();
+    const int code = QApplication::exec();
+
+    orvane::ui::RemoveQtPump();
+    orvane::platform::SetUserPrompt(nullptr);
+    return code;
+}

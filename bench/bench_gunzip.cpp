@@ -1,0 +1,164 @@
+// GunzipBuffer beside zlib's own gzread, both decoding the same 256 MiB of game-like data
+// (text-like tables, zero runs and incompressible pictures and sounds), and their ratio.
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "update/gzip_buffer.h"
+
+namespace {
+
+constexpr std::size_t kDecodedSize = 256u << 20;
+constexpr unsigned kChunk = 16384;
+
+std::string GameLikeBytes(std::size_t size) {
+    static const char* const kWords[] = {"sword ", "shield ", "potion ", "dragon ", "\r\n",
+                                         "level=", "0x00ff ", "quest ", "npc_"};
+    std::mt19937 random(2026);
+    std::string out;
+    out.reserve(size);
+    while (out.size() < size) {
+        const std::size_t run = 256 + random() % 65536;
+        const std::size_t end = std::min(size, out.size() + run);
+        switch (random() % 3) {
+            case 0:
+                while (out.size() < end) {
+                    out += kWords[random() % 9];
+                }
+                break;
+            case 1:
+                out.append(end - out.size(), '\0');
+                break;
+            default:
+                while (out.size() < end) {
+                    out += static_cast<char>(random() & 0xFF);
+                }
+                break;
+        }
+    }
+    out.resize(size);
+    return out;
+}
+
+struct Fixture {
+    std::string compressed;
+    std::string path;  // the same bytes on disk, for gzread
+    uLong crc = 0;
+};
+
+const Fixture& TheFixture() {
+    static const Fixture fixture = [] {
+        Fixture f;
+        const std::string data = GameLikeBytes(kDecodedSize);
+        f.crc = crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+        z_stream stream{};
+        deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+        f.compressed.resize(deflateBound(&stream, data.size()));
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        stream.avail_in = static_cast<uInt>(data.size());
+        stream.next_out = reinterpret_cast<Bytef*>(f.compressed.data());
+        stream.avail_out = static_cast<uInt>(f.compressed.size());
+        if (deflate(&stream, Z_FINISH) != Z_STREAM_END) {
+            throw std::runtime_error("deflate failed");
+        }
+        f.compressed.resize(stream.total_out);
+        deflateEnd(&stream);
+        f.path = (std::filesystem::temp_directory_path() / "orvane-bench-gunzip.gz").string();
+        std::FILE* out = std::fopen(f.path.c_str(), "wb");
+        if (out == nullptr ||
+            std::fwrite(f.compressed.data(), 1, f.compressed.size(), out) != f.compressed.size() ||
+            std::fclose(out) != 0) {
+            throw std::runtime_error("cannot write " + f.path);
+        }
+        return f;
+    }();
+    return fixture;
+}
+
+void Check(const std::string& decoded, benchmark::State& state) {
+    if (decoded.size() != kDecodedSize ||
+        crc32(0L, reinterpret_cast<const Bytef*>(decoded.data()), static_cast<uInt>(decoded.size())) !=
+            TheFixture().crc) {
+        state.SkipWithError("decoded bytes differ");
+    }
+}
+
+void BM_GunzipBuffer(benchmark::State& state) {
+    const Fixture& f = TheFixture();
+    std::string decoded;
+    for (auto _ : state) {
+        decoded = orvane::update::GunzipBuffer(f.compressed);
+        benchmark::DoNotOptimize(decoded.data());
+    }
+    Check(decoded, state);
+    state.counters["compressed_MiB"] = static_cast<double>(f.compressed.size()) / (1 << 20);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDecodedSize));
+}
+
+// zlib's gzip file reader into a memory block, read in the same 16 KiB chunks, the block
+// growing from the compressed size as GunzipBuffer's does.
+void BM_Gzread(benchmark::State& state) {
+    const Fixture& f = TheFixture();
+    std::string decoded;
+    for (auto _ : state) {
+        gzFile in = gzopen(f.path.c_str(), "rb");
+        gzbuffer(in, 128 * 1024);
+        decoded.clear();
+        decoded.shrink_to_fit();
+        decoded.reserve(f.compressed.size());
+        char chunk[kChunk];
+        int n;
+        while ((n = gzread(in, chunk, kChunk)) > 0) {
+            decoded.append(chunk, static_cast<std::size_t>(n));
+        }
+        gzclose(in);
+        benchmark::DoNotOptimize(decoded.data());
+    }
+    Check(decoded, state);
+    state.counters["compressed_MiB"] = static_cast<double>(f.compressed.size()) / (1 << 20);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDecodedSize));
+}
+
+// Repeated, and compared by their medians: the machine may be busy with other work.
+BENCHMARK(BM_GunzipBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
+BENCHMARK(BM_Gzread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
+
+// Keeps each benchmark's time per iteration for the closing ratio line.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+                !run.error_occurred) {
+                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ours = reporter.seconds.find("BM_GunzipBuffer");
+    const auto theirs = reporter.seconds.find("BM_Gzread");
+    if (ours != reporter.seconds.end() && theirs != reporter.seconds.end() && ours->second > 0) {
+        std::printf("GunzipBuffer throughput / gzread throughput (medians): %.2f\n",
+                    theirs->second / ours->second);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(TheFixture().path, ignored);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/ftp_events.h"
+#include "net/ftp_reply.h"
+#include "net/socket_io.h"
+
+namespace orvane::net {
+
+// The most a name list may carry in all; a server that streams names without end fails the
+// listing instead of filling the caller's list.
+inline constexpr std::int64_t kMaxListingBytes = 64LL * 1024 * 1024;
+
+// The size of the blocks a download reads and reports.
+inline constexpr std::size_t kDownloadBlockSize = 256 * 1024;
+
+// An FTP client for the update servers: connect and log in, list the login directory, and
+// download files, over one control connection and an active-mode data connection per
+// transfer (the client listens, the server connects). Every operation blocks its caller
+// while keeping the window alive (see SocketIo), fires its events from inside, and fails
+// with orvane::Error. Destroying the client closes the connection without a word to the
+// server and without events; it must not be destroyed from inside one of its own operations
+// (an event handler or a pumped message), since the operation still runs on it.
+class FtpClient {
+public:
+    explicit FtpClient(FtpEvents* events = nullptr);
+    ~FtpClient();
+    FtpClient(const FtpClient&) = delete;
+    FtpClient& operator=(const FtpClient&) = delete;
+
+    // Where the events go (nullptr: nowhere). Not changed during an operation.
+    void SetEvents(FtpEvents* events) { m_events = events; }
+
+    void SetHost(std::string host) { m_host = std::move(host); }
+    const std::string& Host() const { return m_host; }
+    void SetPort(int port) { m_port = port; }
+    int Port() const { return m_port; }
+    // Bounds every single wait of the operations, in milliseconds; 0 means no limit. May be
+    // changed between operations.
+    void SetTimeOut(int milliseconds) { m_io.SetTimeOut(milliseconds); }
+    int TimeOut() const { return m_io.TimeOut(); }
+    void SetUserID(std::string userId) { m_userId = std::move(userId); }
+    const std::string& UserID() const { return m_userId; }
+    void SetPassword(std::string password) { m_password = std::move(password); }
+
+    // Logged in over an open control connection.
+    bool Connected() const { return m_connected; }
+    // What the last name list or download announced, and after a download what arrived.
+    std::int64_t BytesTotal() const { return m_bytesTotal; }
+    // Bytes of the current or last download written so far.
+    std::int64_t BytesRecvd() const { return m_bytesRecvd; }
+
+    // Looks the host up, opens the control connection, reads the greeting and logs in with
+    // USER (and PASS when the server asks for it with 331). OnConnect fires on success.
+    void Connect();
+
+    // Lists the login directory (NLST without argument): every line goes to OnListItem.
+    // Fires no failure event.
+    void NameList();
+
+    // Downloads `remoteName` (RETR) into the file at `localPath` (a program path, see
+    // platform::NativePath). The file is created, or emptied, only once the server has
+    // opened the data connection. A failure fires OnFailure with kFtpDownloadOperation.
+    void Download(const std::string& remoteName, const std::string& localPath);
+
+private:
+    enum class TransferKind { NameList, Download };
+
+    FtpEvents& Events();
+    [[noreturn]] void FailAfterOpen(const std::string& text);
+    void CloseControl(bool announce);
+    asio::error_code Send(std::string_view verb, std::string_view argument);
+    asio::error_code Command(std::string_view verb, std::string_view argument, FtpReply& reply,
+                             const std::function<void(std::string_view)>& onLine = {});
+    bool Transfer(TransferKind kind, const std::string& remoteName,
+                  const std::string& localPath, std::string& failure);
+    asio::error_code OpenDataListener(tcp::acceptor& acceptor, std::string& portArgument);
+    asio::error_code AcceptData(tcp::acceptor& acceptor, tcp::socket& data);
+    asio::error_code ReceiveListing(tcp::socket& data);
+    asio::error_code ReceiveFile(tcp::socket& data, const std::string& localPath);
+
+    FtpEvents* m_events;
+    std::string m_host;
+    int m_port = 21;
+    std::string m_userId;
+    std::string m_password;
+    bool m_connected = false;
+    std::int64_t m_bytesTotal = 0;
+    std::int64_t m_bytesRecvd = 0;
+
+    // Declared in this order so the sockets go before the context they live on.
+    SocketIo m_io;
+    tcp::socket m_control;
+    LineReader m_reader;
+};
+
+}  // namespace orvane::net

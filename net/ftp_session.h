@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/ftp_client.h"
+#include "net/ftp_events.h"
+
+namespace orvane::net {
+
+// Host, port, time-out, user id and password of one FTP attempt, as a server line gives
+// them (the password is not in the line).
+struct thostinfo {
+    std::string host;
+    int port = 0;
+    int timeOut = 0;  // milliseconds; 0 means no limit
+    std::string userId;
+    std::string password;
+};
+
+// Builds a thostinfo from the fields of a server line (host, port, time-out, user id, as the
+// caller split them). Port and time-out are decimal integers; any other text raises
+// orvane::Error "'TEXT' is not a valid integer value".
+thostinfo MakeHostInfo(std::string_view host, std::string_view port, std::string_view timeOut,
+                       std::string_view userId, std::string password);
+
+// A decimal 32-bit integer with an optional sign, or orvane::Error as for MakeHostInfo.
+int DecimalToInt(std::string_view text);
+
+// Gives a client the server of `info`.
+void ApplyHostInfo(FtpClient& client, const thostinfo& info);
+
+// Makes the one current client anew: frees the old one (no word to the server, no event)
+// and clears `connected`, lets the window process its messages once, then creates the new
+// client with its events going to `events`.
+FtpClient& MakeFtpClient(std::unique_ptr<FtpClient>& current, bool& connected,
+                         FtpEvents* events);
+
+// True when a line of `listing` equals `name` apart from the case of A-Z; nothing is
+// trimmed, so a directory part or a trailing blank keeps a line from matching.
+bool FindInFtpListing(const std::vector<std::string>& listing, std::string_view name);
+
+// What ConnectNextFtpServer needs of the main window.
+class FtpAttemptHost {
+public:
+    virtual ~FtpAttemptHost() = default;
+    // Makes a new current client (MakeFtpClient) and returns it.
+    virtual FtpClient& MakeClient() = 0;
+    // The attempt's server from a server line (field splitting belongs to the caller).
+    virtual thostinfo HostInfo(const std::string& serverLine, const std::string& password) = 0;
+    // Makes the status label visible, its text unchanged.
+    virtual void ShowStatusLabel() = 0;
+    virtual void SetStatusLine(const std::string& text) = 0;
+    virtual bool AbortRequested() const = 0;
+    virtual bool Connected() const = 0;
+};
+
+// The line that closes a server order.
+inline constexpr std::string_view kServerOrderEnd = "end";
+
+// Tries the FTP servers after `position` in `order` (whose last line is "end") until one
+// logs in or an abort is requested; `position` ends at the server tried last. Connect
+// errors are swallowed; a server line that does not convert raises its error.
+void ConnectNextFtpServer(const std::vector<std::string>& order, int& position,
+                          const std::string& password, FtpAttemptHost& host);
+
+// Texts of the hidden status line and the message box.
+inline constexpr std::string_view kFtpStatusConnected = "Connected";
+inline constexpr std::string_view kFtpStatusDisconnected = "Disconnected";
+inline constexpr std::string_view kFtpStatusHostResolved = "Host resolved";
+inline constexpr std::string_view kFtpStatusTransferStart = "Beginning Data Transfer";
+inline constexpr std::string_view kFtpStatusTransferStop = "Data Transfer Complete";
+inline constexpr std::string_view kFtpInvalidHost = "Invalid Host";
+
+// "Connected Server" directly followed by the position in decimal.
+std::string ConnectedServerText(int position);
+
+// The failure text of an operation code ("Download failure" for 8); empty for codes that
+// have none (2, below 0, above 14).
+std::string FtpFailureText(int transType);
+
+// The progress label: first pending name, a blank, bytes received, " of ", byte total.
+std::string FtpProgressText(std::string_view firstPendingName, std::int64_t received,
+                            std::int64_t total);
+
+// Left of a label centred over the gauge, the halving truncated toward zero.
+int CentredLeft(int gaugeLeft, int gaugeWidth, int labelWidth);
+
+// What the FTP event handlers show, implemented by the main window with its controls.
+class FtpView {
+public:
+    virtual ~FtpView() = default;
+    // The hidden status line; HasStatusLine() is false once it is gone (window closing).
+    virtual bool HasStatusLine() const { return true; }
+    virtual void SetStatusLine(const std::string& text) = 0;
+    virtual void ShowMessage(const std::string& text) = 0;
+    // The gauge: its maximum (progress back to 0), then its progress (it never shows more
+    // than its maximum), with the progress label's text.
+    virtual void StartGauge(std::int64_t maximum) = 0;
+    virtual void ShowProgress(std::int64_t received, const std::string& label) = 0;
+    // The first line of the pending names, or "" when there is none.
+    virtual std::string FirstPendingName() const = 0;
+};
+
+// The program-wide state the handlers write.
+struct FtpSharedState {
+    bool connected = false;
+    bool progressEnabled = false;
+    std::vector<std::string> listing;  // FtpListing: the lines of the name lists received
+};
+
+// The main window's fourteen FTP handlers, over the shared state and a view. `client` is
+// the owner's pointer to the current client, read for the byte totals.
+class FtpHandlers : public FtpEvents {
+public:
+    FtpHandlers(FtpSharedState& state, FtpView& view, const std::unique_ptr<FtpClient>& client)
+        : m_state(state), m_view(view), m_client(client) {}
+
+    void OnConnect() override;
+    void OnDisconnect() override;
+    void OnConnectionFailed() override;
+    void OnHostResolved() override;
+    void OnInvalidHost(bool& handled) override;
+    void OnTransactionStart() override;
+    void OnTransactionStop() override;
+    void OnPacketRecvd() override;
+    void OnListItem(const std::string& listing) override;
+    void OnFailure(bool& handled, int transType) override;
+
+private:
+    FtpSharedState& m_state;
+    FtpView& m_view;
+    const std::unique_ptr<FtpClient>& m_client;
+};
+
+}  // namespace orvane::net

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "net/http_events.h"
+#include "net/socket_io.h"
+
+namespace orvane::net {
+
+// The patcher's HTTP client: one GET per call, over its own TCP connection, with the reply
+// body held in memory. Get blocks its caller but keeps the window alive (see SocketIo).
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Where the events go; nullptr (the default) drops them. The object must outlive the gets.
+    void SetEvents(HttpEvents* events) { m_events = events; }
+
+    // The bound of every single wait in milliseconds: the name lookup, the connect, each
+    // header line and the gap between two body blocks. 0 or less means no limit.
+    void SetTimeOut(int milliseconds) { m_timeOutMs = milliseconds; }
+    int TimeOut() const { return m_timeOutMs; }
+
+    // Fetches `url` ("http://host[:port]/path"). Returns normally when a reply was read to
+    // the end of the connection, whatever its code (the events tell success from failure);
+    // raises orvane::Error with the reason for an unusable URL, a failed lookup or connect,
+    // a socket error, a time-out or a reply header that breaks the bounds.
+    void Get(std::string_view url);
+
+    // As Get, with the error returned instead of raised.
+    std::error_code TryGet(std::string_view url);
+
+    // The reply's Content-Length (0 when it had none), 0 at the start of every get.
+    std::uint64_t ByteTotal() const { return m_byteTotal; }
+    // Body bytes received by the current or last get.
+    std::uint64_t BytesReceived() const { return m_bytesReceived; }
+    // The reply code of the last reply whose status line was read, else 0.
+    int ReplyCode() const { return m_replyCode; }
+    // The last reply body received, also that of a failed get, until another body arrives.
+    const std::string& Body() const { return m_body; }
+    // Hands the body over without copying it; Body() is empty afterwards.
+    std::string TakeBody();
+    // Hands the body over to `buffer` without copying it, and keeps the buffer's old storage
+    // for the next body, so a run of gets into one buffer reuses the same memory. Body() is
+    // empty afterwards.
+    void TakeBodyInto(std::string& buffer);
+    // The last reply's status line and header lines, with their line ends.
+    const std::string& Header() const { return m_header; }
+    // True while a get's TCP connection is open.
+    bool Connected() const { return m_connected; }
+
+private:
+    std::error_code RunGet(std::string_view url);
+    std::error_code Exchange(const std::string& request, int& code);
+    std::error_code ReadHead(std::string& rest, int& code);
+    std::error_code ReadBody(std::string rest);
+    void Disconnect();
+
+    SocketIo m_io;
+    tcp::socket m_socket;
+    HttpEvents* m_events = nullptr;
+    int m_timeOutMs = 0;
+    std::uint64_t m_byteTotal = 0;
+    std::uint64_t m_bytesReceived = 0;
+    int m_replyCode = 0;
+    std::string m_body;
+    std::string m_header;
+    std::string m_block;  // receive buffer, kept between gets
+    bool m_connected = false;
+    bool m_busy = false;
+};
+
+}  // namespace orvane::net

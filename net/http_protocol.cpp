@@ -1,0 +1,196 @@
+#include "net/http_protocol.h"
+
+#include <limits>
+
+#include "net/http_error.h"
+
+namespace orvane::net {
+namespace {
+
+constexpr std::string_view kSchemeSeparator = "://";
+constexpr std::string_view kContentLengthWord = "CONTENT-LENGTH:";
+
+char FoldAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The nth (from 1) run of characters other than the blank, or "" when there are fewer.
+std::string_view Field(std::string_view line, int n) {
+    std::size_t pos = 0;
+    for (int i = 1;; ++i) {
+        while (pos < line.size() && line[pos] == ' ') {
+            ++pos;
+        }
+        if (pos == line.size()) {
+            return {};
+        }
+        const std::size_t end = line.find(' ', pos);
+        const std::size_t stop = end == std::string_view::npos ? line.size() : end;
+        if (i == n) {
+            return line.substr(pos, stop - pos);
+        }
+        pos = stop;
+    }
+}
+
+std::string_view WithoutLineEnd(std::string_view line) {
+    if (!line.empty() && line.back() == '\n') {
+        line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
+bool ParseDecimal(std::string_view text, std::uint64_t& value) {
+    if (text.empty()) {
+        return false;
+    }
+    std::uint64_t result = 0;
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (result > (kMax - digit) / 10) {
+            return false;
+        }
+        result = result * 10 + digit;
+    }
+    value = result;
+    return true;
+}
+
+std::error_code SplitHttpUrl(std::string_view url, HttpUrl& out) {
+    if (url.empty()) {
+        return HttpError::EmptyUrl;
+    }
+    // A line break would end the request line early and let the rest of the name be read
+    // as header lines of the server's choosing.
+    if (url.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+        return HttpError::LineBreakInUrl;
+    }
+    const std::size_t schemeEnd = url.find(kSchemeSeparator);
+    if (schemeEnd == std::string_view::npos) {
+        return HttpError::MalformedUrl;
+    }
+    const std::string_view scheme = url.substr(0, schemeEnd);
+    if (EqualsNoCase(scheme, "https")) {
+        return HttpError::HttpsNotSupported;
+    }
+    if (!EqualsNoCase(scheme, "http")) {
+        return HttpError::MalformedUrl;
+    }
+    const std::size_t hostStart = schemeEnd + kSchemeSeparator.size();
+    const std::size_t pathStart = url.find('/', hostStart);
+    std::string_view host = url.substr(hostStart, pathStart == std::string_view::npos
+                                                      ? std::string_view::npos
+                                                      : pathStart - hostStart);
+    std::uint16_t port = kDefaultHttpPort;
+    const std::size_t colon = host.find(':');
+    if (colon != std::string_view::npos) {
+        std::uint64_t value = 0;
+        if (!ParseDecimal(host.substr(colon + 1), value) || value == 0 || value > 65535) {
+            return HttpError::InvalidPort;
+        }
+        port = static_cast<std::uint16_t>(value);
+        host = host.substr(0, colon);
+    }
+    if (host.empty()) {
+        return HttpError::MalformedUrl;
+    }
+    out.host.assign(host);
+    out.port = port;
+    out.path = pathStart == std::string_view::npos ? std::string("/")
+                                                    : std::string(url.substr(pathStart));
+    return {};
+}
+
+std::string BuildHttpRequest(const HttpUrl& url) {
+    std::string request;
+    request.reserve(256 + url.path.size() + url.host.size());
+    request += "GET " + url.path + " HTTP/1.0\r\n";
+    request += "Host: " + url.host + "\r\n";
+    request += "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n";
+    request += "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n";
+    request += "Content-type: application/x-www-form-urlencoded\r\n";
+    request += "\r\n";
+    return request;
+}
+
+HttpReplyHeadParser::Result HttpReplyHeadParser::Fail(HttpError error) {
+    m_error = make_error_code(error);
+    return Result::Bad;
+}
+
+HttpReplyHeadParser::Result HttpReplyHeadParser::Parse(std::string_view data,
+                                                       std::size_t& consumed) {
+    consumed = 0;
+    if (m_error) {
+        return Result::Bad;
+    }
+    for (;;) {
+        const std::string_view rest = data.substr(consumed);
+        const std::size_t lf = rest.find('\n');
+        // A line is judged by its length before its end has arrived, so a server that
+        // sends one endless line is stopped at the bound, not at the end of memory.
+        const std::size_t length = lf == std::string_view::npos ? rest.size() : lf + 1;
+        if (length > kMaxHeaderLine || (lf == std::string_view::npos && length == kMaxHeaderLine)) {
+            return Fail(HttpError::HeaderLineTooLong);
+        }
+        if (m_header.size() + length > kMaxHeaderBlock) {
+            return Fail(HttpError::HeaderTooLong);
+        }
+        if (lf == std::string_view::npos) {
+            return Result::NeedMore;
+        }
+        const std::string_view line = rest.substr(0, length);
+        consumed += length;
+        if (m_statusSeen && WithoutLineEnd(line).empty()) {
+            return Result::Good;
+        }
+        TakeLine(line);
+    }
+}
+
+void HttpReplyHeadParser::TakeLine(std::string_view line) {
+    m_header.append(line);
+    const std::string_view text = WithoutLineEnd(line);
+    if (!m_statusSeen) {
+        m_statusSeen = true;
+        std::uint64_t code = 0;
+        m_code = ParseDecimal(Field(text, 2), code) && code <= 0x7fffffff ? static_cast<int>(code)
+                                                                          : 0;
+        return;
+    }
+    if (EqualsNoCase(Field(text, 1), kContentLengthWord)) {
+        std::uint64_t length = 0;
+        m_contentLength = ParseDecimal(Field(text, 2), length) ? length : 0;
+    }
+}
+
+void HttpReplyHeadParser::Reset() {
+    m_header.clear();
+    m_code = 0;
+    m_contentLength = 0;
+    m_statusSeen = false;
+    m_error = {};
+}
+
+}  // namespace orvane::net

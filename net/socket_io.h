@@ -1,0 +1,119 @@
+#pragma once
+
+#include <asio.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/net_error.h"
+
+namespace orvane::net {
+
+using asio::ip::tcp;
+
+// The longest line a reader accepts, terminator included; a longer one fails with
+// NetError::LineTooLong instead of growing the buffer.
+inline constexpr std::size_t kMaxLineLength = 64 * 1024;
+
+// Blocking socket operations for one client, on an io_context the client owns and that runs
+// on the calling thread. Every wait runs the context in slices of a few milliseconds and
+// lets the window process its messages between slices (platform::Pump), so a download keeps
+// the window alive; every wait ends by the time-out (0 = no limit) with NetError::TimedOut.
+// Event handlers run from inside the pump may re-enter other code, but must not destroy the
+// object whose operation is waiting.
+class SocketIo {
+public:
+    using Clock = std::chrono::steady_clock;
+    // The moment a wait gives up; Deadline::max() never comes.
+    using Deadline = Clock::time_point;
+
+    SocketIo() = default;
+    SocketIo(const SocketIo&) = delete;
+    SocketIo& operator=(const SocketIo&) = delete;
+
+    asio::io_context& Context() { return m_context; }
+
+    // The bound of every single wait, in milliseconds; 0 or less means no limit.
+    void SetTimeOut(int milliseconds) { m_timeOutMs = milliseconds; }
+    int TimeOut() const { return m_timeOutMs; }
+
+    // The deadline of a wait that starts now: now plus the time-out, or none.
+    Deadline NextDeadline() const;
+
+    // Turns a host into addresses: a dotted IPv4 address is used as it stands, any other
+    // text is looked up by name (IPv4 addresses only when `ipv4Only`).
+    asio::error_code Resolve(const std::string& host, std::uint16_t port,
+                             std::vector<tcp::endpoint>& endpoints, bool ipv4Only = true);
+
+    // Opens a TCP connection to the first of `endpoints` that accepts.
+    asio::error_code Connect(tcp::socket& socket, const std::vector<tcp::endpoint>& endpoints);
+
+    // Waits for one incoming connection on a listening acceptor; `peer` is its address.
+    asio::error_code Accept(tcp::acceptor& acceptor, tcp::socket& socket, tcp::endpoint& peer);
+    asio::error_code Accept(tcp::acceptor& acceptor, tcp::socket& socket, tcp::endpoint& peer,
+                            Deadline until);
+
+    // Reads what has arrived, at least one byte: `received` is the count. The end of the
+    // stream is asio::error::eof with `received` 0.
+    asio::error_code ReadSome(tcp::socket& socket, char* data, std::size_t size,
+                              std::size_t& received);
+    asio::error_code ReadSome(tcp::socket& socket, char* data, std::size_t size,
+                              std::size_t& received, Deadline until);
+
+    // Writes all of `data`.
+    asio::error_code WriteAll(tcp::socket& socket, std::string_view data);
+
+    // Calls the pump when the last call lies at least platform::kPumpIntervalMs back. The
+    // waits call it themselves; a loop that does much work between waits calls it too.
+    void PumpIfDue();
+
+private:
+    struct Completion;
+
+    // Runs the context until `completion` is done, pumping between slices. When `until`
+    // passes first, `cancel` is called and NetError::TimedOut returned.
+    template <typename Cancel>
+    asio::error_code Wait(const std::shared_ptr<Completion>& completion, Deadline until,
+                          Cancel cancel);
+
+    asio::io_context m_context{1};
+    int m_timeOutMs = 0;
+    Clock::time_point m_lastPump = Clock::now();
+};
+
+// Reads lines from a stream socket through its own buffer. At most kMaxLineLength (or the
+// given limit) bytes are held for one line, whatever the peer sends.
+class LineReader {
+public:
+    LineReader(SocketIo& io, tcp::socket& socket, std::size_t maxLine = kMaxLineLength);
+
+    // The next line with its terminating LF (and a CR before it) still on; a last line that
+    // the peer ended by closing comes without one. After the last line: asio::error::eof.
+    // The whole line must arrive within one time-out, so a peer that sends a byte now and
+    // then cannot hold the reader past it.
+    asio::error_code ReadLine(std::string& line);
+
+    // Takes the bytes that were read beyond the lines returned so far (the start of a body).
+    std::string TakeBuffered();
+
+    // Forgets what was buffered (a new connection on the same socket).
+    void Clear();
+
+private:
+    SocketIo& m_io;
+    tcp::socket& m_socket;
+    std::size_t m_maxLine;
+    std::string m_buffer;
+    std::size_t m_start = 0;    // first byte not yet returned
+    std::size_t m_scanned = 0;  // bytes after m_start already known to hold no LF
+    bool m_ended = false;
+};
+
+// A line without its line end: a trailing LF, then a CR before it, removed.
+std::string_view StripLineEnd(std::string_view line);
+
+}  // namespace orvane::net

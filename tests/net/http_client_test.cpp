@@ -1,0 +1,314 @@
+// The HTTP client against the scripted fake server: request bytes, event order, byte
+// totals, reply codes, broken and hostile replies, and every kind of time-out.
+
+#include <gtest/gtest.h>
+
+#include <asio.hpp>
+
+#include <string>
+#include <vector>
+
+#include "net/http_client.h"
+#include "net/http_error.h"
+#include "net/net_error.h"
+#include "platform/error.h"
+#include "platform/pump.h"
+#include "tests/support/fake_http_server.h"
+
+namespace orvane::net {
+namespace {
+
+using orvane::test::FakeHttpServer;
+
+const std::string kRequestForUpdateList =
+    "GET /update3.dat HTTP/1.0\r\n"
+    "Host: 127.0.0.1\r\n"
+    "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
+    "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
+    "Content-type: application/x-www-form-urlencoded\r\n"
+    "\r\n";
+
+// Writes every event down by name, with the byte counts where they matter.
+class EventLog : public HttpEvents {
+public:
+    explicit EventLog(const HttpClient& client) : m_client(client) {}
+
+    void OnConnect() override {
+        events.push_back("Connect");
+        lastReceived = 0;
+    }
+    void OnDisconnect() override { events.push_back("Disconnect"); }
+    void OnConnectionFailed() override { events.push_back("ConnectionFailed"); }
+    void OnHostResolved() override { events.push_back("HostResolved"); }
+    void OnInvalidHost() override { events.push_back("InvalidHost"); }
+    void OnPacketRecvd() override {
+        // Consecutive blocks collapse into one entry; how the bytes were cut is the
+        // network's business. The counts are checked to grow.
+        EXPECT_GT(m_client.BytesReceived(), lastReceived);
+        lastReceived = m_client.BytesReceived();
+        if (events.empty() || events.back() != "Packet") {
+            events.push_back("Packet");
+        }
+    }
+    void OnSuccess(int cmd) override { events.push_back("Success" + std::to_string(cmd)); }
+    void OnFailure(int cmd) override { events.push_back("Failure" + std::to_string(cmd)); }
+
+    std::vector<std::string> events;
+    std::uint64_t lastReceived = 0;
+
+private:
+    const HttpClient& m_client;
+};
+
+using Events = std::vector<std::string>;
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    HttpClientTest() : log(client) {
+        client.SetEvents(&log);
+        client.SetTimeOut(5000);
+    }
+
+    std::string Url(const std::string& path = "/update3.dat") const {
+        return "http://127.0.0.1:" + std::to_string(server.Port()) + path;
+    }
+
+    FakeHttpServer server;
+    HttpClient client;
+    EventLog log;
+};
+
+TEST_F(HttpClientTest, GetSendsTheRequestAndReadsTheReply) {
+    server.Push(FakeHttpServer::Reply("HTTP/1.0 200 OK", {"Content-Length: 11"}, "hello world"));
+    client.Get(Url());
+
+    ASSERT_EQ(server.Requests(), std::vector<std::string>{kRequestForUpdateList});
+    EXPECT_EQ(log.events, (Events{"HostResolved", "Connect", "Packet", "Success0", "Disconnect"}));
+    EXPECT_EQ(client.Body(), "hello world");
+    EXPECT_EQ(client.ByteTotal(), 11u);
+    EXPECT_EQ(client.BytesReceived(), 11u);
+    EXPECT_EQ(client.ReplyCode(), 200);
+    EXPECT_EQ(client.Header(), "HTTP/1.0 200 OK\r\nContent-Length: 11\r\n");
+    EXPECT_FALSE(client.Connected());
+}
+
+TEST_F(HttpClientTest, ReplyCodesDecideTheEvent) {
+    struct Case {
+        const char* name;
+        FakeHttpServer::Script script;
+        const char* outcome;  // the event between the body and the disconnect, "" for none
+        std::uint64_t byteTotal;
+        std::string body;
+    };
+    const std::string page = "<html>not here</html>";
+    const Case cases[] = {
+        {"200 with an empty body", FakeHttpServer::Reply("HTTP/1.0 200 OK", {"Content-Length: 0"}, ""),
+         "Success0", 0, ""},
+        {"200 without Content-Length", FakeHttpServer::Reply("HTTP/1.0 200 OK", {}, "abc"),
+         "Success0", 0, "abc"},
+        {"body cut short", FakeHttpServer::Reply("HTTP/1.0 200 OK", {"Content-Length: 100"}, "0123456789"),
+         "Success0", 100, "0123456789"},
+        {"body longer than announced", FakeHttpServer::Reply("HTTP/1.0 200 OK", {"Content-Length: 2"}, "0123"),
+         "Success0", 2, "0123"},
+        {"298", FakeHttpServer::Reply("HTTP/1.0 298 X", {}, "b"), "Success0", 0, "b"},
+        {"no code at all", FakeHttpServer::Reply("garbage", {}, "b"), "Success0", 0, "b"},
+        {"299", FakeHttpServer::Reply("HTTP/1.0 299 X", {}, "b"), "", 0, "b"},
+        {"302", FakeHttpServer::Reply("HTTP/1.0 302 Found", {"Location: /x"}, ""), "", 0, ""},
+        {"399", FakeHttpServer::Reply("HTTP/1.0 399 X", {}, "b"), "", 0, "b"},
+        {"400", FakeHttpServer::Reply("HTTP/1.0 400 Bad", {}, "b"), "Failure0", 0, "b"},
+        {"404 with a page", FakeHttpServer::Reply("HTTP/1.1 404 Not Found", {"content-length: 21"}, page),
+         "Failure0", 21, page},
+        {"a reply sent one byte at a time",
+         {FakeHttpServer::SendSlowly("HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nxyz", 1)},
+         "Success0", 3, "xyz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.events.clear();
+        log.lastReceived = 0;
+        server.Push(c.script);
+        ASSERT_FALSE(client.TryGet(Url()));
+        Events expected{"HostResolved", "Connect"};
+        if (!c.body.empty()) {
+            expected.push_back("Packet");
+        }
+        if (*c.outcome) {
+            expected.push_back(c.outcome);
+        }
+        expected.push_back("Disconnect");
+        EXPECT_EQ(log.events, expected);
+        EXPECT_EQ(client.Body(), c.body);
+        EXPECT_EQ(client.ByteTotal(), c.byteTotal);
+        EXPECT_EQ(client.BytesReceived(), c.body.size());
+    }
+}
+
+TEST_F(HttpClientTest, ByteTotalStartsAtZeroForEveryReply) {
+    server.Push(FakeHttpServer::Reply("HTTP/1.0 200 OK", {"Content-Length: 5"}, "12345"));
+    server.Push(FakeHttpServer::Reply("HTTP/1.0 200 OK", {}, "12"));
+    client.Get(Url());
+    EXPECT_EQ(client.ByteTotal(), 5u);
+    client.Get(Url());
+    EXPECT_EQ(client.ByteTotal(), 0u);
+    EXPECT_EQ(client.BytesReceived(), 2u);
+}
+
+TEST_F(HttpClientTest, UnusableUrlsFailBeforeAnyEvent) {
+    for (const char* url : {"", "https://127.0.0.1/update3.dat"}) {
+        SCOPED_TRACE(url);
+        EXPECT_THROW(client.Get(url), orvane::Error);
+    }
+    EXPECT_EQ(client.TryGet("https://127.0.0.1/x"), make_error_code(HttpError::HttpsNotSupported));
+    EXPECT_TRUE(log.events.empty());
+    EXPECT_EQ(server.Connections(), 0);
+}
+
+TEST_F(HttpClientTest, RefusedConnectFiresConnectionFailed) {
+    std::uint16_t closedPort = 0;
+    {
+        // A port that was just free and is closed again: nothing listens there.
+        asio::io_context context;
+        asio::ip::tcp::acceptor acceptor(
+            context, asio::ip::tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
+        closedPort = acceptor.local_endpoint().port();
+    }
+    const std::error_code error =
+        client.TryGet("http://127.0.0.1:" + std::to_string(closedPort) + "/update3.dat");
+    EXPECT_EQ(error, asio::error::connection_refused);
+    EXPECT_EQ(log.events, (Events{"HostResolved", "ConnectionFailed"}));
+    EXPECT_FALSE(client.Connected());
+}
+
+TEST_F(HttpClientTest, UnknownHostFiresInvalidHost) {
+    EXPECT_TRUE(client.TryGet("http://no-such-host.invalid/update3.dat"));
+    EXPECT_EQ(log.events, (Events{"InvalidHost"}));
+}
+
+TEST_F(HttpClientTest, BrokenRepliesFailAfterClosing) {
+    struct Case {
+        const char* name;
+        FakeHttpServer::Script script;
+        std::error_code error;
+    };
+    const std::string longLine = "HTTP/1.0 200 OK\r\nX-Long: " + std::string(1 << 20, 'a') + "\r\n\r\n";
+    const Case cases[] = {
+        {"closed without a reply", {}, HttpError::HeaderCut},
+        {"closed inside the header", {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Le")},
+         HttpError::HeaderCut},
+        {"a header line of 1 MiB", {FakeHttpServer::Send(longLine)}, HttpError::HeaderLineTooLong},
+        {"a header block without end",
+         {FakeHttpServer::Send("HTTP/1.0 200 OK\r\n"), FakeHttpServer::SendForever("X-Filler: abc\r\n")},
+         HttpError::HeaderTooLong},
+        {"binary garbage without line ends", {FakeHttpServer::SendForever(std::string("\x01\xff\0\r", 4))},
+         HttpError::HeaderLineTooLong},
+        {"reset in the body",
+         {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n01234"),
+          FakeHttpServer::Pause(20), FakeHttpServer::Reset()},
+         asio::error::connection_reset},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.events.clear();
+        server.Push(c.script);
+        EXPECT_EQ(client.TryGet(Url()), c.error);
+        ASSERT_GE(log.events.size(), 3u);
+        EXPECT_EQ(log.events[1], "Connect");
+        EXPECT_EQ(log.events.back(), "Disconnect");
+        for (const std::string& event : log.events) {
+            EXPECT_NE(event, "Success0");
+            EXPECT_NE(event, "Failure0");
+        }
+        EXPECT_FALSE(client.Connected());
+    }
+    // The client's error is the text the user sees.
+    server.Push({FakeHttpServer::Send(longLine)});
+    try {
+        client.Get(Url());
+        ADD_FAILURE() << "no error";
+    } catch (const orvane::Error& e) {
+        EXPECT_STREQ(e.what(), "The server sent a header line longer than 65536 bytes");
+    }
+}
+
+TEST_F(HttpClientTest, EveryWaitEndsByTheTimeOut) {
+    struct Case {
+        const char* name;
+        FakeHttpServer::Script script;
+        std::uint64_t received;
+    };
+    const Case cases[] = {
+        {"no reply", {FakeHttpServer::Stall()}, 0},
+        // Each byte comes well within the time-out, the line as a whole does not.
+        {"a header line one byte at a time",
+         {FakeHttpServer::SendSlowly("HTTP/1.0 200 OK\r\nX-Slow: 0123456789abcdef\r\n", 40)}, 0},
+        {"a gap in the body",
+         {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nabc"),
+          FakeHttpServer::Stall()},
+         3},
+    };
+    client.SetTimeOut(300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.events.clear();
+        server.Push(c.script);
+        EXPECT_EQ(client.TryGet(Url()), make_error_code(NetError::TimedOut));
+        EXPECT_EQ(log.events.back(), "Disconnect");
+        EXPECT_EQ(client.BytesReceived(), c.received);
+    }
+}
+
+TEST_F(HttpClientTest, ConnectThatNeverCompletesTimesOut) {
+    // A listener whose backlog is full drops further connection requests, so the connect
+    // hangs until the time-out.
+    asio::io_context context;
+    asio::ip::tcp::acceptor full(context);
+    const asio::ip::tcp::endpoint any(asio::ip::make_address_v4("127.0.0.1"), 0);
+    full.open(any.protocol());
+    full.bind(any);
+    full.listen(0);
+    std::vector<asio::ip::tcp::socket> fillers;
+    fillers.reserve(2);
+    for (int i = 0; i < 2; ++i) {
+        // Started, never waited for: the context never runs.
+        fillers.emplace_back(context);
+        fillers.back().async_connect(full.local_endpoint(), [](const asio::error_code&) {});
+    }
+    client.SetTimeOut(300);
+    const std::error_code error = client.TryGet(
+        "http://127.0.0.1:" + std::to_string(full.local_endpoint().port()) + "/update3.dat");
+    EXPECT_EQ(error, make_error_code(NetError::TimedOut));
+    EXPECT_EQ(log.events, (Events{"HostResolved", "ConnectionFailed"}));
+}
+
+TEST_F(HttpClientTest, NoTimeOutMeansNoLimit) {
+    client.SetTimeOut(0);
+    server.Push({FakeHttpServer::Pause(400),
+                 FakeHttpServer::Send("HTTP/1.0 200 OK\r\n\r\nlate")});
+    ASSERT_FALSE(client.TryGet(Url()));
+    EXPECT_EQ(client.Body(), "late");
+}
+
+TEST_F(HttpClientTest, WaitsPumpAndRefuseANestedGet) {
+    int pumps = 0;
+    const platform::PumpFunction previous = platform::SetPump([&pumps] { ++pumps; });
+    class Nesting : public EventLog {
+    public:
+        Nesting(HttpClient& client, std::string url) : EventLog(client), m_me(client), m_url(std::move(url)) {}
+        void OnPacketRecvd() override { nested = m_me.TryGet(m_url); }
+        std::error_code nested;
+
+    private:
+        HttpClient& m_me;
+        std::string m_url;
+    } nesting(client, Url());
+    client.SetEvents(&nesting);
+    server.Push({FakeHttpServer::Pause(100), FakeHttpServer::Send("HTTP/1.0 200 OK\r\n\r\nx")});
+    EXPECT_FALSE(client.TryGet(Url()));
+    platform::SetPump(previous);
+    EXPECT_GT(pumps, 5);
+    EXPECT_EQ(nesting.nested, make_error_code(HttpError::Busy));
+    EXPECT_EQ(client.Body(), "x");
+}
+
+}  // namespace
+}  // namespace orvane::net

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# orvane-tool unpack: the file form below a directory, with hostile packages.
+set -euo pipefail
+TOOL=$1
+DIR=$2
+rm -rf "$DIR"
+mkdir -p "$DIR"
+cd "$DIR"
+
+fail() {
+    echo "unpack.sh: $*" >&2
+    exit 1
+}
+
+# le32 N: four bytes, little-endian.
+le32() {
+    local n=$(( $1 & 0xFFFFFFFF ))
+    printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((n & 255)) $((n >> 8 & 255)) $((n >> 16 & 255)) $((n >> 24 & 255)))"
+}
+
+# record START END NAME: one 89-byte directory record.
+record() {
+    le32 "$1"
+    le32 "$2"
+    printf "$(printf '\\x%02x' ${#3})"
+    printf '%s' "$3"
+    head -c $((80 - ${#3})) /dev/zero
+}
+
+# raw_package FILE COUNT DATA RECORD...: DATA, then a directory with the given records.
+raw_package() {
+    local file=$1 count=$2 data=$3 n=0
+    shift 3
+    {
+        printf '%s' "$data"
+        le32 "$count"
+        head -c 85 /dev/zero
+        while [ $# -gt 0 ]; do
+            record "$1" "$2" "$3"
+            shift 3
+            n=$((n + 1))
+        done
+        head -c $(((100 - n) * 89)) /dev/zero
+    } > "$file"
+}
+
+printf '0123456789' > a.dat
+printf 'abc' > b.txt
+"$TOOL" pack game.pak 'data\a.dat=a.dat' 'b.txt=b.txt'
+
+mkdir -p game/Data
+printf 'an older and longer file' > game/Data/A.DAT
+"$TOOL" unpack game.pak game > out 2> err || fail "status $?"
+[ ! -s out ] && [ ! -s err ] || fail "unexpected output: $(cat out err)"
+cmp game/Data/A.DAT a.dat || fail "existing file (other case) not replaced"
+cmp game/b.txt b.txt || fail "b.txt differs"
+[ "$(find game -type f | sort | tr '\n' ' ')" = 'game/Data/A.DAT game/b.txt ' ] ||
+    fail "unexpected files: $(find game -type f)"
+
+# Hostile names are skipped; only the safe member is written, nothing lands outside.
+mkdir -p deep/er/game
+raw_package evil.pak 4 'EVILok' 0 4 '..\..\escaped' 0 4 '/abs' 0 4 'C:\drive' 4 6 'safe.txt'
+"$TOOL" unpack evil.pak deep/er/game || fail "hostile package: status $?"
+[ "$(find deep -type f | tr '\n' ' ')" = 'deep/er/game/safe.txt ' ] ||
+    fail "hostile package wrote: $(find deep -type f)"
+printf 'ok' > expected
+cmp deep/er/game/safe.txt expected || fail "safe member differs"
+"$TOOL" list evil.pak > out
+printf '%s\n' '..\..\escaped 0 4 (skipped: outside the game directory)' \
+    '/abs 0 4 (skipped: outside the game directory)' \
+    'C:\drive 0 4 (skipped: outside the game directory)' 'safe.txt 4 6' > expected
+cmp out expected || fail "listing of the hostile package differs: $(cat out)"
+
+# An end offset beyond the package keeps the bytes that are there.
+raw_package long.pak 1 'xyz' 1 1000000 'm'
+mkdir long
+"$TOOL" unpack long.pak long
+[ "$(stat -c %s long/m)" -eq $((2 + 8989)) ] || fail "member beyond the end: $(stat -c %s long/m) bytes"
+
+# More than 100 members: the first 100 are written, then the range error.
+raw_package many.pak 101 'x' 0 1 'first'
+mkdir many
+status=0
+"$TOOL" unpack many.pak many 2> err || status=$?
+[ "$status" -eq 1 ] || fail "count 101: status $status"
+printf 'orvane-tool unpack: Range check error: the package lists 101 members, at most 100 fit\n' > expected
+cmp err expected || fail "count 101: stderr '$(cat err)'"
+cmp many/first <(printf 'x') || fail "count 101: first member not written"
+
+# A member that cannot be written: the others are, and the status says so.
+mkdir -p blocked/b.txt
+status=0
+"$TOOL" unpack game.pak blocked 2> err || status=$?
+[ "$status" -eq 1 ] || fail "blocked member: status $status"
+printf 'orvane-tool unpack: some member files could not be written\n' > expected
+cmp err expected || fail "blocked member: stderr '$(cat err)'"
+cmp blocked/data/a.dat a.dat || fail "blocked member: the other member was not written"
+
+# Packages and directories that are not there.
+status=0
+"$TOOL" unpack missing.pak game 2> err || status=$?
+[ "$status" -eq 1 ] && [ "$(cat err)" = "orvane-tool unpack: Can't open package: missing.pak" ] ||
+    fail "missing package: $status '$(cat err)'"
+status=0
+"$TOOL" unpack game.pak nowhere 2> err || status=$?
+[ "$status" -eq 1 ] && [ "$(cat err)" = 'orvane-tool unpack: "nowhere" is not a directory' ] ||
+    fail "missing directory: $status '$(cat err)'"
+echo "unpack.sh: ok"

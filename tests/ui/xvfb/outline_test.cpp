@@ -1,0 +1,95 @@
+// What the X server shows: the window outline as applied to the real window. The server's
+// root window is white (run_under_xvfb.sh), so a pixel the outline leaves out reads white.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QThread>
+
+#include "ui/cool_form.h"
+#include "ui/main_window_view.h"
+#include "ui/skin.h"
+#include "ui/skin_layout.h"
+
+namespace orvane::ui {
+namespace {
+
+constexpr QRgb kRoot = 0xFFFFFFFF;
+constexpr QRgb kFill = 0xFFCC2211;
+
+// Lets the server map and paint the window.
+void Settle() {
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+QImage GrabScreen(const QRect& area) {
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+struct Sample {
+    QPoint at;
+    bool inside;
+};
+const Sample kSamples[] = {
+    {{100, 100}, true}, {{40, 5}, true}, {{10, 5}, false}, {{0, 0}, false}, {{694, 100}, false}, {{694, 20}, true},
+};
+
+TEST(WindowOutline, TheServerShowsTheStoredOutline) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    QWidget form;
+    form.setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
+    TCoolForm cool(&form);
+    QImage fill(layout::kWindowWidth, layout::kWindowHeight, QImage::Format_RGB32);
+    fill.fill(kFill);
+    cool.SetPicture(fill);
+    std::string error;
+    ASSERT_TRUE(cool.ReadMask2Property(StoredMask2(layout::kMask2Main), error)) << error;
+    form.move(120, 80);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Settle();
+    const QImage shot = GrabScreen(form.geometry());
+    ASSERT_EQ(shot.size(), QSize(696, 600));
+    for (const Sample& s : kSamples) {
+        SCOPED_TRACE(testing::Message() << s.at.x() << "," << s.at.y());
+        EXPECT_EQ(shot.pixel(s.at) | 0xFF000000u, s.inside ? kFill : kRoot);
+    }
+    // The whole picture agrees with the rectangles: every pixel in them drawn, none outside.
+    const QRegion outline = RegionFromMask2(StoredMask2(layout::kMask2Main));
+    int wrong = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb expected = outline.contains(QPoint(x, y)) ? kFill : kRoot;
+            if ((shot.pixel(x, y) | 0xFF000000u) != expected) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(WindowOutline, TheSkinnedMainWindowIsBorderlessAndShaped) {
+    TForm1View view;
+    ASSERT_TRUE(view.LoadSkin(ORVANE_SOURCE_DIR "/resources/skin/"));
+    view.move(200, 100);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    Settle();
+    // No frame: the window's client area starts at the position it was given.
+    EXPECT_EQ(view.geometry().topLeft(), QPoint(200, 100));
+    const QImage shot = GrabScreen(view.geometry());
+    for (const Sample& s : kSamples) {
+        SCOPED_TRACE(testing::Message() << s.at.x() << "," << s.at.y());
+        if (s.inside) {
+            EXPECT_NE(shot.pixel(s.at) | 0xFF000000u, kRoot);
+        } else {
+            EXPECT_EQ(shot.pixel(s.at) | 0xFF000000u, kRoot);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvane::ui
