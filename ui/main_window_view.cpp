@@ -1,6 +1,10 @@
 #include "ui/main_window_view.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QUrl>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -121,6 +125,27 @@ bool TForm1View::LoadSkin(const std::string& appDir) {
         platform::UserPrompt().ShowMessage(e.what(), platform::Charset::Ascii);
         return false;
     }
+    return true;
+}
+
+bool TForm1View::ShowLocalPage(const std::string& nativePath, platform::Charset fallback) {
+    constexpr qint64 kMaxPageSize = 16 * 1024 * 1024;
+    // How far into the page a charset declaration is looked for, as browsers do.
+    constexpr qsizetype kCharsetScanBytes = 1024;
+    QFile file(PathToQString(nativePath));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPageSize) return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return false;
+    QString html;
+    QStringDecoder declared = QStringDecoder::decoderForHtml(bytes);
+    if (declared.isValid() && bytes.left(kCharsetScanBytes).toLower().contains("charset")) {
+        html = declared(bytes);
+    } else {
+        html = DecodeText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), fallback);
+    }
+    WebBrowser1->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    WebBrowser1->setSearchPaths({QFileInfo(file).absolutePath()});
+    WebBrowser1->setHtml(html);
     return true;
 }
 

@@ -39,6 +39,12 @@ public:
     // the message seam and ends the set-up at that step: false.
     bool LoadSkin(const std::string& appDir);
 
+    // Shows a local HTML file (bulletin.htm) in the news view. The page's own charset
+    // declaration decides its encoding; a page without one is read as `fallback`. Pictures and
+    // links relative to the page resolve beside it. False, leaving the view as it was, when the
+    // file cannot be read or is larger than 16 MiB.
+    bool ShowLocalPage(const std::string& nativePath, platform::Charset fallback);
+
     // Puts the news view at its place (left 22, top 164, right 675, bottom 498).
     void PlaceNewsView();
     // Sets a label's left edge so that it is centred over Gauge1 (its top is untouched).

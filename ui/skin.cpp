@@ -98,6 +98,7 @@ QString PathToQString(const std::string& nativePath) {
 }
 
 QImage DecodeBitmap(std::string_view bytes, std::string_view name) {
+    if (bytes.size() > static_cast<std::size_t>(kMaxBitmapFileSize)) Invalid(name, "file too large");
     CheckComplete(bytes, name);
     QImage image;
     if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "BMP") ||

@@ -224,6 +224,22 @@ TEST(MainWindowView, LabelsAreCentredOverTheGauge) {
     EXPECT_EQ(view.Label4->y(), 527);
 }
 
+TEST(MainWindowView, NewsPageInItsDeclaredOrTheFallbackEncoding) {
+    test::TempDir dir;
+    const QString other = QString::fromUtf8("其它");
+    dir.Write("declared.htm",
+              "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head>"
+              "<body>\xc6\xe4\xcb\xfc</body></html>");
+    dir.Write("plain.htm", "<html><body>\xa8\xe4\xa5\xa6</body></html>");
+    TForm1View view;
+    ASSERT_TRUE(view.ShowLocalPage(dir.Path() + "declared.htm", platform::Charset::Big5));
+    EXPECT_TRUE(view.WebBrowser1->toPlainText().contains(other)) << view.WebBrowser1->toPlainText().toStdString();
+    ASSERT_TRUE(view.ShowLocalPage(dir.Path() + "plain.htm", platform::Charset::Big5));
+    EXPECT_TRUE(view.WebBrowser1->toPlainText().contains(other));
+    EXPECT_FALSE(view.ShowLocalPage(dir.Path() + "missing.htm", platform::Charset::Big5));
+    EXPECT_TRUE(view.WebBrowser1->toPlainText().contains(other));  // unchanged
+}
+
 TEST(ServerDialogView, LayoutAndSkin) {
     test::RecordingPrompt prompt;
     TForm2View view;
