@@ -153,7 +153,14 @@ bool IsSafeMemberName(std::string_view name) {
         while (end < name.size() && !IsSeparator(name[end])) {
             ++end;
         }
-        if (IsParentComponent(name.substr(start, end - start))) {
+        const std::string_view component = name.substr(start, end - start);
+        if (IsParentComponent(component)) {
+            return false;
+        }
+        // A folder whose name ends in a blank or a dot is one Windows programs cannot open
+        // again (they strip the ending), so it could never be cleaned up there.
+        if (end < name.size() && !component.empty() &&
+            (component.back() == ' ' || component.back() == '.')) {
             return false;
         }
         start = end + 1;

@@ -58,7 +58,8 @@ PackageDirectory PackageDirectoryOf(std::string_view package);
 
 // Whether a stored name may be written below AppDir: no ".." component (nor one that
 // Windows reads as "..", such as ".. " or "..."), no leading separator, no drive letter or
-// stream name (no ':'), no NUL byte. Both separators count.
+// stream name (no ':'), no NUL byte, no folder whose name ends in a blank or a dot. Both
+// separators count.
 bool IsSafeMemberName(std::string_view name);
 
 // The name under which the readers extract a record, or nothing when they skip it: a name

@@ -262,6 +262,15 @@ TEST_F(FtpClientTest, NameListTrimsLineEndsAndSetsTheByteTotalFromTheReply) {
     EXPECT_EQ(Dialogue(), std::string(kLogin) + "PORT 127,0,0,1,p,p\r\nNLST\r\n");
 }
 
+TEST_F(FtpClientTest, ARefusedNameListFailsWithTheReplyAndNoEvent) {
+    server.On("NLST", Reply("550 No files found.\r\n"));
+    LogIn();
+    EXPECT_EQ(FailureOf([&] { client.NameList(); }), "550 No files found.");
+    EXPECT_TRUE(events.events.empty());
+    EXPECT_TRUE(client.Connected());
+    EXPECT_EQ(Dialogue(), std::string(kLogin) + "PORT 127,0,0,1,p,p\r\nNLST\r\n");
+}
+
 TEST_F(FtpClientTest, DownloadWritesTheFileAndReportsTheSizeAroundTheTransfer) {
     std::string body;
     for (int i = 0; i < 300000; ++i) {
@@ -359,6 +368,13 @@ TEST_F(FtpClientTest, OnlyTheServerMayOpenTheDataConnection) {
     EXPECT_EQ(dir.Read("x"), "real");
     client.NameList();
     EXPECT_EQ(events.listing, std::vector<std::string>{"update3.dat"});
+
+    // The listener lived for that one transfer: its port takes no connection now.
+    asio::io_context context;
+    tcp::socket late(context);
+    asio::error_code error;
+    late.connect(server.LastDataTarget(), error);
+    EXPECT_EQ(error, asio::error::connection_refused);
 }
 
 TEST_F(FtpClientTest, ACutTransferIsAFailureAndKeepsWhatArrived) {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -41,7 +47,7 @@ protected:
         std::vector<std::string> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
             if (entry.is_regular_file()) {
-                files.push_back(std::filesystem::relative(entry.path(), dir.Path()).string());
+                files.push_back(std::filesystem::relative(entry.path(), dir.Path()).generic_string());
             }
         }
         std::sort(files.begin(), files.end());
@@ -137,6 +143,38 @@ TEST_F(GunzipFileTest, DecodingFailureKeepsTheOldDestination) {
         EXPECT_EQ(dir.Read("a.dat"), "old version");
         EXPECT_EQ(Listing(), (Files{"a.dat"}));
     }
+}
+
+#if !defined(_WIN32)
+// A write that fails part way (here the process may write no file above 4 KiB, as on a full
+// disk) is not an installed file: result 3, the old destination stays, nothing is left over.
+TEST_F(GunzipFileTest, FailedWriteKeepsTheOldDestination) {
+    dir.Write("big.gz", test::GzipMember(test::GameLikeBytes(100000, 4)));
+    dir.Write("big.dat", "old version");
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const GunzipFileResult result = GunzipFile(Program("big.gz"), Program("big.dat"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(result, GunzipFileResult::DecodeFailed);
+    EXPECT_EQ(prompt.errors, Texts{});  // a write failure, not a decoding one
+    EXPECT_EQ(dir.Read("big.dat"), "old version");
+    EXPECT_EQ(Listing(), (Files{"big.dat"}));
+}
+#endif
+
+// Where zlib's file reader differs from GunzipBuffer (both recorded in the behaviour notes).
+TEST_F(GunzipFileTest, FollowsZlibOnTrailingBytesAndALoneByte) {
+    dir.Write("t.gz", test::GzipMember("member") + "trailing");
+    EXPECT_EQ(GunzipFile(Program("t.gz"), Program("t.dat")), GunzipFileResult::Done);
+    EXPECT_EQ(dir.Read("t.dat"), "member");
+    dir.Write("one.gz", "\x1F");
+    EXPECT_EQ(GunzipFile(Program("one.gz"), Program("one.dat")), GunzipFileResult::Done);
+    EXPECT_EQ(dir.Read("one.dat"), "\x1F");
+    EXPECT_EQ(prompt.errors, Texts{});
 }
 
 }  // namespace

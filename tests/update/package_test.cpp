@@ -225,6 +225,7 @@ TEST_F(PackageTest, HostileNamesWriteNothingOutside) {
         "..",              "\\evil",         "/evil",              "\\\\server\\share\\evil",
         "C:evil",          "C:\\evil",       "a.dat:stream",       "a\\.. \\..\\evil",
         "...\\evil",       "a\\..\\b",       std::string("evil\0../x", 9),
+        "a \\evil",        "a.\\evil",        " \\evil",
     };
     for (Form form : kForms) {
         for (const std::string& name : names) {
