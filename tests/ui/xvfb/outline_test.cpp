@@ -28,7 +28,9 @@ void Settle() {
 }
 
 QImage GrabScreen(const QRect& area) {
-    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage();
 }
 
 struct Sample {
@@ -36,7 +38,8 @@ struct Sample {
     bool inside;
 };
 const Sample kSamples[] = {
-    {{100, 100}, true}, {{40, 5}, true}, {{10, 5}, false}, {{0, 0}, false}, {{694, 100}, false}, {{694, 20}, true},
+    {{100, 100}, true}, {{40, 5}, true},     {{10, 5}, false},
+    {{0, 0}, false},    {{694, 100}, false}, {{694, 20}, true},
 };
 
 TEST(WindowOutline, TheServerShowsTheStoredOutline) {
@@ -65,7 +68,8 @@ TEST(WindowOutline, TheServerShowsTheStoredOutline) {
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
             const QRgb expected = outline.contains(QPoint(x, y)) ? kFill : kRoot;
-            if ((shot.pixel(x, y) | 0xFF000000u) != expected) ++wrong;
+            if ((shot.pixel(x, y) | 0xFF000000u) != expected)
+                ++wrong;
         }
     }
     EXPECT_EQ(wrong, 0);
