@@ -3,6 +3,7 @@
 // controls and signals.
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane Ftp"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvane Ftp"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/builtin/icon.png")));
 
     orvane::ui::QtUserPrompt prompt;
     orvane::platform::SetUserPrompt(&prompt);

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRegion>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -199,6 +200,31 @@ QImage Background(const QString& title, bool withProgressGroove) {
     return img;
 }
 
+// The emblem: a gold ring with a navy star, centred on `centre` with outer radius `radius`.
+void Emblem(QPainter& p, const QPointF& centre, double radius) {
+    QRadialGradient ring(centre, radius * 1.1);
+    ring.setColorAt(0, kGoldLight);
+    ring.setColorAt(1, kGoldDark);
+    p.setBrush(ring);
+    p.setPen(QPen(QColor(0x2b, 0x1e, 0x0b), std::max(1.0, radius / 10)));
+    p.drawEllipse(centre, radius, radius);
+    QPainterPath star;
+    for (int i = 0; i < 10; ++i) {
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        const double r = (i % 2 == 0) ? radius * 0.75 : radius * 0.3;
+        const QPointF pt(centre.x() + r * std::cos(a), centre.y() + r * std::sin(a));
+        if (i == 0) {
+            star.moveTo(pt);
+        } else {
+            star.lineTo(pt);
+        }
+    }
+    star.closeSubpath();
+    p.setBrush(QColor(0x1b, 0x31, 0x52));
+    p.setPen(Qt::NoPen);
+    p.drawPath(star);
+}
+
 // The fixed picture at the top-left corner: the ORVANE wordmark on the tab.
 QImage Logo() {
     QImage img(200, 35, QImage::Format_ARGB32);
@@ -207,30 +233,20 @@ QImage Logo() {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setClipRegion(g_outline.intersected(QRect(0, 0, 200, 35)));
-    // Emblem: a gold ring with a star at the tab's left.
-    QRadialGradient ring(QPointF(60, 18), 11);
-    ring.setColorAt(0, kGoldLight);
-    ring.setColorAt(1, kGoldDark);
-    p.setBrush(ring);
-    p.setPen(QPen(QColor(0x2b, 0x1e, 0x0b), 1));
-    p.drawEllipse(QPointF(60, 18), 10, 10);
-    QPainterPath star;
-    for (int i = 0; i < 10; ++i) {
-        const double a = -M_PI / 2 + i * M_PI / 5;
-        const double r = (i % 2 == 0) ? 7.5 : 3.0;
-        const QPointF pt(60 + r * std::cos(a), 18 + r * std::sin(a));
-        if (i == 0)
-            star.moveTo(pt);
-        else
-            star.lineTo(pt);
-    }
-    star.closeSubpath();
-    p.setBrush(QColor(0x1b, 0x31, 0x52));
-    p.setPen(Qt::NoPen);
-    p.drawPath(star);
+    Emblem(p, QPointF(60, 18), 10);
     p.setFont(Font("DejaVu Serif", 17, QFont::Bold, 2.0));
     ShadowText(p, QRectF(75, 2, 125, 32), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("ORVANE"), kGoldLight, QColor(0x20, 0x12, 0x02, 220));
+    return img;
+}
+
+// The program's icon: the emblem on its own.
+QImage Icon() {
+    QImage img(64, 64, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    Emblem(p, QPointF(32, 32), 29);
     return img;
 }
 
@@ -419,6 +435,7 @@ int main(int argc, char** argv) {
     ok &= Save(mainBg, builtin + "background_main.png", "PNG");
     ok &= Save(serverBg, builtin + "background_server.png", "PNG");
     ok &= Save(Logo(), builtin + "logo.png", "PNG");
+    ok &= Save(Icon(), builtin + "icon.png", "PNG");
 
     struct BannerFile {
         const char* file;
