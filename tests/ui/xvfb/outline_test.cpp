@@ -95,5 +95,37 @@ TEST(WindowOutline, TheSkinnedMainWindowIsBorderlessAndShaped) {
     }
 }
 
+TEST(WindowOutline, DraggingTheBackgroundMovesTheRealWindow) {
+    // No window manager runs on this server, so the move is the program's own fallback.
+    QWidget form;
+    form.setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
+    TCoolForm cool(&form);
+    QImage fill(layout::kWindowWidth, layout::kWindowHeight, QImage::Format_RGB32);
+    fill.fill(kFill);
+    cool.SetPicture(fill);
+    std::string error;
+    ASSERT_TRUE(cool.ReadMask2Property(StoredMask2(layout::kMask2Main), error)) << error;
+    form.move(100, 60);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Settle();
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                          Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), QPointF(form.pos() + at), button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&cool, &event);
+    };
+    send(QEvent::MouseButtonPress, {300, 300}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {380, 340}, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {300, 300}, Qt::LeftButton, Qt::NoButton);
+    Settle();
+    EXPECT_EQ(cool.MoveRequests(), 1);
+    // What the server shows: the window's body now starts 80 right and 40 down.
+    const QImage shot = GrabScreen(QRect(0, 0, 1024, 768));
+    EXPECT_EQ(shot.pixel(180 + 100, 100 + 100) | 0xFF000000u, kFill);
+    EXPECT_EQ(shot.pixel(180 + 10, 100 + 5) | 0xFF000000u, kRoot);  // outside the tab, moved
+    EXPECT_EQ(shot.pixel(100 + 50, 60 + 100) | 0xFF000000u, kRoot);  // where the body was
+}
+
 }  // namespace
 }  // namespace orvane::ui
