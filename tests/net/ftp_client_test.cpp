@@ -411,11 +411,15 @@ TEST_F(FtpClientTest, ACutTransferIsAFailureAndKeepsWhatArrived) {
                                                "Failure 8"}));
             EXPECT_EQ(dir.Read("x"), "0123");
         } else {
-            // A reset may overtake the bytes before it, so only the end is certain.
+            // A reset may overtake the bytes before it, so only the end is certain. Wine's
+            // sockets sometimes report the reset as a plain end of the data, after which the
+            // server's 426 fails the download all the same.
             EXPECT_FALSE(error.empty());
             ASSERT_GE(recorder.events.size(), 2u);
-            EXPECT_EQ(Events(recorder.events.end() - 2, recorder.events.end()),
-                      (Events{"Disconnect", "Failure 8"}));
+            const Events end(recorder.events.end() - 2, recorder.events.end());
+            EXPECT_TRUE(end == (Events{"Disconnect", "Failure 8"}) ||
+                        end == (Events{"TransactionStop 4", "Failure 8"}))
+                << testing::PrintToString(end);
             if (dir.Exists("x")) {
                 const std::string kept = dir.Read("x");
                 EXPECT_EQ(kept, std::string("0123").substr(0, kept.size()));
