@@ -5,11 +5,24 @@
 namespace orvane::platform {
 namespace {
 
+StartRecorder& Recorder() {
+    static StartRecorder recorder;
+    return recorder;
+}
+
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
 }  // namespace
+
+StartRecorder SetStartRecorder(StartRecorder recorder) {
+    return std::exchange(Recorder(), std::move(recorder));
+}
+
+const StartRecorder* detail::InstalledStartRecorder() {
+    return Recorder() ? &Recorder() : nullptr;
+}
 
 std::vector<std::string> SplitCommandLine(std::string_view line) {
     std::vector<std::string> words;

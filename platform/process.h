@@ -30,8 +30,13 @@ StartRecorder SetStartRecorder(StartRecorder recorder);
 // The words of a command line as WinExec takes it apart: the first is the program, either a
 // path between double quotes or the text up to the first blank; the others are the rest of
 // the line split on blanks (space or tab), where a double-quoted stretch keeps its blanks and
-// loses its quotes. Empty for a line of blanks only. For the systems that have no WinExec of
-// their own.
+// loses its quotes. Empty for a line of blanks only. Shared by the systems that have no
+// WinExec of their own.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+namespace detail {
+// The recorder SetStartRecorder installed, or nullptr; for the per-system start functions.
+const StartRecorder* InstalledStartRecorder();
+}  // namespace detail
 
 }  // namespace orvane::platform

@@ -40,8 +40,10 @@ TForm3View::TForm3View(QWidget* parent) : QDialog(parent) {
     Memo1 = new QPlainTextEdit(this);
     ApplyPlacement(Memo1, memo);
     Memo1->setReadOnly(memo.readOnly);
-    Memo1->setVerticalScrollBarPolicy(memo.verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
-    if (memo.font) Memo1->setFont(*memo.font);
+    Memo1->setVerticalScrollBarPolicy(memo.verticalScrollBar ? Qt::ScrollBarAlwaysOn
+                                                             : Qt::ScrollBarAsNeeded);
+    if (memo.font)
+        Memo1->setFont(*memo.font);
     Memo1->setStyleSheet(MemoStyleSheet());
 
     // The designed buttons, at their designed places; they keep the pressed bitmap on release.

@@ -1,13 +1,17 @@
 #include "ui/main_window_view.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStringDecoder>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
 #include <initializer_list>
 #include <utility>
 
@@ -71,18 +75,27 @@ TForm1View::TForm1View(QWidget* parent) : QWidget(parent) {
 
     // In the description's order: the start button comes last and lies over the update button.
     for (const ControlDescription& control : form.controls) {
-        if (control.className != "TImageButton") continue;
+        if (control.className != "TImageButton")
+            continue;
         auto* button = new TImageButton(this);
         SetUpButton(button, control);
-        if (control.name == "Image2") Image2 = button;
-        if (control.name == "Image1") Image1 = button;
-        if (control.name == "Image7") Image7 = button;
-        if (control.name == "Image6") Image6 = button;
-        if (control.name == "Image4") Image4 = button;
-        if (control.name == "Image3") Image3 = button;
+        if (control.name == "Image2")
+            Image2 = button;
+        if (control.name == "Image1")
+            Image1 = button;
+        if (control.name == "Image7")
+            Image7 = button;
+        if (control.name == "Image6")
+            Image6 = button;
+        if (control.name == "Image4")
+            Image4 = button;
+        if (control.name == "Image3")
+            Image3 = button;
     }
-    for (QWidget* button : std::initializer_list<QWidget*>{Image2, Image1, Image7, Image6, Image4, Image3}) {
-        if (!button) throw Error("window description TForm1 lacks an image button");
+    for (QWidget* button :
+         std::initializer_list<QWidget*>{Image2, Image1, Image7, Image6, Image4, Image3}) {
+        if (!button)
+            throw Error("window description TForm1 lacks an image button");
     }
 
     Button1 = new QPushButton(this);
@@ -101,7 +114,8 @@ TForm1View::TForm1View(QWidget* parent) : QWidget(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QString::fromStdString(timer.name));
     Timer1->setInterval(timer.interval);
-    if (timer.enabled) Timer1->start();
+    if (timer.enabled)
+        Timer1->start();
 }
 
 TForm1View::~TForm1View() = default;
@@ -110,9 +124,10 @@ bool TForm1View::LoadSkin(const std::string& appDir) {
     const FormDescription& form = Form();
     try {
         CoolForm1->LoadPictureFromFile(appDir, form.Control("CoolForm1").skin);
-        for (const auto& [button, name] : {std::pair{Image2, "Image2"}, std::pair{Image3, "Image3"},
-                                           std::pair{Image1, "Image1"}, std::pair{Image7, "Image7"},
-                                           std::pair{Image6, "Image6"}, std::pair{Image4, "Image4"}}) {
+        for (const auto& [button, name] :
+             {std::pair{Image2, "Image2"}, std::pair{Image3, "Image3"}, std::pair{Image1, "Image1"},
+              std::pair{Image7, "Image7"}, std::pair{Image6, "Image6"},
+              std::pair{Image4, "Image4"}}) {
             LoadButtonSkin(button, form.Control(name), appDir);
         }
         LoadBannerIfPresent(Image9, appDir);
@@ -121,6 +136,30 @@ bool TForm1View::LoadSkin(const std::string& appDir) {
         platform::UserPrompt().ShowMessage(e.what(), platform::Charset::Ascii);
         return false;
     }
+    return true;
+}
+
+bool TForm1View::ShowLocalPage(const std::string& nativePath, platform::Charset fallback) {
+    constexpr qint64 kMaxPageSize = 16 * 1024 * 1024;
+    // How far into the page a charset declaration is looked for, as browsers do.
+    constexpr qsizetype kCharsetScanBytes = 1024;
+    QFile file(PathToQString(nativePath));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPageSize)
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    QString html;
+    QStringDecoder declared = QStringDecoder::decoderForHtml(bytes);
+    if (declared.isValid() && bytes.left(kCharsetScanBytes).toLower().contains("charset")) {
+        html = declared(bytes);
+    } else {
+        html = DecodeText(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), fallback);
+    }
+    WebBrowser1->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    WebBrowser1->setSearchPaths({QFileInfo(file).absolutePath()});
+    WebBrowser1->setHtml(html);
     return true;
 }
 

@@ -48,7 +48,8 @@ TForm2View::TForm2View(QWidget* parent) : QDialog(parent) {
     const ControlDescription& list = form.Control("ListBox1");
     ListBox1 = new QListWidget(this);
     ApplyPlacement(ListBox1, list);
-    if (list.font) ListBox1->setFont(*list.font);
+    if (list.font)
+        ListBox1->setFont(*list.font);
     ListBox1->setUniformItemSizes(true);
     ListBox1->setStyleSheet(ListStyleSheet(list.itemHeight));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);

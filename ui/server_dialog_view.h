@@ -30,9 +30,10 @@ public:
     bool LoadSkin(const std::string& appDir);
 
     TCoolForm* CoolForm1 = nullptr;
-    TPictureBox* Image1 = nullptr;   // fixed picture, top-left
-    TPictureBox* Image2 = nullptr;   // banner, 657 x 117 box
-    TImageButton* Image1c = nullptr;  // confirm; loads FTP\FTP_cool_e_H_001b.bmp on press, _D_ on release
+    TPictureBox* Image1 = nullptr;  // fixed picture, top-left
+    TPictureBox* Image2 = nullptr;  // banner, 657 x 117 box
+    TImageButton* Image1c =
+        nullptr;  // confirm; loads FTP\FTP_cool_e_H_001b.bmp on press, _D_ on release
     QListWidget* ListBox1 = nullptr;  // the visible list, 16 pixels per entry
 };
 

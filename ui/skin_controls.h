@@ -27,7 +27,8 @@ void SetUpLabel(QLabel* label, const ControlDescription& control);
 
 // Gives the button its skin names and loads the up bitmap; throws orvane::Error (the loader's
 // text) when it cannot. Places the button at its skin place when the description has one.
-void LoadButtonSkin(TImageButton* button, const ControlDescription& control, const std::string& appDir);
+void LoadButtonSkin(TImageButton* button, const ControlDescription& control,
+                    const std::string& appDir);
 
 // Draws r from 0 to 3 and loads FTP\FTP_Bar<r>.bmp into the banner when that file exists;
 // otherwise the banner keeps its picture. Throws orvane::Error for a file that exists but

@@ -17,46 +17,59 @@ namespace {
 // Reads the fields of one JSON object, remembering the first type error.
 class Fields {
 public:
-    Fields(const QJsonObject& object, std::string where) : m_object(object), m_where(std::move(where)) {}
+    Fields(const QJsonObject& object, std::string where)
+        : m_object(object), m_where(std::move(where)) {}
 
     void Text(const char* key, std::string& out) {
         const QJsonValue v = m_object.value(QLatin1String(key));
-        if (v.isUndefined()) return;
-        if (!v.isString()) return Fail(key, "a text");
+        if (v.isUndefined())
+            return;
+        if (!v.isString())
+            return Fail(key, "a text");
         out = v.toString().toStdString();
     }
     void Int(const char* key, int& out) {
         std::optional<int> value;
         Int(key, value);
-        if (value) out = *value;
+        if (value)
+            out = *value;
     }
     void Int(const char* key, std::optional<int>& out) {
         const QJsonValue v = m_object.value(QLatin1String(key));
-        if (v.isUndefined()) return;
-        if (!v.isDouble() || v.toDouble() != static_cast<double>(v.toInt())) return Fail(key, "a whole number");
+        if (v.isUndefined())
+            return;
+        if (!v.isDouble() || v.toDouble() != static_cast<double>(v.toInt()))
+            return Fail(key, "a whole number");
         out = v.toInt();
     }
     void Bool(const char* key, bool& out) {
         const QJsonValue v = m_object.value(QLatin1String(key));
-        if (v.isUndefined()) return;
-        if (!v.isBool()) return Fail(key, "true or false");
+        if (v.isUndefined())
+            return;
+        if (!v.isBool())
+            return Fail(key, "true or false");
         out = v.toBool();
     }
     void Color(const char* key, QColor& out) {
         std::string name;
         Text(key, name);
-        if (name.empty()) return;
+        if (name.empty())
+            return;
         out = QColor::fromString(QString::fromStdString(name));
-        if (!out.isValid()) Fail(key, "a colour name");
+        if (!out.isValid())
+            Fail(key, "a colour name");
     }
     void Font(const char* key, std::optional<QFont>& out) {
         const QJsonValue v = m_object.value(QLatin1String(key));
-        if (v.isUndefined()) return;
-        if (!v.isObject()) return Fail(key, "an object");
+        if (v.isUndefined())
+            return;
+        if (!v.isObject())
+            return Fail(key, "an object");
         const QJsonObject f = v.toObject();
         QStringList families;
         for (const QJsonValue& family : f.value(QLatin1String("families")).toArray()) {
-            if (!family.isString()) return Fail(key, "a list of family names");
+            if (!family.isString())
+                return Fail(key, "a list of family names");
             families << family.toString();
         }
         Fields inner(f, m_where + " font");
@@ -68,7 +81,8 @@ public:
             m_error = inner.m_error;
             return;
         }
-        if (families.isEmpty() || pixels <= 0) return Fail(key, "families and a pixel height");
+        if (families.isEmpty() || pixels <= 0)
+            return Fail(key, "families and a pixel height");
         QFont font;
         font.setFamilies(families);
         font.setPixelSize(pixels);
@@ -83,7 +97,8 @@ public:
 
 private:
     void Fail(const char* key, const char* expected) {
-        if (m_error.empty()) m_error = m_where + ": \"" + key + "\" must be " + expected;
+        if (m_error.empty())
+            m_error = m_where + ": \"" + key + "\" must be " + expected;
     }
 
     QJsonObject m_object;
@@ -95,7 +110,8 @@ private:
 
 const ControlDescription& FormDescription::Control(std::string_view controlName) const {
     for (const ControlDescription& c : controls) {
-        if (c.name == controlName) return c;
+        if (c.name == controlName)
+            return c;
     }
     throw Error("window description " + className + " has no control " + std::string(controlName));
 }
@@ -103,8 +119,8 @@ const ControlDescription& FormDescription::Control(std::string_view controlName)
 bool ParseFormDescription(std::string_view json, FormDescription& out, std::string& error) {
     out = FormDescription{};
     QJsonParseError parseError;
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(QByteArray(json.data(), static_cast<qsizetype>(json.size())), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(
+        QByteArray(json.data(), static_cast<qsizetype>(json.size())), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         error = "window description: " + parseError.errorString().toStdString() + " at offset " +
                 std::to_string(parseError.offset);
@@ -180,7 +196,8 @@ bool ParseFormDescription(std::string_view json, FormDescription& out, std::stri
             return false;
         }
         if (!names.insert(c.name).second) {
-            error = "window description " + out.className + ": control " + c.name + " appears twice";
+            error =
+                "window description " + out.className + ": control " + c.name + " appears twice";
             return false;
         }
         out.controls.push_back(std::move(c));
@@ -200,8 +217,9 @@ const FormDescription& StoredForm(const char* resourcePath) {
         const QByteArray bytes = file.readAll();
         auto form = std::make_unique<FormDescription>();
         std::string error;
-        if (!ParseFormDescription(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), *form,
-                                  error)) {
+        if (!ParseFormDescription(
+                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), *form,
+                error)) {
             cache.erase(resourcePath);
             throw Error(error);
         }
@@ -213,8 +231,8 @@ const FormDescription& StoredForm(const char* resourcePath) {
 void ApplyPlacement(QWidget* widget, const ControlDescription& control) {
     widget->setObjectName(QString::fromStdString(control.name));
     const QRect g = widget->geometry();
-    widget->setGeometry(control.left.value_or(g.x()), control.top.value_or(g.y()), control.width.value_or(g.width()),
-                        control.height.value_or(g.height()));
+    widget->setGeometry(control.left.value_or(g.x()), control.top.value_or(g.y()),
+                        control.width.value_or(g.width()), control.height.value_or(g.height()));
     widget->setVisible(control.visible);
 }
 

@@ -16,25 +16,25 @@ namespace orvane::ui {
 // One control of a stored window description (resources/forms/*.json): where it sits, what
 // it shows as designed, and which skin files it loads. Absent fields keep their defaults.
 struct ControlDescription {
-    std::string name;        // design name, e.g. "Image2"
-    std::string className;   // e.g. "TImageButton"
+    std::string name;       // design name, e.g. "Image2"
+    std::string className;  // e.g. "TImageButton"
     std::optional<int> left, top, width, height;
     bool visible = true;
-    bool transparent = false;        // pictures: bottom-left colour left out; labels: no background
-    bool autoSize = false;           // pictures: take the picture's size
-    bool banner = false;             // loads FTP\FTP_Bar<r>.bmp when it exists
+    bool transparent = false;  // pictures: bottom-left colour left out; labels: no background
+    bool autoSize = false;     // pictures: take the picture's size
+    bool banner = false;       // loads FTP\FTP_Bar<r>.bmp when it exists
     bool readOnly = false;
-    bool verticalScrollBar = false;  // "scrollBars": "vertical"
-    bool reloadUpOnRelease = true;   // image buttons
-    bool enabled = true;             // timers
-    int interval = 0;                // timers, milliseconds
-    int itemHeight = 0;              // lists, pixels per entry
-    std::string picture;             // designed picture (Qt resource path)
-    std::string skin;                // skin bitmap of a background or picture
-    std::string up, pressed;         // skin bitmaps of an image button
+    bool verticalScrollBar = false;        // "scrollBars": "vertical"
+    bool reloadUpOnRelease = true;         // image buttons
+    bool enabled = true;                   // timers
+    int interval = 0;                      // timers, milliseconds
+    int itemHeight = 0;                    // lists, pixels per entry
+    std::string picture;                   // designed picture (Qt resource path)
+    std::string skin;                      // skin bitmap of a background or picture
+    std::string up, pressed;               // skin bitmaps of an image button
     std::optional<int> skinLeft, skinTop;  // where the set-up places a button after loading it
-    std::string mask2;               // the outline property of a TCoolForm (Qt resource path)
-    QColor color, backColor;         // text or bar colour; background colour
+    std::string mask2;                     // the outline property of a TCoolForm (Qt resource path)
+    QColor color, backColor;               // text or bar colour; background colour
     std::optional<QFont> font;
 };
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/paths.h"
@@ -17,11 +16,6 @@ extern char** environ;
 
 namespace orvane::platform {
 namespace {
-
-StartRecorder& Recorder() {
-    static StartRecorder recorder;
-    return recorder;
-}
 
 // Children we started and have not reaped yet. We never wait for them; each later start
 // collects the ones that have ended, so finished browsers do not linger as zombies.
@@ -101,13 +95,9 @@ bool Spawn(const std::string& program, const std::vector<std::string>& arguments
 
 }  // namespace
 
-StartRecorder SetStartRecorder(StartRecorder recorder) {
-    return std::exchange(Recorder(), std::move(recorder));
-}
-
 bool StartCommandLine(const std::string& commandLine) {
-    if (const StartRecorder recorder = Recorder()) {
-        return recorder(StartRequest{commandLine, {}, {}});
+    if (const StartRecorder* recorder = detail::InstalledStartRecorder()) {
+        return (*recorder)(StartRequest{commandLine, {}, {}});
     }
     ReapFinishedChildren();
     std::vector<std::string> words = SplitCommandLine(commandLine);
@@ -128,8 +118,8 @@ bool StartCommandLine(const std::string& commandLine) {
 }
 
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
-    if (const StartRecorder recorder = Recorder()) {
-        return recorder(StartRequest{{}, program, arguments});
+    if (const StartRecorder* recorder = detail::InstalledStartRecorder()) {
+        return (*recorder)(StartRequest{{}, program, arguments});
     }
     ReapFinishedChildren();
     return Spawn(program, arguments);

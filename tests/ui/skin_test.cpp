@@ -60,8 +60,10 @@ void CopySkin(const test::TempDir& dir, std::initializer_list<std::string_view> 
 
 TEST(SkinFiles, FolderAndFileNamesMatchWithoutRegardToCase) {
     test::TempDir dir;
-    dir.Write("FTP/FTP_cool_a_D_001b.bmp", test::BmpBytes(test::KeyedBitmap(76, 29, 0xFF112233, 0xFFFF00FF)));
-    for (const char* name : {"Ftp\\FTP_cool_a_D_001b.bmp", "FTP\\FTP_cool_a_D_001b.bmp", "ftp\\ftp_COOL_a_d_001B.BMP"}) {
+    dir.Write("FTP/FTP_cool_a_D_001b.bmp",
+              test::BmpBytes(test::KeyedBitmap(76, 29, 0xFF112233, 0xFFFF00FF)));
+    for (const char* name : {"Ftp\\FTP_cool_a_D_001b.bmp", "FTP\\FTP_cool_a_D_001b.bmp",
+                             "ftp\\ftp_COOL_a_d_001B.BMP"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(SkinFileExists(dir.Path(), name));
         EXPECT_EQ(LoadSkinBitmap(dir.Path(), name).size(), QSize(76, 29));
@@ -107,7 +109,8 @@ TEST(SkinFiles, HostileHeadersAreRefused) {
 TEST(DefaultSkin, EveryBitmapIsThereAndFitsTheLayout) {
     const std::string skin = test::DefaultSkinDir();
     const auto size = [&skin](std::string_view name) { return LoadSkinBitmap(skin, name).size(); };
-    for (const char* name : {"Ftp\\FTP_KAVRA_002b.bmp", "FTP\\FTP_KAVRA_001b.bmp", "FTP\\FTP_KAVRA_002b.bmp"}) {
+    for (const char* name :
+         {"Ftp\\FTP_KAVRA_002b.bmp", "FTP\\FTP_KAVRA_001b.bmp", "FTP\\FTP_KAVRA_002b.bmp"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(size(name), QSize(696, 600));
     }
@@ -164,7 +167,8 @@ TEST(MainWindowView, DesignedControlsAtTheirPlaces) {
     EXPECT_FALSE(view.Image8->Picture().isNull());
     EXPECT_EQ(view.Image9->Picture(), BuiltinPicture(layout::kBuiltinBanner));
     // Every button shows its designed picture before any skin is loaded.
-    for (TImageButton* button : {view.Image2, view.Image3, view.Image1, view.Image7, view.Image6, view.Image4}) {
+    for (TImageButton* button :
+         {view.Image2, view.Image3, view.Image1, view.Image7, view.Image6, view.Image4}) {
         EXPECT_EQ(button->Bitmap().size(), QSize(76, 29));
     }
 }
@@ -174,7 +178,8 @@ TEST(MainWindowView, DefaultSkinLoadsEveryControl) {
     TForm1View view;
     ASSERT_TRUE(view.LoadSkin(test::DefaultSkinDir()));
     EXPECT_TRUE(prompt.boxes.empty());
-    TImageButton* const buttons[] = {view.Image2, view.Image3, view.Image1, view.Image7, view.Image6, view.Image4};
+    TImageButton* const buttons[] = {view.Image2, view.Image3, view.Image1,
+                                     view.Image7, view.Image6, view.Image4};
     for (std::size_t i = 0; i < std::size(buttons); ++i) {
         const ButtonFiles& b = kMainButtons[i];
         SCOPED_TRACE(b.up);
@@ -197,7 +202,8 @@ TEST(MainWindowView, MissingSkinFileEndsTheSetUpAtThatStep) {
     TForm1View view;
     EXPECT_FALSE(view.LoadSkin(dir.Path()));
     ASSERT_EQ(prompt.boxes.size(), 1u);
-    EXPECT_NE(prompt.boxes[0].text.find("FTP_cool_k_D_001b.bmp"), std::string::npos) << prompt.boxes[0].text;
+    EXPECT_NE(prompt.boxes[0].text.find("FTP_cool_k_D_001b.bmp"), std::string::npos)
+        << prompt.boxes[0].text;
     EXPECT_EQ(view.Image3->CurrentName(), kMainButtons[1].up);
     EXPECT_TRUE(view.Image1->CurrentName().empty());  // not loaded, and nothing after it
     EXPECT_TRUE(view.Image4->CurrentName().empty());
@@ -206,7 +212,8 @@ TEST(MainWindowView, MissingSkinFileEndsTheSetUpAtThatStep) {
 TEST(MainWindowView, WithoutBannerFilesTheBuiltInBannerStays) {
     test::TempDir dir;
     CopySkin(dir, {kMainBackground, kProgressFrame});
-    for (const ButtonFiles& b : kMainButtons) CopySkin(dir, {b.up});
+    for (const ButtonFiles& b : kMainButtons)
+        CopySkin(dir, {b.up});
     test::RecordingPrompt prompt;
     for (int run = 0; run < 8; ++run) {  // whatever number is drawn
         TForm1View view;
@@ -222,6 +229,24 @@ TEST(MainWindowView, LabelsAreCentredOverTheGauge) {
     EXPECT_EQ(view.Label4->text(), "45%");
     EXPECT_EQ(view.Label4->x(), 24 + (646 - view.Label4->width()) / 2);
     EXPECT_EQ(view.Label4->y(), 527);
+}
+
+TEST(MainWindowView, NewsPageInItsDeclaredOrTheFallbackEncoding) {
+    test::TempDir dir;
+    const QString other = QString::fromUtf8("其它");
+    dir.Write("declared.htm",
+              "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+              "charset=gb2312\"></head>"
+              "<body>\xc6\xe4\xcb\xfc</body></html>");
+    dir.Write("plain.htm", "<html><body>\xa8\xe4\xa5\xa6</body></html>");
+    TForm1View view;
+    ASSERT_TRUE(view.ShowLocalPage(dir.Path() + "declared.htm", platform::Charset::Big5));
+    EXPECT_TRUE(view.WebBrowser1->toPlainText().contains(other))
+        << view.WebBrowser1->toPlainText().toStdString();
+    ASSERT_TRUE(view.ShowLocalPage(dir.Path() + "plain.htm", platform::Charset::Big5));
+    EXPECT_TRUE(view.WebBrowser1->toPlainText().contains(other));
+    EXPECT_FALSE(view.ShowLocalPage(dir.Path() + "missing.htm", platform::Charset::Big5));
+    EXPECT_TRUE(view.WebBrowser1->toPlainText().contains(other));  // unchanged
 }
 
 TEST(ServerDialogView, LayoutAndSkin) {
@@ -269,7 +294,8 @@ TEST(AgreementDialogView, DesignedPlacesUntilTheSkinLoads) {
 
 TEST(AgreementDialogView, GuardedAndUnguardedFailures) {
     {
-        SCOPED_TRACE("background and disagree missing: both reported by their own words, set-up goes on");
+        SCOPED_TRACE(
+            "background and disagree missing: both reported by their own words, set-up goes on");
         test::TempDir dir;
         CopySkin(dir, {kDialogButtons[1].up});
         test::RecordingPrompt prompt;
@@ -304,11 +330,15 @@ TEST(WindowDescriptions, StoredDescriptionsNameEveryControl) {
         const char* className;
         std::vector<const char*> controls;
     } forms[] = {
-        {layout::kFormMain, "TForm1", {"CoolForm1", "Image1", "Image2", "Image3", "Image4", "Image5", "Image6",
-                                       "Image7", "Image8", "Image9", "WebBrowser1", "Gauge1", "Label3", "Label4",
-                                       "Button1", "Button4", "ListBox1", "ListBox3", "StatusBar1", "Timer1"}},
+        {layout::kFormMain,
+         "TForm1",
+         {"CoolForm1", "Image1",  "Image2",   "Image3",      "Image4",     "Image5", "Image6",
+          "Image7",    "Image8",  "Image9",   "WebBrowser1", "Gauge1",     "Label3", "Label4",
+          "Button1",   "Button4", "ListBox1", "ListBox3",    "StatusBar1", "Timer1"}},
         {layout::kFormServer, "TForm2", {"CoolForm1", "Image1", "Image2", "Image1c", "ListBox1"}},
-        {layout::kFormAgreement, "TForm3", {"CoolForm1", "Image1", "Image2", "Image3", "Image4", "Memo1"}},
+        {layout::kFormAgreement,
+         "TForm3",
+         {"CoolForm1", "Image1", "Image2", "Image3", "Image4", "Memo1"}},
     };
     for (const auto& f : forms) {
         SCOPED_TRACE(f.className);
@@ -317,7 +347,8 @@ TEST(WindowDescriptions, StoredDescriptionsNameEveryControl) {
         EXPECT_EQ(form.width, 696);
         EXPECT_EQ(form.height, 600);
         EXPECT_EQ(form.controls.size(), f.controls.size());
-        for (const char* name : f.controls) EXPECT_NO_THROW(form.Control(name)) << name;
+        for (const char* name : f.controls)
+            EXPECT_NO_THROW(form.Control(name)) << name;
         EXPECT_THROW(form.Control("Image99"), Error);
         // Every designed picture is a built-in resource that exists.
         for (const ControlDescription& c : form.controls) {
@@ -337,7 +368,8 @@ TEST(WindowDescriptions, MalformedDescriptionsAreRefusedWithAReason) {
         {"not an object", "[1, 2]"},
         {"no size", R"({"class": "TForm1", "controls": []})"},
         {"controls not a list", R"({"class": "TForm1", "width": 1, "height": 1, "controls": {}})"},
-        {"control without a class", R"({"class": "T", "width": 1, "height": 1, "controls": [{"name": "A"}]})"},
+        {"control without a class",
+         R"({"class": "T", "width": 1, "height": 1, "controls": [{"name": "A"}]})"},
         {"name twice", R"({"class": "T", "width": 1, "height": 1, "controls": [
             {"name": "A", "class": "TImage"}, {"name": "A", "class": "TImage"}]})"},
         {"position not a number", R"({"class": "T", "width": 1, "height": 1, "controls": [
