@@ -53,7 +53,7 @@ TEST(Win32Paths, ExecutableDirNamesAFolderTheCodePageCannotSpell) {
     test::TempDir dir;
     std::wstring folder(dir.Path().begin(), dir.Path().end());  // ASCII
     folder += L"\u6E2C\u8A66\uD55C";
-    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr)) << "error " << ::GetLastError();
     const std::wstring program = folder + L"\\orvane_test_helper.exe";
     const std::string helper = test::HelperPath();
     ASSERT_TRUE(
