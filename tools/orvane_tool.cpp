@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/standard_streams.h"
 #include "tools/command.h"
 
 namespace orvane::tools {
@@ -48,6 +49,8 @@ int Usage(const Command& command) {
 
 int main(int argc, char** argv) {
     using namespace orvane::tools;
+    // Output is compared and piped byte for byte, on Windows too.
+    orvane::platform::UseBinaryStandardStreams();
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0) {
         PrintHelp(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
