@@ -411,11 +411,11 @@ TEST_F(FtpClientTest, ACutTransferIsAFailureAndKeepsWhatArrived) {
                                                "Failure 8"}));
             EXPECT_EQ(dir.Read("x"), "0123");
         } else {
-            // A reset may overtake the bytes before it, so only the end is certain.
+            // A reset may overtake the bytes before it, and some systems report it as a
+            // plain end (then the 426 fails the download): only the failure is certain.
             EXPECT_FALSE(error.empty());
-            ASSERT_GE(recorder.events.size(), 2u);
-            EXPECT_EQ(Events(recorder.events.end() - 2, recorder.events.end()),
-                      (Events{"Disconnect", "Failure 8"}));
+            ASSERT_FALSE(recorder.events.empty());
+            EXPECT_EQ(recorder.events.back(), "Failure 8");
             if (dir.Exists("x")) {
                 const std::string kept = dir.Read("x");
                 EXPECT_EQ(kept, std::string("0123").substr(0, kept.size()));
