@@ -6,6 +6,7 @@
 
 #include "net/ftp_client.h"
 #include "platform/error.h"
+#include "platform/pump.h"
 #include "tests/support/fake_ftp_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -480,6 +481,21 @@ TEST_F(FtpClientTest, EveryKindOfWaitEndsWithTheTimeOut) {
         EXPECT_EQ(recorder.events, row.expected);
         EXPECT_FALSE(ftp.Connected());
     }
+}
+
+TEST_F(FtpClientTest, TheWindowIsPumpedWhileADownloadWaits) {
+    Response retr = Sends("150 x (10 bytes)\r\n", "0123456789", "226 OK\r\n");
+    retr.transfer->sendOnly = 3;
+    retr.transfer->end = Transfer::End::Stall;
+    server.On("RETR", retr);
+    LogIn(200);
+    // A click handled in the middle of the download sees the bytes so far.
+    std::vector<std::int64_t> seen;
+    const auto previous = platform::SetPump([&] { seen.push_back(client.BytesRecvd()); });
+    EXPECT_FALSE(FailureOf([&] { client.Download("x", dir.Path() + "x"); }).empty());
+    platform::SetPump(previous);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 3);
 }
 
 TEST_F(FtpClientTest, RepliesWithoutBoundsFailInsteadOfGrowing) {
