@@ -3,10 +3,12 @@
 // controls and signals.
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/user_prompt.h"
 #include "ui/main_window_view.h"
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane Ftp"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvane Ftp"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/builtin/icon.png")));
 
     orvane::ui::QtUserPrompt prompt;
     orvane::platform::SetUserPrompt(&prompt);
@@ -25,13 +28,19 @@ int main(int argc, char** argv) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     const std::string appDir = orvane::platform::ExecutableDir();
-    orvane::ui::TForm1View window;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        window.move(orvane::ui::CentredWindowPosition(screen->size()));
+    int code = 1;
+    try {
+        orvane::ui::TForm1View window;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            window.move(orvane::ui::CentredWindowPosition(screen->size()));
+        }
+        window.LoadSkin(appDir);
+        window.show();
+        code = QApplication::exec();
+    } catch (const orvane::Error& e) {
+        // Only the program's own window descriptions can fail here: nothing to show without them.
+        prompt.ShowError(e.what(), orvane::platform::Charset::Ascii);
     }
-    window.LoadSkin(appDir);
-    window.show();
-    const int code = QApplication::exec();
 
     orvane::ui::RemoveQtPump();
     orvane::platform::SetUserPrompt(nullptr);

@@ -23,3 +23,8 @@ set(ZLIB_USE_STATIC_LIBS ON)
 
 # libgcc, libstdc++ and winpthread linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# -O2 rather than CMake's -O3 for Release: at -O3 GCC 12 gives false -Wrestrict warnings on
+# inlined std::string copies (GCC bug 105329).
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags for Release builds")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags for Release builds")

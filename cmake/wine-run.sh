@@ -29,6 +29,9 @@ export WINEPREFIX=$prefix
 export WINEDEBUG=${ORVANE_WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64
+# Wine takes the thread locale and the ANSI code page from the Unix locale: the same for every
+# run, whatever the developer's (US English, code page 1252), unless asked for another.
+export LC_ALL=${ORVANE_WINE_LOCALE:-C.UTF-8}
 unset DISPLAY WAYLAND_DISPLAY
 
 template=$prefix.template

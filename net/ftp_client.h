@@ -23,7 +23,8 @@ inline constexpr std::size_t kDownloadBlockSize = 256 * 1024;
 // transfer (the client listens, the server connects). Every operation blocks its caller
 // while keeping the window alive (see SocketIo), fires its events from inside, and fails
 // with orvane::Error. Destroying the client closes the connection without a word to the
-// server and without events.
+// server and without events; it must not be destroyed from inside one of its own operations
+// (an event handler or a pumped message), since the operation still runs on it.
 class FtpClient {
 public:
     explicit FtpClient(FtpEvents* events = nullptr);

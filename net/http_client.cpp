@@ -68,6 +68,11 @@ std::string HttpClient::TakeBody() {
     return std::exchange(m_body, std::string());
 }
 
+void HttpClient::TakeBodyInto(std::string& buffer) {
+    buffer.swap(m_body);
+    m_body.clear();
+}
+
 std::error_code HttpClient::RunGet(std::string_view url) {
     m_byteTotal = 0;
     m_bytesReceived = 0;
@@ -185,8 +190,10 @@ std::error_code HttpClient::ReadHead(std::string& rest, int& code) {
 }
 
 std::error_code HttpClient::ReadBody(std::string rest) {
-    // A new body replaces the last one from its first byte on.
-    m_body = std::string();
+    // A new body replaces the last one from its first byte on. Its storage is kept: memory
+    // the process has touched before costs no page faults, which on a fast link matter more
+    // than the bytes themselves.
+    m_body.clear();
     m_bytesReceived = 0;
     try {
         m_body.reserve(static_cast<std::size_t>(

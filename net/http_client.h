@@ -46,6 +46,10 @@ public:
     const std::string& Body() const { return m_body; }
     // Hands the body over without copying it; Body() is empty afterwards.
     std::string TakeBody();
+    // Hands the body over to `buffer` without copying it, and keeps the buffer's old storage
+    // for the next body, so a run of gets into one buffer reuses the same memory. Body() is
+    // empty afterwards.
+    void TakeBodyInto(std::string& buffer);
     // The last reply's status line and header lines, with their line ends.
     const std::string& Header() const { return m_header; }
     // True while a get's TCP connection is open.

@@ -19,6 +19,8 @@ public:
                 return "The URL is not of the form http://host/path";
             case HttpError::InvalidPort:
                 return "The URL names an invalid port";
+            case HttpError::LineBreakInUrl:
+                return "The URL contains a line break";
             case HttpError::HeaderLineTooLong:
                 return "The server sent a header line longer than 65536 bytes";
             case HttpError::HeaderTooLong:

@@ -11,6 +11,7 @@ enum class HttpError {
     HttpsNotSupported,   // an "https" URL: the client speaks plain HTTP only
     MalformedUrl,        // not "http://host[:port]/path", or an empty host
     InvalidPort,         // the text after the colon in the host is not a port number
+    LineBreakInUrl,      // CR, LF or NUL in the URL, which would end the request line early
     HeaderLineTooLong,   // a header line longer than kMaxHeaderLine
     HeaderTooLong,       // the reply header passed kMaxHeaderBlock without its empty line
     HeaderCut,           // the server closed the connection inside the reply header

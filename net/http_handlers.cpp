@@ -139,7 +139,7 @@ void HttpGetToStream(HttpClient& client, HttpWindowState& state, std::string_vie
     if (!state.getSucceeded) {
         return;
     }
-    buffer = client.TakeBody();
+    client.TakeBodyInto(buffer);
 }
 
 }  // namespace orvane::net

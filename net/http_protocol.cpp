@@ -81,6 +81,11 @@ std::error_code SplitHttpUrl(std::string_view url, HttpUrl& out) {
     if (url.empty()) {
         return HttpError::EmptyUrl;
     }
+    // A line break would end the request line early and let the rest of the name be read
+    // as header lines of the server's choosing.
+    if (url.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+        return HttpError::LineBreakInUrl;
+    }
     const std::size_t schemeEnd = url.find(kSchemeSeparator);
     if (schemeEnd == std::string_view::npos) {
         return HttpError::MalformedUrl;

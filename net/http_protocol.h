@@ -28,7 +28,8 @@ struct HttpUrl {
 
 // Splits "http://host[:port]/path". The host is the text between "//" and the next '/'; a
 // ':' in it introduces the port. A URL without a path gets "/". Fails with HttpError for an
-// empty URL, an "https" URL, any other scheme, an empty host or a port outside 1..65535.
+// empty URL, an "https" URL, any other scheme, an empty host, a port outside 1..65535, and
+// a URL that holds CR, LF or NUL.
 std::error_code SplitHttpUrl(std::string_view url, HttpUrl& out);
 
 // The request bytes of a get: the request line, the Host line (host only, no port), the two

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRegion>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -32,7 +33,7 @@ constexpr int kHeight = 600;
 const QColor kKey(255, 0, 255);           // button key colour (fuchsia)
 const QColor kNavyTop(0x1b, 0x31, 0x52);  // body gradient
 const QColor kNavyBottom(0x0a, 0x15, 0x27);
-const QColor kPanel(0x0b, 0x1a, 0x2e);    // list, memo and news panels
+const QColor kPanel(0x0b, 0x1a, 0x2e);  // list, memo and news panels
 const QColor kGold(0xd8, 0xb0, 0x5a);
 const QColor kGoldDark(0x7a, 0x5a, 0x22);
 const QColor kGoldLight(0xf6, 0xe0, 0xa2);
@@ -42,23 +43,27 @@ QRegion g_outline;
 
 QRegion LoadOutline(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
     const QByteArray bytes = file.readAll();
     RegionData data;
     std::string error;
-    if (!ReadMask2(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), data, error)) {
+    if (!ReadMask2(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                   data, error)) {
         std::fprintf(stderr, "gen_skin: %s\n", error.c_str());
         return {};
     }
     QRegion region;
-    for (const RegionRect& r : data.rects) region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    for (const RegionRect& r : data.rects)
+        region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
     return region;
 }
 
 bool Save(const QImage& image, const QString& path, const char* format) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QImage out = image;
-    if (QByteArray(format) == "BMP") out = image.convertToFormat(QImage::Format_RGB888);
+    if (QByteArray(format) == "BMP")
+        out = image.convertToFormat(QImage::Format_RGB888);
     if (!out.save(path, format)) {
         std::fprintf(stderr, "gen_skin: cannot write %s\n", qPrintable(path));
         return false;
@@ -70,14 +75,15 @@ QFont Font(const char* family, int pixels, int weight, double spacing = 0) {
     QFont font(QString::fromLatin1(family));
     font.setPixelSize(pixels);
     font.setWeight(static_cast<QFont::Weight>(weight));
-    if (spacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    if (spacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 
 // Text with a soft dark shadow, for captions on pictures.
-void ShadowText(QPainter& p, const QRectF& box, int flags, const QString& text, const QColor& colour,
-                const QColor& shadow = QColor(0, 0, 0, 170)) {
+void ShadowText(QPainter& p, const QRectF& box, int flags, const QString& text,
+                const QColor& colour, const QColor& shadow = QColor(0, 0, 0, 170)) {
     p.setPen(shadow);
     p.drawText(box.translated(1, 1), flags, text);
     p.setPen(colour);
@@ -110,7 +116,8 @@ QImage Background(const QString& title, bool withProgressGroove) {
 
     // Faint diagonal texture across the body.
     p.setPen(QColor(255, 255, 255, 7));
-    for (int x = -kHeight; x < kWidth; x += 6) p.drawLine(x, 0, x + kHeight, kHeight);
+    for (int x = -kHeight; x < kWidth; x += 6)
+        p.drawLine(x, 0, x + kHeight, kHeight);
 
     // Title band (rows 11 to 34) and the tab above it: brushed bronze.
     QLinearGradient band(0, 0, 0, 35);
@@ -175,18 +182,47 @@ QImage Background(const QString& title, bool withProgressGroove) {
                 img.setPixel(x, y, qRgb(0, 0, 0));
                 continue;
             }
-            const bool edge = !g_outline.contains(QPoint(x - 1, y)) || !g_outline.contains(QPoint(x + 1, y)) ||
-                              !g_outline.contains(QPoint(x, y - 1)) || !g_outline.contains(QPoint(x, y + 1));
+            const bool edge =
+                !g_outline.contains(QPoint(x - 1, y)) || !g_outline.contains(QPoint(x + 1, y)) ||
+                !g_outline.contains(QPoint(x, y - 1)) || !g_outline.contains(QPoint(x, y + 1));
             if (edge) {
                 img.setPixel(x, y, kGold.rgb());
             } else {
-                const bool second = !g_outline.contains(QPoint(x - 2, y)) || !g_outline.contains(QPoint(x + 2, y)) ||
-                                    !g_outline.contains(QPoint(x, y - 2)) || !g_outline.contains(QPoint(x, y + 2));
-                if (second) img.setPixel(x, y, kGoldDark.rgb());
+                const bool second = !g_outline.contains(QPoint(x - 2, y)) ||
+                                    !g_outline.contains(QPoint(x + 2, y)) ||
+                                    !g_outline.contains(QPoint(x, y - 2)) ||
+                                    !g_outline.contains(QPoint(x, y + 2));
+                if (second)
+                    img.setPixel(x, y, kGoldDark.rgb());
             }
         }
     }
     return img;
+}
+
+// The emblem: a gold ring with a navy star, centred on `centre` with outer radius `radius`.
+void Emblem(QPainter& p, const QPointF& centre, double radius) {
+    QRadialGradient ring(centre, radius * 1.1);
+    ring.setColorAt(0, kGoldLight);
+    ring.setColorAt(1, kGoldDark);
+    p.setBrush(ring);
+    p.setPen(QPen(QColor(0x2b, 0x1e, 0x0b), std::max(1.0, radius / 10)));
+    p.drawEllipse(centre, radius, radius);
+    QPainterPath star;
+    for (int i = 0; i < 10; ++i) {
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        const double r = (i % 2 == 0) ? radius * 0.75 : radius * 0.3;
+        const QPointF pt(centre.x() + r * std::cos(a), centre.y() + r * std::sin(a));
+        if (i == 0) {
+            star.moveTo(pt);
+        } else {
+            star.lineTo(pt);
+        }
+    }
+    star.closeSubpath();
+    p.setBrush(QColor(0x1b, 0x31, 0x52));
+    p.setPen(Qt::NoPen);
+    p.drawPath(star);
 }
 
 // The fixed picture at the top-left corner: the ORVANE wordmark on the tab.
@@ -197,33 +233,26 @@ QImage Logo() {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setClipRegion(g_outline.intersected(QRect(0, 0, 200, 35)));
-    // Emblem: a gold ring with a star at the tab's left.
-    QRadialGradient ring(QPointF(60, 18), 11);
-    ring.setColorAt(0, kGoldLight);
-    ring.setColorAt(1, kGoldDark);
-    p.setBrush(ring);
-    p.setPen(QPen(QColor(0x2b, 0x1e, 0x0b), 1));
-    p.drawEllipse(QPointF(60, 18), 10, 10);
-    QPainterPath star;
-    for (int i = 0; i < 10; ++i) {
-        const double a = -M_PI / 2 + i * M_PI / 5;
-        const double r = (i % 2 == 0) ? 7.5 : 3.0;
-        const QPointF pt(60 + r * std::cos(a), 18 + r * std::sin(a));
-        if (i == 0) star.moveTo(pt); else star.lineTo(pt);
-    }
-    star.closeSubpath();
-    p.setBrush(QColor(0x1b, 0x31, 0x52));
-    p.setPen(Qt::NoPen);
-    p.drawPath(star);
+    Emblem(p, QPointF(60, 18), 10);
     p.setFont(Font("DejaVu Serif", 17, QFont::Bold, 2.0));
-    ShadowText(p, QRectF(75, 2, 125, 32), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("ORVANE"), kGoldLight,
-               QColor(0x20, 0x12, 0x02, 220));
+    ShadowText(p, QRectF(75, 2, 125, 32), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("ORVANE"), kGoldLight, QColor(0x20, 0x12, 0x02, 220));
+    return img;
+}
+
+// The program's icon: the emblem on its own.
+QImage Icon() {
+    QImage img(64, 64, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    Emblem(p, QPointF(32, 32), 29);
     return img;
 }
 
 // A banner: a night landscape with a headline; `seed` varies hills and stars, `hue` the sky.
-QImage DrawBanner(int width, int height, int seed, const QColor& skyTop, const QColor& skyBottom, const QColor& glow,
-              const QString& headline, const QString& subline) {
+QImage DrawBanner(int width, int height, int seed, const QColor& skyTop, const QColor& skyBottom,
+                  const QColor& glow, const QString& headline, const QString& subline) {
     QImage img(width, height, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -286,11 +315,11 @@ QImage DrawBanner(int width, int height, int seed, const QColor& skyTop, const Q
     p.drawRect(QRectF(cx + 45, cy - 34, 3, 5));
 
     p.setFont(Font("DejaVu Serif", 26, QFont::Bold, 1.5));
-    ShadowText(p, QRectF(width * 0.33, 18, width * 0.62, 40), Qt::AlignLeft | Qt::AlignVCenter, headline, kGoldLight,
-               QColor(0, 0, 0, 200));
+    ShadowText(p, QRectF(width * 0.33, 18, width * 0.62, 40), Qt::AlignLeft | Qt::AlignVCenter,
+               headline, kGoldLight, QColor(0, 0, 0, 200));
     p.setFont(Font("DejaVu Sans", 13, QFont::Normal));
-    ShadowText(p, QRectF(width * 0.33 + 2, 58, width * 0.62, 22), Qt::AlignLeft | Qt::AlignVCenter, subline,
-               QColor(0xdd, 0xe6, 0xf2), QColor(0, 0, 0, 200));
+    ShadowText(p, QRectF(width * 0.33 + 2, 58, width * 0.62, 22), Qt::AlignLeft | Qt::AlignVCenter,
+               subline, QColor(0xdd, 0xe6, 0xf2), QColor(0, 0, 0, 200));
     return img;
 }
 
@@ -344,13 +373,16 @@ QImage Button(const QString& caption, bool pressed, bool accent) {
     }
     // Long captions get a smaller size so they keep clear of the plate's rim.
     int pixels = 13;
-    while (pixels > 10 && QFontMetrics(Font("DejaVu Sans", pixels, QFont::Bold)).horizontalAdvance(caption) > w - 12) {
+    while (pixels > 10 &&
+           QFontMetrics(Font("DejaVu Sans", pixels, QFont::Bold)).horizontalAdvance(caption) >
+               w - 12) {
         --pixels;
     }
     p.setFont(Font("DejaVu Sans", pixels, QFont::Bold));
     const QRectF text = QRectF(0, 0, w, h).translated(pressed ? 1 : 0, pressed ? 1 : 0);
     const QColor ink = accent ? QColor(0x2a, 0x17, 0x02) : QColor(0xf4, 0xf7, 0xfb);
-    const QColor halo = accent ? QColor(255, 240, 200, pressed ? 60 : 140) : QColor(0, 0, 0, pressed ? 90 : 160);
+    const QColor halo =
+        accent ? QColor(255, 240, 200, pressed ? 60 : 140) : QColor(0, 0, 0, pressed ? 90 : 160);
     p.setPen(halo);
     p.drawText(text.translated(0, accent ? 1 : 1), Qt::AlignCenter, caption);
     p.setPen(pressed ? ink.darker(accent ? 100 : 125) : ink);
@@ -359,7 +391,8 @@ QImage Button(const QString& caption, bool pressed, bool accent) {
     // Outside the plate: the key colour, so the corners are left out when drawn.
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            if (qAlpha(coverage.pixel(x, y)) < 40) plate.setPixel(x, y, kKey.rgb());
+            if (qAlpha(coverage.pixel(x, y)) < 40)
+                plate.setPixel(x, y, kKey.rgb());
         }
     }
     return plate;
@@ -402,6 +435,7 @@ int main(int argc, char** argv) {
     ok &= Save(mainBg, builtin + "background_main.png", "PNG");
     ok &= Save(serverBg, builtin + "background_server.png", "PNG");
     ok &= Save(Logo(), builtin + "logo.png", "PNG");
+    ok &= Save(Icon(), builtin + "icon.png", "PNG");
 
     struct BannerFile {
         const char* file;
@@ -410,23 +444,28 @@ int main(int argc, char** argv) {
         const char* subline;
     };
     const BannerFile banners[] = {
-        {"FTP_Bar0.bmp", QColor(0x0c, 0x1b, 0x3d), QColor(0x3b, 0x5b, 0x8c), QColor(0xf2, 0xf0, 0xd8),
-         "Welcome to Orvane", "Your adventure continues - the realm has been updated."},
-        {"FTP_Bar1.bmp", QColor(0x2a, 0x0d, 0x12), QColor(0xb4, 0x4a, 0x1c), QColor(0xff, 0xc0, 0x60),
-         "Season of Embers", "New dungeons, new rewards - the fire festival is here."},
-        {"FTP_Bar2.bmp", QColor(0x06, 0x22, 0x28), QColor(0x2c, 0x7a, 0x76), QColor(0xc8, 0xff, 0xf0),
-         "Guilds of the North", "Gather your guild and claim the frozen keeps."},
-        {"FTP_Bar3.bmp", QColor(0x1d, 0x10, 0x36), QColor(0x6a, 0x3f, 0x9a), QColor(0xe8, 0xd0, 0xff),
-         "Stay up to date", "The updater keeps every game file current for you."},
+        {"FTP_Bar0.bmp", QColor(0x0c, 0x1b, 0x3d), QColor(0x3b, 0x5b, 0x8c),
+         QColor(0xf2, 0xf0, 0xd8), "Welcome to Orvane",
+         "Your adventure continues - the realm has been updated."},
+        {"FTP_Bar1.bmp", QColor(0x2a, 0x0d, 0x12), QColor(0xb4, 0x4a, 0x1c),
+         QColor(0xff, 0xc0, 0x60), "Season of Embers",
+         "New dungeons, new rewards - the fire festival is here."},
+        {"FTP_Bar2.bmp", QColor(0x06, 0x22, 0x28), QColor(0x2c, 0x7a, 0x76),
+         QColor(0xc8, 0xff, 0xf0), "Guilds of the North",
+         "Gather your guild and claim the frozen keeps."},
+        {"FTP_Bar3.bmp", QColor(0x1d, 0x10, 0x36), QColor(0x6a, 0x3f, 0x9a),
+         QColor(0xe8, 0xd0, 0xff), "Stay up to date",
+         "The updater keeps every game file current for you."},
     };
     int seed = 7;
     for (const BannerFile& b : banners) {
-        ok &= Save(DrawBanner(657, 119, seed++, b.top, b.bottom, b.glow, QString::fromLatin1(b.headline),
-                          QString::fromLatin1(b.subline)),
+        ok &= Save(DrawBanner(657, 119, seed++, b.top, b.bottom, b.glow,
+                              QString::fromLatin1(b.headline), QString::fromLatin1(b.subline)),
                    skin + b.file, "BMP");
     }
-    ok &= Save(DrawBanner(657, 119, 3, QColor(0x10, 0x16, 0x2c), QColor(0x44, 0x52, 0x7a), QColor(0xff, 0xf4, 0xd0),
-                      QStringLiteral("Orvane Online"), QStringLiteral("Preparing your game...")),
+    ok &= Save(DrawBanner(657, 119, 3, QColor(0x10, 0x16, 0x2c), QColor(0x44, 0x52, 0x7a),
+                          QColor(0xff, 0xf4, 0xd0), QStringLiteral("Orvane Online"),
+                          QStringLiteral("Preparing your game...")),
                builtin + "banner.png", "PNG");
 
     struct ButtonFile {
@@ -435,17 +474,20 @@ int main(int argc, char** argv) {
         bool accent;
     };
     const ButtonFile buttons[] = {
-        {"a", "Update", true}, {"b", "Start", true},  {"k", "Force", false},  {"n", "Account", false},
-        {"c", "Home", false},  {"d", "Exit", false},  {"e", "OK", true},      {"g", "Agree", true},
-        {"h", "Disagree", false},
+        {"a", "Update", true},   {"b", "Start", true}, {"k", "Force", false},
+        {"n", "Account", false}, {"c", "Home", false}, {"d", "Exit", false},
+        {"e", "OK", true},       {"g", "Agree", true}, {"h", "Disagree", false},
     };
     for (const ButtonFile& b : buttons) {
         const QString caption = QString::fromLatin1(b.caption);
         const QImage up = Button(caption, false, b.accent);
-        ok &= Save(up, skin + QStringLiteral("FTP_cool_%1_D_001b.bmp").arg(QLatin1String(b.letter)), "BMP");
+        ok &= Save(up, skin + QStringLiteral("FTP_cool_%1_D_001b.bmp").arg(QLatin1String(b.letter)),
+                   "BMP");
         ok &= Save(Button(caption, true, b.accent),
-                   skin + QStringLiteral("FTP_cool_%1_H_001b.bmp").arg(QLatin1String(b.letter)), "BMP");
-        ok &= Save(up, builtin + QStringLiteral("button_%1_up.png").arg(QLatin1String(b.letter)), "PNG");
+                   skin + QStringLiteral("FTP_cool_%1_H_001b.bmp").arg(QLatin1String(b.letter)),
+                   "BMP");
+        ok &= Save(up, builtin + QStringLiteral("button_%1_up.png").arg(QLatin1String(b.letter)),
+                   "PNG");
     }
     ok &= Save(ProgressFrame(), skin + "fbar1.bmp", "BMP");
     return ok ? 0 : 1;

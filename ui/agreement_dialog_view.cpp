@@ -7,54 +7,58 @@
 #include "ui/cool_form.h"
 #include "ui/image_button.h"
 #include "ui/skin.h"
+#include "ui/skin_controls.h"
+#include "ui/skin_description.h"
 #include "ui/skin_layout.h"
 #include "ui/skin_style.h"
 
 namespace orvane::ui {
 
-namespace la = layout::agreement;
+namespace {
+
+const FormDescription& Form() {
+    return StoredForm(layout::kFormAgreement);
+}
+
+}  // namespace
 
 TForm3View::TForm3View(QWidget* parent) : QDialog(parent) {
-    setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
+    const FormDescription& form = Form();
+    setObjectName(QString::fromStdString(form.name));
+    setWindowTitle(QString::fromStdString(form.caption));
+    setFixedSize(form.width, form.height);
     setModal(true);
 
     CoolForm1 = new TCoolForm(this);
-    CoolForm1->SetPicture(BuiltinPicture(layout::kBuiltinBackgroundMain));
-    std::string error;
-    CoolForm1->ReadMask2Property(StoredMask2(layout::kMask2Agreement), error);
-
+    SetUpCoolForm(CoolForm1, form.Control("CoolForm1"));
     Image1 = new TPictureBox(this);
-    Image1->SetAutoSize(true);
-    Image1->SetPicture(BuiltinPicture(layout::kBuiltinLogo));
-    Image1->move(0, 0);
-    Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
-
+    SetUpPicture(Image1, form.Control("Image1"));
     Image4 = new TPictureBox(this);
-    Image4->setGeometry(la::kBanner);
-    Image4->SetPicture(BuiltinPicture(layout::kBuiltinBanner));
-    Image4->setAttribute(Qt::WA_TransparentForMouseEvents);
+    SetUpPicture(Image4, form.Control("Image4"));
 
+    const ControlDescription& memo = form.Control("Memo1");
     Memo1 = new QPlainTextEdit(this);
-    Memo1->setGeometry(la::kMemo);
-    Memo1->setReadOnly(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setFont(FixedPitchFont());
+    ApplyPlacement(Memo1, memo);
+    Memo1->setReadOnly(memo.readOnly);
+    Memo1->setVerticalScrollBarPolicy(memo.verticalScrollBar ? Qt::ScrollBarAlwaysOn
+                                                             : Qt::ScrollBarAsNeeded);
+    if (memo.font)
+        Memo1->setFont(*memo.font);
     Memo1->setStyleSheet(MemoStyleSheet());
 
-    // The designed buttons: the pressed pictures are the skin's, the up pictures built in.
+    // The designed buttons, at their designed places; they keep the pressed bitmap on release.
     Image2 = new TImageButton(this);
-    Image2->SetReloadUpOnRelease(false);
-    Image2->SetBitmap(BuiltinPicture(la::kImage2.designed));
-    Image2->move(la::kDesignedAgree);
+    SetUpButton(Image2, form.Control("Image2"));
     Image3 = new TImageButton(this);
-    Image3->SetReloadUpOnRelease(false);
-    Image3->SetBitmap(BuiltinPicture(la::kImage3.designed));
-    Image3->move(la::kDesignedDisagree);
+    SetUpButton(Image3, form.Control("Image3"));
 }
 
 TForm3View::~TForm3View() = default;
 
 bool TForm3View::LoadSkin(const std::string& appDir, const SkinFailureReports& reports) {
+    const FormDescription& form = Form();
+    const ControlDescription& agree = form.Control("Image2");
+    const ControlDescription& disagree = form.Control("Image3");
     const auto report = [](const std::function<void()>& own, const Error& e) {
         if (own) {
             own();
@@ -62,25 +66,17 @@ bool TForm3View::LoadSkin(const std::string& appDir, const SkinFailureReports& r
             platform::UserPrompt().ShowMessage(e.what(), platform::Charset::Ascii);
         }
     };
-    // The buttons press to their skin pictures even before their up pictures are loaded.
-    Image2->SetSkin(appDir, std::string(la::kImage2.up), std::string(la::kImage2.pressed));
-    Image3->SetSkin(appDir, std::string(la::kImage3.up), std::string(la::kImage3.pressed));
+    // The buttons press to their skin pictures even when their up pictures cannot be loaded.
+    Image2->SetSkin(appDir, agree.up, agree.pressed);
+    Image3->SetSkin(appDir, disagree.up, disagree.pressed);
     try {
-        CoolForm1->LoadPictureFromFile(appDir, la::kBackground);
+        CoolForm1->LoadPictureFromFile(appDir, form.Control("CoolForm1").skin);
     } catch (const Error& e) {
         report(reports.background, e);
     }
     try {
-        Image2->LoadUp();
-    } catch (const Error& e) {
-        platform::UserPrompt().ShowMessage(e.what(), platform::Charset::Ascii);
-        return false;
-    }
-    Image2->move(la::kImage2.left, la::kImage2.top);
-    try {
-        const std::string banner = std::string(layout::kBannerPrefix) + std::to_string(DrawBannerNumber()) +
-                                   std::string(layout::kBannerSuffix);
-        if (SkinFileExists(appDir, banner)) Image4->LoadPictureFromFile(appDir, banner);
+        LoadButtonSkin(Image2, agree, appDir);
+        LoadBannerIfPresent(Image4, appDir);
     } catch (const Error& e) {
         platform::UserPrompt().ShowMessage(e.what(), platform::Charset::Ascii);
         return false;
@@ -90,7 +86,7 @@ bool TForm3View::LoadSkin(const std::string& appDir, const SkinFailureReports& r
     } catch (const Error& e) {
         report(reports.disagree, e);
     }
-    Image3->move(la::kImage3.left, la::kImage3.top);
+    Image3->move(disagree.skinLeft.value_or(Image3->x()), disagree.skinTop.value_or(Image3->y()));
     return true;
 }
 

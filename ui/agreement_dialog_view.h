@@ -21,6 +21,8 @@ class TForm3View : public QDialog {
     Q_OBJECT
 
 public:
+    // Builds the dialog from its stored description (resources/forms/tform3.json); throws
+    // orvane::Error when the program's own description is broken.
     explicit TForm3View(QWidget* parent = nullptr);
     ~TForm3View() override;
 
@@ -36,12 +38,12 @@ public:
     // calls its report (or, when empty, reports the loader's text) and the set-up goes on.
     bool LoadSkin(const std::string& appDir, const SkinFailureReports& reports);
 
-    TCoolForm* CoolForm1;
-    TPictureBox* Image1;    // fixed picture, top-left
-    TPictureBox* Image4;    // banner, 654 x 116 box
-    TImageButton* Image2;   // agree
-    TImageButton* Image3;   // disagree
-    QPlainTextEdit* Memo1;  // read-only agreement text
+    TCoolForm* CoolForm1 = nullptr;
+    TPictureBox* Image1 = nullptr;    // fixed picture, top-left
+    TPictureBox* Image4 = nullptr;    // banner, 654 x 116 box
+    TImageButton* Image2 = nullptr;   // agree
+    TImageButton* Image3 = nullptr;   // disagree
+    QPlainTextEdit* Memo1 = nullptr;  // read-only agreement text
 };
 
 }  // namespace orvane::ui

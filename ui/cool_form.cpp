@@ -35,25 +35,30 @@ QRegion ToQRegion(const RegionData& data) {
 QRegion RegionFromMask2(std::string_view property) {
     RegionData data;
     std::string error;
-    if (!ReadMask2(property, data, error) || !data.present) return {};
+    if (!ReadMask2(property, data, error) || !data.present)
+        return {};
     return ToQRegion(data);
 }
 
 TCoolForm::TCoolForm(QWidget* parent) : QWidget(nullptr), m_mask(new TRegionType(this)) {
     // The picture covers the control: nothing needs erasing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    if (parent) SetParent(parent);
+    if (parent)
+        SetParent(parent);
 }
 
 TCoolForm::~TCoolForm() {
-    if (parentWidget()) parentWidget()->removeEventFilter(this);
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
     delete m_mask;
 }
 
 void TCoolForm::SetParent(QWidget* parent) {
-    if (parentWidget()) parentWidget()->removeEventFilter(this);
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
     setParent(parent);
-    if (!parent) return;
+    if (!parent)
+        return;
     if (parent->isWindow()) {
         parent->setWindowFlag(Qt::FramelessWindowHint, true);
     } else {
@@ -66,14 +71,19 @@ void TCoolForm::SetParent(QWidget* parent) {
 }
 
 void TCoolForm::SetMask(TRegionType* holder) {
-    if (!holder || holder == m_mask) return;
+    if (!holder || holder == m_mask)
+        return;
     delete m_mask;
     m_mask = holder;
     m_mask->SetOwner(this);
 }
 
-void TCoolForm::SetTop(int) { move(x(), 0); }
-void TCoolForm::SetLeft(int) { move(0, y()); }
+void TCoolForm::SetTop(int) {
+    move(x(), 0);
+}
+void TCoolForm::SetLeft(int) {
+    move(0, y());
+}
 
 void TCoolForm::SetWidth(int value) {
     m_followWidth = false;
@@ -86,19 +96,22 @@ void TCoolForm::SetHeight(int value) {
 }
 
 void TCoolForm::FollowParent() {
-    if (!parentWidget()) return;
+    if (!parentWidget())
+        return;
     const QSize p = parentWidget()->size();
     resize(m_followWidth ? p.width() : width(), m_followHeight ? p.height() : height());
 }
 
 bool TCoolForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) FollowParent();
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        FollowParent();
     return QWidget::eventFilter(watched, event);
 }
 
 bool TCoolForm::ReadMask2Property(std::string_view bytes, std::string& error) {
     RegionData data;
-    if (!ReadMask2(bytes, data, error)) return false;
+    if (!ReadMask2(bytes, data, error))
+        return false;
     if (!data.present) {
         m_mask->Clear();
         return true;
@@ -106,12 +119,14 @@ bool TCoolForm::ReadMask2Property(std::string_view bytes, std::string& error) {
     const QRegion region = ToQRegion(data);
     m_mask->SetRegion(region);
     // From here on the outline belongs to the window; it is set once, before it is shown.
-    if (QWidget* form = parentWidget(); form && form->isWindow()) form->setMask(region);
+    if (QWidget* form = parentWidget(); form && form->isWindow())
+        form->setMask(region);
     return true;
 }
 
 std::string TCoolForm::WriteMask2Property() const {
-    if (!m_mask->HasRegion()) return WriteMask2({});
+    if (!m_mask->HasRegion())
+        return WriteMask2({});
     // The region's own rectangles, as the region functions hand them out: y-x banded order.
     std::vector<RegionRect> rects;
     for (const QRect& r : m_mask->Region()) {
@@ -138,7 +153,8 @@ void TCoolForm::LoadPictureFromFile(const std::string& appDir, std::string_view 
 void TCoolForm::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    if (!m_picture.isNull()) painter.drawImage(QPoint(0, 0), m_picture);
+    if (!m_picture.isNull())
+        painter.drawImage(QPoint(0, 0), m_picture);
 }
 
 void TCoolForm::mousePressEvent(QMouseEvent* event) {
@@ -169,7 +185,8 @@ void TCoolForm::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TCoolForm::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) m_manualMove = false;
+    if (event->button() == Qt::LeftButton)
+        m_manualMove = false;
     event->accept();
 }
 

@@ -22,7 +22,8 @@ void TImageButton::SetBitmap(const QImage& bitmap) {
     m_bitmap = bitmap;
     m_drawn = WithKeyColourTransparent(bitmap);
     m_currentName.clear();
-    if (!bitmap.isNull()) resize(bitmap.size());
+    if (!bitmap.isNull())
+        resize(bitmap.size());
     update();
 }
 
@@ -43,7 +44,8 @@ bool TImageButton::LoadBitmapReporting(std::string_view relativeName) {
 }
 
 void TImageButton::paintEvent(QPaintEvent*) {
-    if (m_drawn.isNull()) return;
+    if (m_drawn.isNull())
+        return;
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), m_drawn);
 }
@@ -51,8 +53,10 @@ void TImageButton::paintEvent(QPaintEvent*) {
 void TImageButton::mousePressEvent(QMouseEvent* event) {
     event->accept();
     QPointer<TImageButton> self(this);
-    if (!m_pressedName.empty()) LoadBitmapReporting(m_pressedName);
-    if (self) emit pressed(event->button());
+    if (!m_pressedName.empty())
+        LoadBitmapReporting(m_pressedName);
+    if (self)
+        emit pressed(event->button());
 }
 
 void TImageButton::mouseReleaseEvent(QMouseEvent* event) {
@@ -61,11 +65,14 @@ void TImageButton::mouseReleaseEvent(QMouseEvent* event) {
     QPointer<TImageButton> self(this);
     if (button == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         emit clicked();
-        if (!self) return;
+        if (!self)
+            return;
     }
     if (m_reloadUpOnRelease && !m_upName.empty()) {
-        if (!LoadBitmapReporting(m_upName)) return;
-        if (!self) return;
+        if (!LoadBitmapReporting(m_upName))
+            return;
+        if (!self)
+            return;
     }
     emit released(button);
 }
@@ -80,7 +87,8 @@ void TPictureBox::SetTransparent(bool transparent) {
 void TPictureBox::SetPicture(const QImage& picture) {
     m_picture = picture;
     m_drawn = m_transparent ? WithKeyColourTransparent(picture) : picture;
-    if (m_autoSize && !picture.isNull()) resize(picture.size());
+    if (m_autoSize && !picture.isNull())
+        resize(picture.size());
     update();
 }
 
@@ -89,7 +97,8 @@ void TPictureBox::LoadPictureFromFile(const std::string& appDir, std::string_vie
 }
 
 void TPictureBox::paintEvent(QPaintEvent*) {
-    if (m_drawn.isNull()) return;
+    if (m_drawn.isNull())
+        return;
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), m_drawn);
 }

@@ -1,143 +1,137 @@
 #include "ui/main_window_view.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStringDecoder>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
+#include <initializer_list>
+#include <utility>
 
 #include "platform/error.h"
 #include "ui/cool_form.h"
 #include "ui/image_button.h"
 #include "ui/qt_prompt.h"
 #include "ui/skin.h"
+#include "ui/skin_controls.h"
+#include "ui/skin_description.h"
 #include "ui/skin_layout.h"
 #include "ui/skin_style.h"
 
 namespace orvane::ui {
 
-namespace lm = layout::mainwin;
-
 namespace {
 
-TImageButton* MakeButton(QWidget* parent, const layout::ButtonSpec& spec) {
-    auto* button = new TImageButton(parent);
-    button->move(spec.left, spec.top);
-    button->resize(layout::kButtonWidth, layout::kButtonHeight);
-    button->SetBitmap(BuiltinPicture(spec.designed));
-    return button;
-}
-
-QLabel* MakeLabel(QWidget* parent, const QFont& font, const QColor& colour, int top) {
-    auto* label = new QLabel(parent);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    label->setAutoFillBackground(false);
-    // Presses fall through to the window, as on the picture below.
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->move(0, top);
-    return label;
+const FormDescription& Form() {
+    return StoredForm(layout::kFormMain);
 }
 
 }  // namespace
 
 TForm1View::TForm1View(QWidget* parent) : QWidget(parent) {
-    setWindowTitle(QString::fromLatin1(lm::kCaption));
-    setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
+    const FormDescription& form = Form();
+    setObjectName(QString::fromStdString(form.name));
+    setWindowTitle(QString::fromStdString(form.caption));
+    setFixedSize(form.width, form.height);
 
     CoolForm1 = new TCoolForm(this);
-    CoolForm1->SetPicture(BuiltinPicture(layout::kBuiltinBackgroundMain));
-    std::string error;
-    CoolForm1->ReadMask2Property(StoredMask2(layout::kMask2Main), error);
+    SetUpCoolForm(CoolForm1, form.Control("CoolForm1"));
 
     Image8 = new TPictureBox(this);
-    Image8->SetAutoSize(true);
-    Image8->SetPicture(BuiltinPicture(layout::kBuiltinLogo));
-    Image8->move(0, 0);
-    Image8->setAttribute(Qt::WA_TransparentForMouseEvents);
-
+    SetUpPicture(Image8, form.Control("Image8"));
     Image9 = new TPictureBox(this);
-    Image9->setGeometry(lm::kBanner);
-    Image9->SetPicture(BuiltinPicture(layout::kBuiltinBanner));
-    Image9->setAttribute(Qt::WA_TransparentForMouseEvents);
+    SetUpPicture(Image9, form.Control("Image9"));
 
     WebBrowser1 = new QTextBrowser(this);
     WebBrowser1->setOpenLinks(false);
     WebBrowser1->setFrameShape(QFrame::NoFrame);
     WebBrowser1->setStyleSheet(NewsViewStyleSheet());
-    PlaceNewsView();
+    ApplyPlacement(WebBrowser1, form.Control("WebBrowser1"));
 
     Image5 = new TPictureBox(this);
-    Image5->setGeometry(lm::kProgressFrameBox);
-    Image5->SetTransparent(true);
-    Image5->hide();
+    SetUpPicture(Image5, form.Control("Image5"));
 
+    const ControlDescription& gauge = form.Control("Gauge1");
     Gauge1 = new QProgressBar(this);
-    Gauge1->setGeometry(lm::kProgressFrameBox.left(), lm::kProgressFrameBox.top(), lm::kProgressFrameBox.width(),
-                        lm::kGaugeHeight);
+    ApplyPlacement(Gauge1, gauge);
     Gauge1->setRange(0, 100);
     Gauge1->setValue(0);
     Gauge1->setTextVisible(false);
-    Gauge1->setStyleSheet(QStringLiteral("QProgressBar { background: black; border: 0; }"
-                                         "QProgressBar::chunk { background: navy; }"));
+    Gauge1->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: 0; }"
+                                         "QProgressBar::chunk { background: %2; }")
+                              .arg(gauge.backColor.name(), gauge.color.name()));
 
-    Label3 = MakeLabel(this, StatusLabelFont(), Qt::cyan, lm::kLabel3Top);
-    Label3->hide();
-    Label4 = MakeLabel(this, ProgressLabelFont(), Qt::yellow, lm::kLabel4Top);
+    Label3 = new QLabel(this);
+    SetUpLabel(Label3, form.Control("Label3"));
+    Label4 = new QLabel(this);
+    SetUpLabel(Label4, form.Control("Label4"));
 
-    Image2 = MakeButton(this, lm::kImage2);
-    Image1 = MakeButton(this, lm::kImage1);
-    Image7 = MakeButton(this, lm::kImage7);
-    Image6 = MakeButton(this, lm::kImage6);
-    Image4 = MakeButton(this, lm::kImage4);
-    Image3 = MakeButton(this, lm::kImage3);  // created last: lies over the update button
-    Image3->hide();
+    // In the description's order: the start button comes last and lies over the update button.
+    for (const ControlDescription& control : form.controls) {
+        if (control.className != "TImageButton")
+            continue;
+        auto* button = new TImageButton(this);
+        SetUpButton(button, control);
+        if (control.name == "Image2")
+            Image2 = button;
+        if (control.name == "Image1")
+            Image1 = button;
+        if (control.name == "Image7")
+            Image7 = button;
+        if (control.name == "Image6")
+            Image6 = button;
+        if (control.name == "Image4")
+            Image4 = button;
+        if (control.name == "Image3")
+            Image3 = button;
+    }
+    for (QWidget* button :
+         std::initializer_list<QWidget*>{Image2, Image1, Image7, Image6, Image4, Image3}) {
+        if (!button)
+            throw Error("window description TForm1 lacks an image button");
+    }
 
     Button1 = new QPushButton(this);
-    Button1->setGeometry(lm::kButton1);
-    Button1->hide();
+    ApplyPlacement(Button1, form.Control("Button1"));
     Button4 = new QPushButton(this);
-    Button4->setGeometry(lm::kButton4);
-    Button4->hide();
+    ApplyPlacement(Button4, form.Control("Button4"));
     ListBox1 = new QListWidget(this);
-    ListBox1->hide();
+    ApplyPlacement(ListBox1, form.Control("ListBox1"));
     ListBox3 = new QListWidget(this);
-    ListBox3->hide();
+    ApplyPlacement(ListBox3, form.Control("ListBox3"));
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setGeometry(lm::kStatusBar);
-    StatusBar1->hide();
+    ApplyPlacement(StatusBar1, form.Control("StatusBar1"));
 
+    const ControlDescription& timer = form.Control("Timer1");
     Timer1 = new QTimer(this);
-    Timer1->setInterval(lm::kTimerIntervalMs);
-    Timer1->start();
+    Timer1->setObjectName(QString::fromStdString(timer.name));
+    Timer1->setInterval(timer.interval);
+    if (timer.enabled)
+        Timer1->start();
 }
 
 TForm1View::~TForm1View() = default;
 
 bool TForm1View::LoadSkin(const std::string& appDir) {
-    const struct {
-        TImageButton* button;
-        const layout::ButtonSpec& spec;
-    } buttons[] = {{Image2, lm::kImage2}, {Image3, lm::kImage3}, {Image1, lm::kImage1},
-                   {Image7, lm::kImage7}, {Image6, lm::kImage6}, {Image4, lm::kImage4}};
+    const FormDescription& form = Form();
     try {
-        CoolForm1->LoadPictureFromFile(appDir, lm::kBackground);
-        for (const auto& b : buttons) {
-            b.button->SetSkin(appDir, std::string(b.spec.up), std::string(b.spec.pressed));
-            b.button->LoadUp();
-            b.button->move(b.spec.left, b.spec.top);
+        CoolForm1->LoadPictureFromFile(appDir, form.Control("CoolForm1").skin);
+        for (const auto& [button, name] :
+             {std::pair{Image2, "Image2"}, std::pair{Image3, "Image3"}, std::pair{Image1, "Image1"},
+              std::pair{Image7, "Image7"}, std::pair{Image6, "Image6"},
+              std::pair{Image4, "Image4"}}) {
+            LoadButtonSkin(button, form.Control(name), appDir);
         }
-        const std::string banner = std::string(layout::kBannerPrefix) + std::to_string(DrawBannerNumber()) +
-                                   std::string(layout::kBannerSuffix);
-        if (SkinFileExists(appDir, banner)) Image9->LoadPictureFromFile(appDir, banner);
-        Image5->LoadPictureFromFile(appDir, lm::kProgressFrame);
+        LoadBannerIfPresent(Image9, appDir);
+        Image5->LoadPictureFromFile(appDir, form.Control("Image5").skin);
     } catch (const Error& e) {
         platform::UserPrompt().ShowMessage(e.what(), platform::Charset::Ascii);
         return false;
@@ -145,8 +139,34 @@ bool TForm1View::LoadSkin(const std::string& appDir) {
     return true;
 }
 
+bool TForm1View::ShowLocalPage(const std::string& nativePath, platform::Charset fallback) {
+    constexpr qint64 kMaxPageSize = 16 * 1024 * 1024;
+    // How far into the page a charset declaration is looked for, as browsers do.
+    constexpr qsizetype kCharsetScanBytes = 1024;
+    QFile file(PathToQString(nativePath));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPageSize)
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    QString html;
+    QStringDecoder declared = QStringDecoder::decoderForHtml(bytes);
+    if (declared.isValid() && bytes.left(kCharsetScanBytes).toLower().contains("charset")) {
+        html = declared(bytes);
+    } else {
+        html = DecodeText(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), fallback);
+    }
+    WebBrowser1->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    WebBrowser1->setSearchPaths({QFileInfo(file).absolutePath()});
+    WebBrowser1->setHtml(html);
+    return true;
+}
+
 void TForm1View::PlaceNewsView() {
-    WebBrowser1->setGeometry(lm::kNewsView);
+    const ControlDescription& news = Form().Control("WebBrowser1");
+    WebBrowser1->setGeometry(news.left.value_or(0), news.top.value_or(0), news.width.value_or(0),
+                             news.height.value_or(0));
 }
 
 void TForm1View::CentreOnGauge(QLabel* label) {

@@ -27,6 +27,9 @@ class TForm1View : public QWidget {
     Q_OBJECT
 
 public:
+    // Builds the window from its stored description (resources/forms/tform1.json): every
+    // control at its place with its designed pictures, fonts and colours, the outline applied.
+    // Throws orvane::Error when the program's own description is broken.
     explicit TForm1View(QWidget* parent = nullptr);
     ~TForm1View() override;
 
@@ -36,6 +39,12 @@ public:
     // the message seam and ends the set-up at that step: false.
     bool LoadSkin(const std::string& appDir);
 
+    // Shows a local HTML file (bulletin.htm) in the news view. The page's own charset
+    // declaration decides its encoding; a page without one is read as `fallback`. Pictures and
+    // links relative to the page resolve beside it. False, leaving the view as it was, when the
+    // file cannot be read or is larger than 16 MiB.
+    bool ShowLocalPage(const std::string& nativePath, platform::Charset fallback);
+
     // Puts the news view at its place (left 22, top 164, right 675, bottom 498).
     void PlaceNewsView();
     // Sets a label's left edge so that it is centred over Gauge1 (its top is untouched).
@@ -44,26 +53,26 @@ public:
     void SetLabelText(QLabel* label, std::string_view text, platform::Charset charset);
 
     // The controls, by their design names.
-    TCoolForm* CoolForm1;
-    TPictureBox* Image8;   // fixed picture, top-left
-    TPictureBox* Image9;   // banner, 657 x 119 box
-    TPictureBox* Image5;   // progress frame, never shown
-    QTextBrowser* WebBrowser1;  // news view (local bulletin.htm)
-    QProgressBar* Gauge1;
-    QLabel* Label3;  // status, hidden at first
-    QLabel* Label4;  // percent or bytes over the gauge
-    TImageButton* Image2;  // update
-    TImageButton* Image3;  // start the game, hidden at first, over Image2
-    TImageButton* Image1;  // force update
-    TImageButton* Image7;  // account page
-    TImageButton* Image6;  // home page
-    TImageButton* Image4;  // exit
-    QPushButton* Button1;  // hidden; carries the update, its enabled state gates it
-    QPushButton* Button4;  // hidden; carries the exit
-    QListWidget* ListBox1;  // hidden
-    QListWidget* ListBox3;  // hidden
-    QStatusBar* StatusBar1;  // hidden, 1 x 1
-    QTimer* Timer1;          // 1000 ms, started with the window
+    TCoolForm* CoolForm1 = nullptr;
+    TPictureBox* Image8 = nullptr;        // fixed picture, top-left
+    TPictureBox* Image9 = nullptr;        // banner, 657 x 119 box
+    TPictureBox* Image5 = nullptr;        // progress frame, never shown
+    QTextBrowser* WebBrowser1 = nullptr;  // news view (local bulletin.htm)
+    QProgressBar* Gauge1 = nullptr;
+    QLabel* Label3 = nullptr;          // status, hidden at first
+    QLabel* Label4 = nullptr;          // percent or bytes over the gauge
+    TImageButton* Image2 = nullptr;    // update
+    TImageButton* Image3 = nullptr;    // start the game, hidden at first, over Image2
+    TImageButton* Image1 = nullptr;    // force update
+    TImageButton* Image7 = nullptr;    // account page
+    TImageButton* Image6 = nullptr;    // home page
+    TImageButton* Image4 = nullptr;    // exit
+    QPushButton* Button1 = nullptr;    // hidden; carries the update, its enabled state gates it
+    QPushButton* Button4 = nullptr;    // hidden; carries the exit
+    QListWidget* ListBox1 = nullptr;   // hidden
+    QListWidget* ListBox3 = nullptr;   // hidden
+    QStatusBar* StatusBar1 = nullptr;  // hidden, 1 x 1
+    QTimer* Timer1 = nullptr;          // 1000 ms, started with the window
 
 signals:
     // Window events for the launcher shell.

@@ -24,8 +24,8 @@ QString DecodeText(std::string_view text, platform::Charset charset) {
 }
 
 void QtUserPrompt::ShowMessage(std::string_view text, platform::Charset charset) {
-    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kTitle), DecodeText(text, charset),
-                    QMessageBox::Ok, m_parent);
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kTitle),
+                    DecodeText(text, charset), QMessageBox::Ok, m_parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

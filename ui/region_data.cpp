@@ -46,7 +46,8 @@ bool ReadMask2(std::string_view bytes, RegionData& out, std::string& error, std:
     }
     const std::int32_t count = ReadI32(bytes, 0);
     if (count == 0) {
-        if (consumed) *consumed = kCountSize;
+        if (consumed)
+            *consumed = kCountSize;
         return true;
     }
     if (count < 0) {
@@ -93,7 +94,8 @@ bool ReadMask2(std::string_view bytes, RegionData& out, std::string& error, std:
     }
     out.present = true;
     out.raw.assign(block);
-    if (consumed) *consumed = kCountSize + n;
+    if (consumed)
+        *consumed = kCountSize + n;
     return true;
 }
 
@@ -102,7 +104,8 @@ std::string MakeRegionBlock(const std::vector<RegionRect>& rects) {
     RegionRect bounds;
     bool first = true;
     for (const RegionRect& r : rects) {
-        if (r.left >= r.right || r.top >= r.bottom) continue;
+        if (r.left >= r.right || r.top >= r.bottom)
+            continue;
         if (first) {
             bounds = r;
             first = false;
@@ -120,7 +123,8 @@ std::string MakeRegionBlock(const std::vector<RegionRect>& rects) {
     AppendU32(block, static_cast<std::uint32_t>(rects.size()));
     AppendU32(block, static_cast<std::uint32_t>(rects.size() * kRectSize));
     AppendRect(block, bounds);
-    for (const RegionRect& r : rects) AppendRect(block, r);
+    for (const RegionRect& r : rects)
+        AppendRect(block, r);
     return block;
 }
 

@@ -36,16 +36,17 @@ inline constexpr std::uint32_t kMaxRects = 65536;
 
 // A parsed "Mask2" property.
 struct RegionData {
-    bool present = false;            // false: the stored count was 0
-    std::string raw;                 // the region block (the N bytes after the count)
-    std::vector<RegionRect> rects;   // in stored order
-    RegionRect bounds;               // the block's bounding rectangle
+    bool present = false;           // false: the stored count was 0
+    std::string raw;                // the region block (the N bytes after the count)
+    std::vector<RegionRect> rects;  // in stored order
+    RegionRect bounds;              // the block's bounding rectangle
 };
 
 // Reads a "Mask2" property from the start of `bytes`. Every bound is checked: on bytes that do
 // not hold a well-formed block, returns false and puts a precise reason into `error`. On
 // success `consumed` is the property's length (4 + N).
-bool ReadMask2(std::string_view bytes, RegionData& out, std::string& error, std::size_t* consumed = nullptr);
+bool ReadMask2(std::string_view bytes, RegionData& out, std::string& error,
+               std::size_t* consumed = nullptr);
 
 // The region block for a list of rectangles (header with the rectangles' bounding box).
 std::string MakeRegionBlock(const std::vector<RegionRect>& rects);

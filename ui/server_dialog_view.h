@@ -18,6 +18,8 @@ class TForm2View : public QDialog {
     Q_OBJECT
 
 public:
+    // Builds the dialog from its stored description (resources/forms/tform2.json); throws
+    // orvane::Error when the program's own description is broken.
     explicit TForm2View(QWidget* parent = nullptr);
     ~TForm2View() override;
 
@@ -27,11 +29,12 @@ public:
     // at that step: false. The list's place and font are set by the constructor.
     bool LoadSkin(const std::string& appDir);
 
-    TCoolForm* CoolForm1;
-    TPictureBox* Image1;   // fixed picture, top-left
-    TPictureBox* Image2;   // banner, 657 x 117 box
-    TImageButton* Image1c;  // confirm; loads FTP\FTP_cool_e_H_001b.bmp on press, _D_ on release
-    QListWidget* ListBox1;  // the visible list, 16 pixels per entry
+    TCoolForm* CoolForm1 = nullptr;
+    TPictureBox* Image1 = nullptr;  // fixed picture, top-left
+    TPictureBox* Image2 = nullptr;  // banner, 657 x 117 box
+    TImageButton* Image1c =
+        nullptr;  // confirm; loads FTP\FTP_cool_e_H_001b.bmp on press, _D_ on release
+    QListWidget* ListBox1 = nullptr;  // the visible list, 16 pixels per entry
 };
 
 }  // namespace orvane::ui

@@ -15,10 +15,10 @@ namespace {
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kOffPixelOffset = 10;
 constexpr std::size_t kOffInfoSize = 14;
-constexpr std::size_t kOffCoreWidth = 18;   // BITMAPCOREHEADER (12 bytes): 16-bit fields
+constexpr std::size_t kOffCoreWidth = 18;  // BITMAPCOREHEADER (12 bytes): 16-bit fields
 constexpr std::size_t kOffCoreHeight = 20;
 constexpr std::size_t kOffCoreBits = 24;
-constexpr std::size_t kOffWidth = 18;       // BITMAPINFOHEADER and later: 32-bit fields
+constexpr std::size_t kOffWidth = 18;  // BITMAPINFOHEADER and later: 32-bit fields
 constexpr std::size_t kOffHeight = 22;
 constexpr std::size_t kOffBits = 28;
 constexpr std::size_t kOffCompression = 30;
@@ -30,7 +30,8 @@ constexpr std::uint32_t kBiBitfields = 3;
 constexpr std::int64_t kMaxBitmapFileSize = 64 * 1024 * 1024;
 
 std::uint32_t U16(std::string_view b, std::size_t o) {
-    return static_cast<unsigned char>(b[o]) | static_cast<std::uint32_t>(static_cast<unsigned char>(b[o + 1])) << 8;
+    return static_cast<unsigned char>(b[o]) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[o + 1])) << 8;
 }
 std::uint32_t U32(std::string_view b, std::size_t o) {
     return U16(b, o) | U16(b, o + 2) << 16;
@@ -67,7 +68,8 @@ void CheckComplete(std::string_view bytes, std::string_view name) {
         bits = U16(bytes, kOffBits);
         compression = U32(bytes, kOffCompression);
     }
-    if (height < 0) height = -height;  // top-down bitmap
+    if (height < 0)
+        height = -height;  // top-down bitmap
     if (width <= 0 || height == 0) {
         Invalid(name, "empty size");
     }
@@ -94,13 +96,17 @@ std::string SkinFilePath(const std::string& appDir, std::string_view relativeNam
 }
 
 QString PathToQString(const std::string& nativePath) {
-    return QFile::decodeName(QByteArray(nativePath.data(), static_cast<qsizetype>(nativePath.size())));
+    return QFile::decodeName(
+        QByteArray(nativePath.data(), static_cast<qsizetype>(nativePath.size())));
 }
 
 QImage DecodeBitmap(std::string_view bytes, std::string_view name) {
+    if (bytes.size() > static_cast<std::size_t>(kMaxBitmapFileSize))
+        Invalid(name, "file too large");
     CheckComplete(bytes, name);
     QImage image;
-    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "BMP") ||
+    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                            static_cast<int>(bytes.size()), "BMP") ||
         image.isNull()) {
         Invalid(name, "cannot be decoded");
     }
@@ -126,7 +132,8 @@ QImage LoadBitmapFile(const std::string& nativePath) {
         if (got < 0) {
             throw Error("Read error on \"" + nativePath + "\".");
         }
-        if (got == 0) break;
+        if (got == 0)
+            break;
         done += static_cast<std::size_t>(got);
     }
     bytes.resize(done);
@@ -142,13 +149,15 @@ bool SkinFileExists(const std::string& appDir, std::string_view relativeName) {
 }
 
 QImage WithKeyColourTransparent(const QImage& bitmap) {
-    if (bitmap.isNull()) return bitmap;
+    if (bitmap.isNull())
+        return bitmap;
     QImage out = bitmap.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = out.pixel(0, out.height() - 1) | 0xFF000000u;
     for (int y = 0; y < out.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
-            if ((line[x] | 0xFF000000u) == key) line[x] = 0;
+            if ((line[x] | 0xFF000000u) == key)
+                line[x] = 0;
         }
     }
     return out;
@@ -156,40 +165,15 @@ QImage WithKeyColourTransparent(const QImage& bitmap) {
 
 }  // namespace orvane::ui
 
-#include <QFontDatabase>
 #include <cstdlib>
 
 #include "ui/skin_layout.h"
 
 namespace orvane::ui {
 
-QFont StatusLabelFont() {
-    QFont font;
-    font.setFamilies({QString::fromUtf8("新細明體"), QStringLiteral("PMingLiU"), QStringLiteral("Noto Sans CJK TC"),
-                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(16);
-    return font;
-}
-
-QFont ProgressLabelFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(16);
-    return font;
-}
-
-QFont FixedPitchFont() {
-    QFont font;
-    font.setFamilies({QString::fromUtf8("細明體"), QStringLiteral("MingLiU"), QStringLiteral("Noto Sans Mono CJK TC"),
-                      QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("DejaVu Sans Mono")});
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPixelSize(16);
-    return font;
-}
-
 QPoint CentredWindowPosition(QSize display) {
-    return {(display.width() - layout::kWindowWidth) / 2, (display.height() - layout::kWindowHeight) / 3};
+    return {(display.width() - layout::kWindowWidth) / 2,
+            (display.height() - layout::kWindowHeight) / 3};
 }
 
 int DrawBannerNumber() {
@@ -202,7 +186,8 @@ QImage BuiltinPicture(const char* resourcePath) {
 
 std::string StoredMask2(const char* resourcePath) {
     QFile file(QString::fromLatin1(resourcePath));
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
     const QByteArray bytes = file.readAll();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }

@@ -36,19 +36,10 @@ QImage WithKeyColourTransparent(const QImage& bitmap);
 
 }  // namespace orvane::ui
 
-#include <QFont>
 #include <QPoint>
 #include <QSize>
 
 namespace orvane::ui {
-
-// The status label's font: "新細明體" 16 pixels high, with CJK fallbacks where it is absent.
-QFont StatusLabelFont();
-// The progress label's font: "Arial" 16 pixels high (a metric-compatible sans where absent).
-QFont ProgressLabelFont();
-// The fixed-pitch font of the server list and the agreement text, 16 pixels high, able to
-// show Big5 text.
-QFont FixedPitchFont();
 
 // Where a 696 x 600 window goes on a display of `display` size: centred across, one third of
 // the free height down (both divisions truncated toward zero, so negative on small displays).

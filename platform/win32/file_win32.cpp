@@ -69,6 +69,14 @@ bool File::Open(const std::string& nativePath, OpenMode mode, ShareMode share) {
     if (handle == INVALID_HANDLE_VALUE) {
         return false;
     }
+    // Names such as "CON", "NUL", "COM1" or "aux.dat" open devices in any folder. A list or a
+    // package that names one must not make the updater write to a serial port or the
+    // console: only files on disk count, as on POSIX, where these are ordinary names.
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle);
+        ::SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
     m_handle = Stored(handle);
     return true;
 }

@@ -10,11 +10,6 @@
 namespace orvane::platform {
 namespace {
 
-StartRecorder& Recorder() {
-    static StartRecorder recorder;
-    return recorder;
-}
-
 // One argument quoted so that the child's C runtime (and CommandLineToArgvW) reads it back
 // as exactly one argument with the same bytes: blanks, tabs and quotes put it in quotes, a
 // quote is escaped, and backslashes are doubled only where a quote follows them. The second
@@ -80,8 +75,8 @@ std::string FindProgram(const std::string& commandLine, std::size_t& end) {
 }  // namespace
 
 bool StartCommandLine(const std::string& commandLine) {
-    if (const StartRecorder recorder = Recorder()) {
-        return recorder(StartRequest{commandLine, {}, {}});
+    if (const StartRecorder* recorder = detail::InstalledStartRecorder()) {
+        return (*recorder)(StartRequest{commandLine, {}, {}});
     }
     // What WinExec(commandLine, SW_SHOWNORMAL) does, without its wait of up to 30 seconds
     // for the started program to become idle. The program is a quoted path, or else the
@@ -113,8 +108,8 @@ bool StartCommandLine(const std::string& commandLine) {
 }
 
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
-    if (const StartRecorder recorder = Recorder()) {
-        return recorder(StartRequest{{}, program, arguments});
+    if (const StartRecorder* recorder = detail::InstalledStartRecorder()) {
+        return (*recorder)(StartRequest{{}, program, arguments});
     }
     std::string parameters;
     for (const std::string& argument : arguments) {
@@ -128,10 +123,6 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
         ::ShellExecuteA(nullptr, "open", program.c_str(),
                         arguments.empty() ? nullptr : parameters.c_str(), nullptr, SW_SHOW);
     return reinterpret_cast<INT_PTR>(result) > 32;
-}
-
-StartRecorder SetStartRecorder(StartRecorder recorder) {
-    return std::exchange(Recorder(), std::move(recorder));
 }
 
 }  // namespace orvane::platform

@@ -6,6 +6,7 @@
 
 #include "net/ftp_client.h"
 #include "platform/error.h"
+#include "platform/pump.h"
 #include "tests/support/fake_ftp_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -262,6 +263,15 @@ TEST_F(FtpClientTest, NameListTrimsLineEndsAndSetsTheByteTotalFromTheReply) {
     EXPECT_EQ(Dialogue(), std::string(kLogin) + "PORT 127,0,0,1,p,p\r\nNLST\r\n");
 }
 
+TEST_F(FtpClientTest, ARefusedNameListFailsWithTheReplyAndNoEvent) {
+    server.On("NLST", Reply("550 No files found.\r\n"));
+    LogIn();
+    EXPECT_EQ(FailureOf([&] { client.NameList(); }), "550 No files found.");
+    EXPECT_TRUE(events.events.empty());
+    EXPECT_TRUE(client.Connected());
+    EXPECT_EQ(Dialogue(), std::string(kLogin) + "PORT 127,0,0,1,p,p\r\nNLST\r\n");
+}
+
 TEST_F(FtpClientTest, DownloadWritesTheFileAndReportsTheSizeAroundTheTransfer) {
     std::string body;
     for (int i = 0; i < 300000; ++i) {
@@ -359,6 +369,13 @@ TEST_F(FtpClientTest, OnlyTheServerMayOpenTheDataConnection) {
     EXPECT_EQ(dir.Read("x"), "real");
     client.NameList();
     EXPECT_EQ(events.listing, std::vector<std::string>{"update3.dat"});
+
+    // The listener lived for that one transfer: its port takes no connection now.
+    asio::io_context context;
+    tcp::socket late(context);
+    asio::error_code error;
+    late.connect(server.LastDataTarget(), error);
+    EXPECT_EQ(error, asio::error::connection_refused);
 }
 
 TEST_F(FtpClientTest, ACutTransferIsAFailureAndKeepsWhatArrived) {
@@ -395,11 +412,11 @@ TEST_F(FtpClientTest, ACutTransferIsAFailureAndKeepsWhatArrived) {
                                                "Failure 8"}));
             EXPECT_EQ(dir.Read("x"), "0123");
         } else {
-            // A reset may overtake the bytes before it, so only the end is certain.
+            // A reset may overtake the bytes before it, and some systems report it as a
+            // plain end (then the 426 fails the download): only the failure is certain.
             EXPECT_FALSE(error.empty());
-            ASSERT_GE(recorder.events.size(), 2u);
-            EXPECT_EQ(Events(recorder.events.end() - 2, recorder.events.end()),
-                      (Events{"Disconnect", "Failure 8"}));
+            ASSERT_FALSE(recorder.events.empty());
+            EXPECT_EQ(recorder.events.back(), "Failure 8");
             if (dir.Exists("x")) {
                 const std::string kept = dir.Read("x");
                 EXPECT_EQ(kept, std::string("0123").substr(0, kept.size()));
@@ -464,6 +481,21 @@ TEST_F(FtpClientTest, EveryKindOfWaitEndsWithTheTimeOut) {
         EXPECT_EQ(recorder.events, row.expected);
         EXPECT_FALSE(ftp.Connected());
     }
+}
+
+TEST_F(FtpClientTest, TheWindowIsPumpedWhileADownloadWaits) {
+    Response retr = Sends("150 x (10 bytes)\r\n", "0123456789", "226 OK\r\n");
+    retr.transfer->sendOnly = 3;
+    retr.transfer->end = Transfer::End::Stall;
+    server.On("RETR", retr);
+    LogIn(200);
+    // A click handled in the middle of the download sees the bytes so far.
+    std::vector<std::int64_t> seen;
+    const auto previous = platform::SetPump([&] { seen.push_back(client.BytesRecvd()); });
+    EXPECT_FALSE(FailureOf([&] { client.Download("x", dir.Path() + "x"); }).empty());
+    platform::SetPump(previous);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 3);
 }
 
 TEST_F(FtpClientTest, RepliesWithoutBoundsFailInsteadOfGrowing) {

@@ -132,11 +132,11 @@ std::string LineFor(const FakeFtpServer& server, const char* name) {
 
 TEST(FtpConnectNext, TriesTheFollowingServersUntilOneLogsIn) {
     FakeFtpServer refusing;
-    refusing.On("USER", {"530 Go away.\r\n"});
+    refusing.On("USER", FakeFtpServer::Replying("530 Go away.\r\n"));
     refusing.Start();
     FakeFtpServer good;
-    good.On("USER", {"331 Password?\r\n"});
-    good.On("PASS", {"230 In.\r\n"});
+    good.On("USER", FakeFtpServer::Replying("331 Password?\r\n"));
+    good.On("PASS", FakeFtpServer::Replying("230 In.\r\n"));
     good.Start();
     const std::vector<std::string> order = {
         "tried-before 127.0.0.1 21 100 x",
@@ -192,12 +192,13 @@ TEST(FtpConnectNext, AnAbortLeavesOneNewUnconnectedClientAndABadLineRaises) {
 
 TEST(FtpHandlersProgress, ASizeLessDownloadShowsNOfZeroAndEndsWithTheTrueSize) {
     FakeFtpServer server;
-    server.On("USER", {"230 In.\r\n"});
-    FakeFtpServer::Response retr{"150 Opening data connection.\r\n", FakeFtpServer::Transfer{},
-                                 "226 Done.\r\n"};
+    server.On("USER", FakeFtpServer::Replying("230 In.\r\n"));
+    FakeFtpServer::Response retr = FakeFtpServer::Replying("150 Opening data connection.\r\n");
+    retr.transfer = FakeFtpServer::Transfer{};
     retr.transfer->data = "12345";
+    retr.finalReply = "226 Done.\r\n";
     server.On("RETR", retr);
-    server.On("RETR", {"550 No such file.\r\n"});
+    server.On("RETR", FakeFtpServer::Replying("550 No such file.\r\n"));
     server.Start();
     Window window;
     FtpClient& client = window.MakeClient();

@@ -180,6 +180,8 @@ TEST_F(HttpClientTest, RefusedConnectFiresConnectionFailed) {
 }
 
 TEST_F(HttpClientTest, UnknownHostFiresInvalidHost) {
+    // Room for a resolver that asks an unreachable name server before it gives up.
+    client.SetTimeOut(60000);
     EXPECT_TRUE(client.TryGet("http://no-such-host.invalid/update3.dat"));
     EXPECT_EQ(log.events, (Events{"InvalidHost"}));
 }

@@ -53,12 +53,17 @@ TEST(HttpUrlTest, RefusesWhatItCannotFetch) {
         {"http://host:65536/x", HttpError::InvalidPort},
         {"http://host:80a/x", HttpError::InvalidPort},
         {"http://host:99999999999999999999999/x", HttpError::InvalidPort},
+        {"http://host/a.gz HTTP/1.0\r\nX-Injected: 1", HttpError::LineBreakInUrl},
+        {"http://host/a\n.gz", HttpError::LineBreakInUrl},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         HttpUrl url;
         EXPECT_EQ(SplitHttpUrl(c.url, url), make_error_code(c.error));
     }
+    HttpUrl url;
+    EXPECT_EQ(SplitHttpUrl(std::string("http://host/a\0b", 15), url),
+              make_error_code(HttpError::LineBreakInUrl));
 }
 
 TEST(HttpRequestTest, IsByteForByteTheOldRequest) {

@@ -47,13 +47,12 @@ TEST(StartRecorder, RecordsInsteadOfStartingAndCanBeRemoved) {
     EXPECT_FALSE(StartProgram("/no/such/browser", {"http://a/"}));
     const StartRecorder previous = SetStartRecorder({});
     EXPECT_TRUE(previous);
+    EXPECT_FALSE(SetStartRecorder({}));  // removed
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].commandLine, "playgate.exe sss");
     EXPECT_TRUE(seen[0].program.empty());
     EXPECT_EQ(seen[1].program, "/no/such/browser");
     EXPECT_EQ(seen[1].arguments, std::vector<std::string>{"http://a/"});
-    // Removed: a real start of a missing program fails.
-    EXPECT_FALSE(StartProgram("/no/such/browser", {"x"}));
 }
 
 #if !defined(_WIN32)

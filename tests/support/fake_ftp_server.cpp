@@ -94,6 +94,11 @@ int FakeFtpServer::Sessions() {
     return m_sessions;
 }
 
+asio::ip::tcp::endpoint FakeFtpServer::LastDataTarget() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dataTarget;
+}
+
 bool FakeFtpServer::Sleep(int milliseconds) {
     std::unique_lock<std::mutex> lock(m_mutex);
     return !m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
@@ -173,6 +178,7 @@ void FakeFtpServer::Serve(tcp::socket& control) {
         }
         const std::string verb = VerbOf(line);
         if (verb == "PORT") {
+            std::lock_guard<std::mutex> lock(m_mutex);
             ParsePort(line, m_dataTarget);
         }
         const Response response = Next(verb);

@@ -40,6 +40,13 @@ public:
         bool hangUp = false;                // close the control connection after `reply`
     };
 
+    // A response that only sends `reply`.
+    static Response Replying(std::string reply) {
+        Response response;
+        response.reply = std::move(reply);
+        return response;
+    }
+
     explicit FakeFtpServer(const std::string& address = "127.0.0.1");
     ~FakeFtpServer();
     FakeFtpServer(const FakeFtpServer&) = delete;
@@ -62,6 +69,8 @@ public:
     std::string ReceivedSoFar();
     // Control connections accepted so far.
     int Sessions();
+    // Where the last PORT command told the server to connect.
+    asio::ip::tcp::endpoint LastDataTarget();
 
 private:
     void Run();

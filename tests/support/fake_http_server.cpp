@@ -136,11 +136,18 @@ struct FakeHttpServer::Impl {
                         socket.set_option(asio::socket_base::linger(true, 0), ignored);
                         socket.close(ignored);
                         return;
-                    case Step::Kind::SendForever:
-                        while (Write(socket, step.bytes)) {
+                    case Step::Kind::SendForever: {
+                        // In blocks of about 16 KiB: a write per few bytes is slow where
+                        // sockets are emulated (Wine), and the client would time out first.
+                        std::string block = step.bytes;
+                        while (!step.bytes.empty() && block.size() < 16384) {
+                            block += step.bytes;
+                        }
+                        while (Write(socket, block)) {
                         }
                         more = false;
                         break;
+                    }
                 }
                 if (!more) {
                     break;

@@ -14,9 +14,14 @@ listening() {  # HOST PORT: a greeting comes back
     timeout 1 bash -c "exec 3<>/dev/tcp/$1/$2 && head -c 3 <&3" 2>/dev/null | grep -q 220
 }
 
-for attempt in $(seq 1 20); do
+for attempt in $(seq 1 30); do
     host="127.$((RANDOM % 254 + 1)).$((RANDOM % 254 + 1)).$((RANDOM % 253 + 2))"
-    if [ "$(id -u)" -eq 0 ]; then port=21; else port=$((RANDOM % 20000 + 30000)); fi
+    # Port 21 needs root and a free 127.x.y.z:21; after 20 tries a high port will do.
+    if [ "$(id -u)" -eq 0 ] && [ "$attempt" -le 20 ]; then
+        port=21
+    else
+        port=$((RANDOM % 20000 + 30000))
+    fi
     cat >"$dir/vsftpd.conf" <<CONF
 listen=YES
 listen_ipv6=NO
@@ -44,7 +49,9 @@ CONF
     "$vsftpd" "$dir/vsftpd.conf" >>"$dir/log" 2>&1 &
     pid=$!
     for _ in $(seq 1 50); do
-        if listening "$host" "$port"; then
+        # The greeting must come from our vsftpd, not from one that already held the
+        # address while ours failed to bind and is about to exit.
+        if listening "$host" "$port" && sleep 0.2 && kill -0 "$pid" 2>/dev/null; then
             echo "$pid" >"$dir/pid"
             echo "$host $port" >"$dir/address"
             echo "vsftpd $pid on $host:$port"

@@ -38,7 +38,8 @@ TEST(Mask2, StoredOutlineHasTheDesignedBytes) {
         EXPECT_EQ(data.rects[11], (RegionRect{1, 11, 695, 34}));
         EXPECT_EQ(data.rects[13], (RegionRect{4, 35, 691, 583}));
         EXPECT_EQ(data.rects.back(), (RegionRect{671, 603, 689, 604}));
-        EXPECT_EQ(bytes.substr(4, 16), std::string("\x20\0\0\0\x01\0\0\0\x13\0\0\0\x30\x01\0\0", 16));
+        EXPECT_EQ(bytes.substr(4, 16),
+                  std::string("\x20\0\0\0\x01\0\0\0\x13\0\0\0\x30\x01\0\0", 16));
     }
 }
 
@@ -229,8 +230,10 @@ TEST_F(DragTest, OnlyALeftPressOnTheBackgroundMovesTheWindow) {
 TEST_F(DragTest, ManualMoveFollowsTheMouseWithoutAWindowManagerMove) {
     // The offscreen platform offers no system move, so the fallback carries the window.
     const QPoint start = view.pos();
-    const auto send = [this](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent event(type, QPointF(at), QPointF(view.mapToGlobal(at)), button, held, Qt::NoModifier);
+    const auto send = [this](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                             Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), QPointF(view.mapToGlobal(at)), button, held,
+                          Qt::NoModifier);
         QApplication::sendEvent(view.CoolForm1, &event);
     };
     send(QEvent::MouseButtonPress, {10, 300}, Qt::LeftButton, Qt::LeftButton);

@@ -34,14 +34,20 @@ protected:
         Write("FTP/down.bmp", test::KeyedBitmap(70, 25, 0xFF223344, kFuchsia));
         button->SetSkin(dir.Path(), "Ftp\\up.bmp", "Ftp\\down.bmp");
         button->LoadUp();
-        QObject::connect(button, &TImageButton::clicked, [this] { events.push_back("clicked:" + button->CurrentName()); });
-        QObject::connect(button, &TImageButton::released,
-                         [this](Qt::MouseButton) { events.push_back("released:" + button->CurrentName()); });
+        QObject::connect(button, &TImageButton::clicked,
+                         [this] { events.push_back("clicked:" + button->CurrentName()); });
+        QObject::connect(button, &TImageButton::released, [this](Qt::MouseButton) {
+            events.push_back("released:" + button->CurrentName());
+        });
     }
-    void Write(std::string_view name, const QImage& image) { dir.Write(name, test::BmpBytes(image)); }
+    void Write(std::string_view name, const QImage& image) {
+        dir.Write(name, test::BmpBytes(image));
+    }
     void Send(QEvent::Type type, Qt::MouseButton which, QPoint at = {5, 5}) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(which) : Qt::NoButton;
-        QMouseEvent event(type, QPointF(at), QPointF(button->mapToGlobal(at)), which, held, Qt::NoModifier);
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonPress ? Qt::MouseButtons(which) : Qt::NoButton;
+        QMouseEvent event(type, QPointF(at), QPointF(button->mapToGlobal(at)), which, held,
+                          Qt::NoModifier);
         QApplication::sendEvent(button, &event);
     }
 
@@ -55,12 +61,14 @@ TEST_F(ImageButtonTest, KeyColourOfEachBitmapIsLeftOut) {
     // Up bitmap keyed lime, pressed bitmap keyed fuchsia: each by its own bottom-left pixel.
     for (const bool pressed : {false, true}) {
         SCOPED_TRACE(pressed ? "pressed, fuchsia" : "up, lime");
-        if (pressed) Send(QEvent::MouseButtonPress, Qt::LeftButton);
+        if (pressed)
+            Send(QEvent::MouseButtonPress, Qt::LeftButton);
         const QImage shot = parent.grab().toImage();
         const QPoint origin = button->pos();
-        EXPECT_EQ(shot.pixel(origin + QPoint(3, 3)), kBehind);          // key pixels inside
-        EXPECT_EQ(shot.pixel(origin + QPoint(0, button->height() - 1)), kBehind);  // the key pixel itself
-        EXPECT_NE(shot.pixel(origin + QPoint(20, 10)), kBehind);        // the plate is drawn
+        EXPECT_EQ(shot.pixel(origin + QPoint(3, 3)), kBehind);  // key pixels inside
+        EXPECT_EQ(shot.pixel(origin + QPoint(0, button->height() - 1)),
+                  kBehind);                                       // the key pixel itself
+        EXPECT_NE(shot.pixel(origin + QPoint(20, 10)), kBehind);  // the plate is drawn
         EXPECT_EQ(button->DrawnBitmap().pixel(3, 3) >> 24, 0u);
         EXPECT_EQ(button->DrawnBitmap().pixel(20, 10) >> 24, 0xFFu);
     }
@@ -91,7 +99,8 @@ TEST_F(ImageButtonTest, PressAndReleaseSwapBitmapsAndSize) {
         EXPECT_EQ(button->size(), QSize(76, 29));
         // The click action runs for the left button only, before the up bitmap comes back.
         if (which == Qt::LeftButton) {
-            EXPECT_EQ(events, (std::vector<std::string>{"clicked:Ftp\\down.bmp", "released:Ftp\\up.bmp"}));
+            EXPECT_EQ(events,
+                      (std::vector<std::string>{"clicked:Ftp\\down.bmp", "released:Ftp\\up.bmp"}));
         } else {
             EXPECT_EQ(events, (std::vector<std::string>{"released:Ftp\\up.bmp"}));
         }

@@ -18,7 +18,8 @@ public:
         platform::Charset charset;
     };
 
-    explicit RecordingPrompt(bool answer = false) : m_answer(answer), m_previous(platform::SetUserPrompt(this)) {}
+    explicit RecordingPrompt(bool answer = false)
+        : m_answer(answer), m_previous(platform::SetUserPrompt(this)) {}
     ~RecordingPrompt() override { platform::SetUserPrompt(m_previous); }
     RecordingPrompt(const RecordingPrompt&) = delete;
     RecordingPrompt& operator=(const RecordingPrompt&) = delete;

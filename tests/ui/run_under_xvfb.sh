@@ -11,6 +11,7 @@ work=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -wr -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 cleanup() {
+    [ -n "${child:-}" ] && kill "$child" 2>/dev/null
     kill "$xvfb" 2>/dev/null
     wait "$xvfb" 2>/dev/null
     rm -rf "$work"
@@ -32,4 +33,9 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
-"$@"
+# The program runs in the background so that a time-out's signal reaches this script at once:
+# it stops the program and the server instead of leaving them behind.
+"$@" &
+child=$!
+trap 'kill "$child" 2>/dev/null; wait "$child" 2>/dev/null; exit 143' TERM INT
+wait "$child"

@@ -20,17 +20,50 @@
 #include "ui/qt_prompt.h"
 #include "ui/server_dialog_view.h"
 #include "ui/skin.h"
+#include "ui/skin_description.h"
 #include "ui/skin_layout.h"
 
 namespace orvane::ui {
 namespace {
 
-namespace lm = layout::mainwin;
+// The skin files each window names, as the windows were designed.
+struct ButtonFiles {
+    int left;
+    int top;
+    const char* up;
+    const char* pressed;
+};
+const ButtonFiles kMainButtons[] = {
+    {69, 558, "Ftp\\FTP_cool_a_D_001b.bmp", "Ftp\\FTP_cool_a_H_001b.bmp"},   // Image2, update
+    {69, 558, "Ftp\\FTP_cool_b_D_001b.bmp", "Ftp\\FTP_cool_b_H_001b.bmp"},   // Image3, start
+    {189, 558, "Ftp\\FTP_cool_k_D_001b.bmp", "Ftp\\FTP_cool_k_H_001b.bmp"},  // Image1, force
+    {309, 558, "Ftp\\FTP_cool_n_D_001b.bmp", "Ftp\\FTP_cool_n_H_001b.bmp"},  // Image7, account
+    {429, 558, "Ftp\\FTP_cool_c_D_001b.bmp", "Ftp\\FTP_cool_c_H_001b.bmp"},  // Image6, home
+    {549, 558, "Ftp\\FTP_cool_d_D_001b.bmp", "Ftp\\FTP_cool_d_H_001b.bmp"},  // Image4, exit
+};
+const ButtonFiles kDialogButtons[] = {
+    {322, 558, "FTP\\FTP_cool_e_D_001b.bmp", "FTP\\FTP_cool_e_H_001b.bmp"},  // TForm2 Image1c
+    {200, 558, "FTP\\FTP_cool_g_D_001b.bmp", "FTP\\FTP_cool_g_H_001b.bmp"},  // TForm3 Image2
+    {444, 558, "FTP\\FTP_cool_h_D_001b.bmp", "FTP\\FTP_cool_h_H_001b.bmp"},  // TForm3 Image3
+};
+constexpr const char* kMainBackground = "Ftp\\FTP_KAVRA_002b.bmp";
+constexpr const char* kProgressFrame = "FTP\\fbar1.bmp";
+
+// Copies skin files of the default skin into `dir`.
+void CopySkin(const test::TempDir& dir, std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) {
+        std::string rel(name);
+        rel.replace(rel.find('\\'), 1, "/");
+        dir.Write(rel, test::BmpBytes(LoadSkinBitmap(test::DefaultSkinDir(), name)));
+    }
+}
 
 TEST(SkinFiles, FolderAndFileNamesMatchWithoutRegardToCase) {
     test::TempDir dir;
-    dir.Write("FTP/FTP_cool_a_D_001b.bmp", test::BmpBytes(test::KeyedBitmap(76, 29, 0xFF112233, 0xFFFF00FF)));
-    for (const char* name : {"Ftp\\FTP_cool_a_D_001b.bmp", "FTP\\FTP_cool_a_D_001b.bmp", "ftp\\ftp_COOL_a_d_001B.BMP"}) {
+    dir.Write("FTP/FTP_cool_a_D_001b.bmp",
+              test::BmpBytes(test::KeyedBitmap(76, 29, 0xFF112233, 0xFFFF00FF)));
+    for (const char* name : {"Ftp\\FTP_cool_a_D_001b.bmp", "FTP\\FTP_cool_a_D_001b.bmp",
+                             "ftp\\ftp_COOL_a_d_001B.BMP"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(SkinFileExists(dir.Path(), name));
         EXPECT_EQ(LoadSkinBitmap(dir.Path(), name).size(), QSize(76, 29));
@@ -76,22 +109,16 @@ TEST(SkinFiles, HostileHeadersAreRefused) {
 TEST(DefaultSkin, EveryBitmapIsThereAndFitsTheLayout) {
     const std::string skin = test::DefaultSkinDir();
     const auto size = [&skin](std::string_view name) { return LoadSkinBitmap(skin, name).size(); };
-    for (std::string_view name : {lm::kBackground, layout::server::kBackground, layout::agreement::kBackground}) {
-        SCOPED_TRACE(std::string(name));
+    for (const char* name :
+         {"Ftp\\FTP_KAVRA_002b.bmp", "FTP\\FTP_KAVRA_001b.bmp", "FTP\\FTP_KAVRA_002b.bmp"}) {
+        SCOPED_TRACE(name);
         EXPECT_EQ(size(name), QSize(696, 600));
     }
-    const layout::ButtonSpec buttons[] = {lm::kImage2,
-                                          lm::kImage3,
-                                          lm::kImage1,
-                                          lm::kImage7,
-                                          lm::kImage6,
-                                          lm::kImage4,
-                                          layout::server::kImage1c,
-                                          layout::agreement::kImage2,
-                                          layout::agreement::kImage3};
+    std::vector<ButtonFiles> buttons(std::begin(kMainButtons), std::end(kMainButtons));
+    buttons.insert(buttons.end(), std::begin(kDialogButtons), std::end(kDialogButtons));
     for (const auto& b : buttons) {
-        for (std::string_view name : {b.up, b.pressed}) {
-            SCOPED_TRACE(std::string(name));
+        for (const char* name : {b.up, b.pressed}) {
+            SCOPED_TRACE(name);
             const QImage bitmap = LoadSkinBitmap(skin, name);
             EXPECT_EQ(bitmap.size(), QSize(76, 29));
             const QRgb key = bitmap.pixel(0, 28);
@@ -104,7 +131,7 @@ TEST(DefaultSkin, EveryBitmapIsThereAndFitsTheLayout) {
     for (int r = 0; r < layout::kBannerCount; ++r) {
         EXPECT_EQ(size("FTP\\FTP_Bar" + std::to_string(r) + ".bmp"), QSize(657, 119));
     }
-    const QImage frame = LoadSkinBitmap(skin, lm::kProgressFrame);
+    const QImage frame = LoadSkinBitmap(skin, kProgressFrame);
     EXPECT_EQ(frame.size(), QSize(646, 21));
     EXPECT_EQ(frame.pixel(0, 20) & 0xFFFFFF, 0xFFFFFFu);  // white transparent
 }
@@ -140,7 +167,8 @@ TEST(MainWindowView, DesignedControlsAtTheirPlaces) {
     EXPECT_FALSE(view.Image8->Picture().isNull());
     EXPECT_EQ(view.Image9->Picture(), BuiltinPicture(layout::kBuiltinBanner));
     // Every button shows its designed picture before any skin is loaded.
-    for (TImageButton* button : {view.Image2, view.Image3, view.Image1, view.Image7, view.Image6, view.Image4}) {
+    for (TImageButton* button :
+         {view.Image2, view.Image3, view.Image1, view.Image7, view.Image6, view.Image4}) {
         EXPECT_EQ(button->Bitmap().size(), QSize(76, 29));
     }
 }
@@ -150,16 +178,14 @@ TEST(MainWindowView, DefaultSkinLoadsEveryControl) {
     TForm1View view;
     ASSERT_TRUE(view.LoadSkin(test::DefaultSkinDir()));
     EXPECT_TRUE(prompt.boxes.empty());
-    const struct {
-        TImageButton* button;
-        layout::ButtonSpec spec;
-    } buttons[] = {{view.Image2, lm::kImage2}, {view.Image3, lm::kImage3}, {view.Image1, lm::kImage1},
-                   {view.Image7, lm::kImage7}, {view.Image6, lm::kImage6}, {view.Image4, lm::kImage4}};
-    for (const auto& b : buttons) {
-        SCOPED_TRACE(std::string(b.spec.up));
-        EXPECT_EQ(b.button->geometry(), QRect(b.spec.left, b.spec.top, 76, 29));
-        EXPECT_EQ(b.button->CurrentName(), b.spec.up);
-        EXPECT_EQ(b.button->PressedName(), b.spec.pressed);
+    TImageButton* const buttons[] = {view.Image2, view.Image3, view.Image1,
+                                     view.Image7, view.Image6, view.Image4};
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        const ButtonFiles& b = kMainButtons[i];
+        SCOPED_TRACE(b.up);
+        EXPECT_EQ(buttons[i]->geometry(), QRect(b.left, b.top, 76, 29));
+        EXPECT_EQ(buttons[i]->CurrentName(), b.up);
+        EXPECT_EQ(buttons[i]->PressedName(), b.pressed);
     }
     EXPECT_EQ(view.CoolForm1->Picture().size(), QSize(696, 600));
     EXPECT_FALSE(view.CoolForm1->Mask().HasRegion());  // the skin replaced the designed picture
@@ -170,32 +196,24 @@ TEST(MainWindowView, DefaultSkinLoadsEveryControl) {
 
 TEST(MainWindowView, MissingSkinFileEndsTheSetUpAtThatStep) {
     test::TempDir dir;
-    const std::string skin = test::DefaultSkinDir();
     // Background and the first two buttons present; the force button missing; no banners.
-    for (std::string_view name : {lm::kBackground, lm::kImage2.up, lm::kImage3.up}) {
-        std::string rel(name);
-        rel.replace(rel.find('\\'), 1, "/");
-        dir.Write(rel, test::BmpBytes(LoadSkinBitmap(skin, name)));
-    }
+    CopySkin(dir, {kMainBackground, kMainButtons[0].up, kMainButtons[1].up});
     test::RecordingPrompt prompt;
     TForm1View view;
     EXPECT_FALSE(view.LoadSkin(dir.Path()));
     ASSERT_EQ(prompt.boxes.size(), 1u);
-    EXPECT_NE(prompt.boxes[0].text.find("FTP_cool_k_D_001b.bmp"), std::string::npos) << prompt.boxes[0].text;
-    EXPECT_EQ(view.Image3->CurrentName(), lm::kImage3.up);
+    EXPECT_NE(prompt.boxes[0].text.find("FTP_cool_k_D_001b.bmp"), std::string::npos)
+        << prompt.boxes[0].text;
+    EXPECT_EQ(view.Image3->CurrentName(), kMainButtons[1].up);
     EXPECT_TRUE(view.Image1->CurrentName().empty());  // not loaded, and nothing after it
     EXPECT_TRUE(view.Image4->CurrentName().empty());
 }
 
 TEST(MainWindowView, WithoutBannerFilesTheBuiltInBannerStays) {
     test::TempDir dir;
-    const std::string skin = test::DefaultSkinDir();
-    for (std::string_view name : {lm::kBackground, lm::kImage2.up, lm::kImage3.up, lm::kImage1.up, lm::kImage7.up,
-                                  lm::kImage6.up, lm::kImage4.up, lm::kProgressFrame}) {
-        std::string rel(name);
-        rel.replace(rel.find('\\'), 1, "/");
-        dir.Write(rel, test::BmpBytes(LoadSkinBitmap(skin, name)));
-    }
+    CopySkin(dir, {kMainBackground, kProgressFrame});
+    for (const ButtonFiles& b : kMainButtons)
+        CopySkin(dir, {b.up});
     test::RecordingPrompt prompt;
     for (int run = 0; run < 8; ++run) {  // whatever number is drawn
         TForm1View view;
@@ -211,6 +229,24 @@ TEST(MainWindowView, LabelsAreCentredOverTheGauge) {
     EXPECT_EQ(view.Label4->text(), "45%");
     EXPECT_EQ(view.Label4->x(), 24 + (646 - view.Label4->width()) / 2);
     EXPECT_EQ(view.Label4->y(), 527);
+}
+
+TEST(MainWindowView, NewsPageInItsDeclaredOrTheFallbackEncoding) {
+    test::TempDir dir;
+    const QString other = QString::fromUtf8("其它");
+    dir.Write("declared.htm",
+              "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+              "charset=gb2312\"></head>"
+              "<body>\xc6\xe4\xcb\xfc</body></html>");
+    dir.Write("plain.htm", "<html><body>\xa8\xe4\xa5\xa6</body></html>");
+    TForm1View view;
+    ASSERT_TRUE(view.ShowLocalPage(dir.Path() + "declared.htm", platform::Charset::Big5));
+    EXPECT_TRUE(view.WebBrowser1->toPlainText().contains(other))
+        << view.WebBrowser1->toPlainText().toStdString();
+    ASSERT_TRUE(view.ShowLocalPage(dir.Path() + "plain.htm", platform::Charset::Big5));
+    EXPECT_TRUE(view.WebBrowser1->toPlainText().contains(other));
+    EXPECT_FALSE(view.ShowLocalPage(dir.Path() + "missing.htm", platform::Charset::Big5));
+    EXPECT_TRUE(view.WebBrowser1->toPlainText().contains(other));  // unchanged
 }
 
 TEST(ServerDialogView, LayoutAndSkin) {
@@ -257,17 +293,11 @@ TEST(AgreementDialogView, DesignedPlacesUntilTheSkinLoads) {
 }
 
 TEST(AgreementDialogView, GuardedAndUnguardedFailures) {
-    const std::string skin = test::DefaultSkinDir();
-    const auto copy = [&skin](const test::TempDir& dir, std::string_view name) {
-        std::string rel(name);
-        rel.replace(rel.find('\\'), 1, "/");
-        dir.Write(rel, test::BmpBytes(LoadSkinBitmap(skin, name)));
-    };
-    namespace la = layout::agreement;
     {
-        SCOPED_TRACE("background and disagree missing: both reported by their own words, set-up goes on");
+        SCOPED_TRACE(
+            "background and disagree missing: both reported by their own words, set-up goes on");
         test::TempDir dir;
-        copy(dir, la::kImage2.up);
+        CopySkin(dir, {kDialogButtons[1].up});
         test::RecordingPrompt prompt;
         std::vector<std::string> reports;
         TForm3View view;
@@ -277,13 +307,12 @@ TEST(AgreementDialogView, GuardedAndUnguardedFailures) {
         EXPECT_TRUE(prompt.boxes.empty());
         EXPECT_EQ(view.Image2->pos(), QPoint(200, 558));
         EXPECT_EQ(view.Image3->pos(), QPoint(444, 558));
-        EXPECT_EQ(view.Image3->Bitmap(), BuiltinPicture(layout::agreement::kImage3.designed));
+        EXPECT_EQ(view.Image3->Bitmap(), BuiltinPicture(":/builtin/button_h_up.png"));
     }
     {
         SCOPED_TRACE("agree missing: reported by the loader, the rest skipped");
         test::TempDir dir;
-        copy(dir, la::kBackground);
-        copy(dir, la::kImage3.up);
+        CopySkin(dir, {"FTP\\FTP_KAVRA_002b.bmp", kDialogButtons[2].up});
         test::RecordingPrompt prompt;
         TForm3View view;
         EXPECT_FALSE(view.LoadSkin(dir.Path(), {}));
@@ -292,6 +321,72 @@ TEST(AgreementDialogView, GuardedAndUnguardedFailures) {
         EXPECT_EQ(view.Image2->pos(), QPoint(192, 560));
         EXPECT_EQ(view.Image3->pos(), QPoint(444, 560));
         EXPECT_TRUE(view.Image3->CurrentName().empty());
+    }
+}
+
+TEST(WindowDescriptions, StoredDescriptionsNameEveryControl) {
+    const struct {
+        const char* path;
+        const char* className;
+        std::vector<const char*> controls;
+    } forms[] = {
+        {layout::kFormMain,
+         "TForm1",
+         {"CoolForm1", "Image1",  "Image2",   "Image3",      "Image4",     "Image5", "Image6",
+          "Image7",    "Image8",  "Image9",   "WebBrowser1", "Gauge1",     "Label3", "Label4",
+          "Button1",   "Button4", "ListBox1", "ListBox3",    "StatusBar1", "Timer1"}},
+        {layout::kFormServer, "TForm2", {"CoolForm1", "Image1", "Image2", "Image1c", "ListBox1"}},
+        {layout::kFormAgreement,
+         "TForm3",
+         {"CoolForm1", "Image1", "Image2", "Image3", "Image4", "Memo1"}},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.className);
+        const FormDescription& form = StoredForm(f.path);
+        EXPECT_EQ(form.className, f.className);
+        EXPECT_EQ(form.width, 696);
+        EXPECT_EQ(form.height, 600);
+        EXPECT_EQ(form.controls.size(), f.controls.size());
+        for (const char* name : f.controls)
+            EXPECT_NO_THROW(form.Control(name)) << name;
+        EXPECT_THROW(form.Control("Image99"), Error);
+        // Every designed picture is a built-in resource that exists.
+        for (const ControlDescription& c : form.controls) {
+            if (!c.picture.empty()) {
+                EXPECT_FALSE(BuiltinPicture(c.picture.c_str()).isNull()) << c.picture;
+            }
+        }
+    }
+}
+
+TEST(WindowDescriptions, MalformedDescriptionsAreRefusedWithAReason) {
+    const struct {
+        const char* name;
+        const char* json;
+    } cases[] = {
+        {"not JSON", "{ class: TForm1"},
+        {"not an object", "[1, 2]"},
+        {"no size", R"({"class": "TForm1", "controls": []})"},
+        {"controls not a list", R"({"class": "TForm1", "width": 1, "height": 1, "controls": {}})"},
+        {"control without a class",
+         R"({"class": "T", "width": 1, "height": 1, "controls": [{"name": "A"}]})"},
+        {"name twice", R"({"class": "T", "width": 1, "height": 1, "controls": [
+            {"name": "A", "class": "TImage"}, {"name": "A", "class": "TImage"}]})"},
+        {"position not a number", R"({"class": "T", "width": 1, "height": 1, "controls": [
+            {"name": "A", "class": "TImage", "left": "20"}]})"},
+        {"fractional size", R"({"class": "T", "width": 1, "height": 1, "controls": [
+            {"name": "A", "class": "TImage", "width": 2.5}]})"},
+        {"unknown colour", R"({"class": "T", "width": 1, "height": 1, "controls": [
+            {"name": "A", "class": "TLabel", "color": "not-a-colour"}]})"},
+        {"font without height", R"({"class": "T", "width": 1, "height": 1, "controls": [
+            {"name": "A", "class": "TLabel", "font": {"families": ["Arial"]}}]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormDescription form;
+        std::string error;
+        EXPECT_FALSE(ParseFormDescription(c.json, form, error));
+        EXPECT_FALSE(error.empty());
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QByteArray>
 #include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <string>
 
@@ -22,7 +22,8 @@ inline QImage KeyedBitmap(int w, int h, QRgb fill, QRgb key) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(fill);
     for (int y = 2; y < 6; ++y)
-        for (int x = 2; x < 6; ++x) image.setPixel(x, y, key);
+        for (int x = 2; x < 6; ++x)
+            image.setPixel(x, y, key);
     image.setPixel(0, h - 1, key);
     return image;
 }

@@ -228,6 +228,7 @@ TEST_F(PackageTest, HostileNamesWriteNothingOutside) {
         "...\\evil",       "a\\..\\b",       std::string("evil\0../x", 9),
         // Windows would drop the trailing dot or blank and write elsewhere than named.
         "data.\\x",        "data \\x",        "x.",                 "x ",
+        " \\evil",
     };
     for (Form form : kForms) {
         for (const std::string& name : names) {

@@ -144,6 +144,21 @@ TEST(Win32Files, DirectoriesAndFilesAreToldApart) {
     EXPECT_FALSE(file.Open(dir.Path() + "sub", OpenMode::ReadWrite, ShareMode::ReadWrite));
 }
 
+TEST(Win32Files, DeviceNamesAreNoFiles) {
+    // A list or package naming a device must not reach it; elsewhere these are plain names.
+    test::TempDir dir;
+    for (const char* name : {"NUL", "con", "aux.dat", "COM1", "lpt1.txt", "data\\PRN"}) {
+        SCOPED_TRACE(name);
+        File file;
+        EXPECT_FALSE(file.Open(dir.Path() + name, OpenMode::CreateTruncate, ShareMode::None));
+        EXPECT_FALSE(file.Open(dir.Path() + name, OpenMode::ReadWrite, ShareMode::ReadWrite));
+        EXPECT_FALSE(file.Open(dir.Path() + name, OpenMode::Read, ShareMode::Read));
+    }
+    // Names that only begin like one are files.
+    File file;
+    EXPECT_TRUE(file.Open(dir.Path() + "console.dat", OpenMode::CreateTruncate, ShareMode::None));
+}
+
 TEST(Win32Files, SizesAndPositionsBeyondFourGigabytes) {
     // Lengthening a file writes no data (sparse under Wine; on NTFS the space is reserved).
     test::TempDir dir;

@@ -17,11 +17,12 @@ namespace {
 using test::HelperPath;
 using test::HelperReport;
 
-// Waits for the helper's report and reads it.
+// Waits for the helper's report and reads it. The report appears by a rename, so whatever
+// opens is complete; until the helper has let go of it, opening it may fail.
 HelperReport AwaitReport(const std::string& path) {
     HelperReport report;
-    EXPECT_TRUE(test::WaitUntil([&] { return FileExists(path); })) << "no report at " << path;
-    EXPECT_TRUE(test::ReadHelperReport(path, report));
+    EXPECT_TRUE(test::WaitUntil([&] { return test::ReadHelperReport(path, report); }))
+        << "no report at " << path;
     return report;
 }
 
@@ -66,17 +67,18 @@ TEST(Win32Process, StartCommandLineFindsAProgramInAFolderWithBlanks) {
     ASSERT_TRUE(MakeDirectory(dir.Path() + "Game Folder"));
     const std::string program = dir.Path() + "Game Folder\\launcher.exe";
     ASSERT_TRUE(::CopyFileA(HelperPath().c_str(), program.c_str(), TRUE));
-    const std::string report = dir.Path() + "report";
     // Without its extension too, as the system adds ".exe".
+    int run = 0;
     for (const std::string& named : {program, dir.Path() + "Game Folder\\launcher"}) {
         SCOPED_TRACE(named);
+        const std::string report = dir.Path() + "report" + std::to_string(++run);
         ASSERT_TRUE(StartCommandLine(named + " args " + report + " sss"));
         const HelperReport got = AwaitReport(report);
         EXPECT_EQ(got.arguments, std::vector<std::string>{"sss"}) << got.commandLine;
         EXPECT_EQ(got.show, SW_SHOWNORMAL);
-        ASSERT_TRUE(RemoveFile(report));
     }
     // A quoted program path is taken as it stands.
+    const std::string report = dir.Path() + "report-quoted";
     ASSERT_TRUE(StartCommandLine('"' + program + "\" args " + report + " x"));
     EXPECT_EQ(AwaitReport(report).arguments, std::vector<std::string>{"x"});
 }

@@ -41,7 +41,8 @@ bool Shoot(QWidget& window, const QString& path) {
     const QRegion outline = window.mask();
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
-            if (!outline.contains(QPoint(x, y))) shot.setPixel(x, y, 0);
+            if (!outline.contains(QPoint(x, y)))
+                shot.setPixel(x, y, 0);
         }
     }
     window.hide();
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
     main.LoadSkin(skinDir);
     main.WebBrowser1->setHtml(QStringLiteral(
         "<h2 style='color:#f6e0a2'>Patch notes</h2>"
-        "<p><b>Season of Embers</b> begins this week. The fire festival opens in every capital city, "
+        "<p><b>Season of Embers</b> begins this week. The fire festival opens in every capital "
+        "city, "
         "with new quests, a festival merchant and three new dungeons.</p>"
         "<ul><li>New dungeon: the Ember Halls (levels 40 to 50)</li>"
         "<li>Guild storage doubled</li><li>Many fixes to quests and item texts</li></ul>"
@@ -83,7 +85,8 @@ int main(int argc, char** argv) {
     orvane::ui::TForm2View server;
     server.LoadSkin(skinDir);
     server.setWindowTitle(QStringLiteral("Orvane Online Update"));
-    for (const char* name : {"Orvane-Main", "Orvane-North", "Orvane-South", "Orvane-Asia", "Other"}) {
+    for (const char* name :
+         {"Orvane-Main", "Orvane-North", "Orvane-South", "Orvane-Asia", "Other"}) {
         server.ListBox1->addItem(QString::fromLatin1(name));
     }
     server.ListBox1->setCurrentRow(1);
@@ -91,15 +94,15 @@ int main(int argc, char** argv) {
 
     orvane::ui::TForm3View agreement;
     agreement.LoadSkin(skinDir, {});
-    agreement.Memo1->setPlainText(QStringLiteral(
-        "ORVANE ONLINE - PLAYER AGREEMENT\n\n"
-        "1. Your account is for your own use. Keep your password to yourself.\n"
-        "2. Do not use programs that change the game or its traffic.\n"
-        "3. Treat other players with respect; the game masters may suspend\n"
-        "   accounts that harass others.\n"
-        "4. Items and characters stay with the game; trading them for money\n"
-        "   outside the game is not allowed.\n\n"
-        "Choose Agree to go on, or Disagree to leave the updater."));
+    agreement.Memo1->setPlainText(
+        QStringLiteral("ORVANE ONLINE - PLAYER AGREEMENT\n\n"
+                       "1. Your account is for your own use. Keep your password to yourself.\n"
+                       "2. Do not use programs that change the game or its traffic.\n"
+                       "3. Treat other players with respect; the game masters may suspend\n"
+                       "   accounts that harass others.\n"
+                       "4. Items and characters stay with the game; trading them for money\n"
+                       "   outside the game is not allowed.\n\n"
+                       "Choose Agree to go on, or Disagree to leave the updater."));
     ok &= Shoot(agreement, out + "/screenshot-agreement.png");
     return ok ? 0 : 1;
 }

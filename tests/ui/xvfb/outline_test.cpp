@@ -28,7 +28,9 @@ void Settle() {
 }
 
 QImage GrabScreen(const QRect& area) {
-    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage();
 }
 
 struct Sample {
@@ -36,7 +38,8 @@ struct Sample {
     bool inside;
 };
 const Sample kSamples[] = {
-    {{100, 100}, true}, {{40, 5}, true}, {{10, 5}, false}, {{0, 0}, false}, {{694, 100}, false}, {{694, 20}, true},
+    {{100, 100}, true}, {{40, 5}, true},     {{10, 5}, false},
+    {{0, 0}, false},    {{694, 100}, false}, {{694, 20}, true},
 };
 
 TEST(WindowOutline, TheServerShowsTheStoredOutline) {
@@ -65,7 +68,8 @@ TEST(WindowOutline, TheServerShowsTheStoredOutline) {
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
             const QRgb expected = outline.contains(QPoint(x, y)) ? kFill : kRoot;
-            if ((shot.pixel(x, y) | 0xFF000000u) != expected) ++wrong;
+            if ((shot.pixel(x, y) | 0xFF000000u) != expected)
+                ++wrong;
         }
     }
     EXPECT_EQ(wrong, 0);
@@ -89,6 +93,38 @@ TEST(WindowOutline, TheSkinnedMainWindowIsBorderlessAndShaped) {
             EXPECT_EQ(shot.pixel(s.at) | 0xFF000000u, kRoot);
         }
     }
+}
+
+TEST(WindowOutline, DraggingTheBackgroundMovesTheRealWindow) {
+    // No window manager runs on this server, so the move is the program's own fallback.
+    QWidget form;
+    form.setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
+    TCoolForm cool(&form);
+    QImage fill(layout::kWindowWidth, layout::kWindowHeight, QImage::Format_RGB32);
+    fill.fill(kFill);
+    cool.SetPicture(fill);
+    std::string error;
+    ASSERT_TRUE(cool.ReadMask2Property(StoredMask2(layout::kMask2Main), error)) << error;
+    form.move(100, 60);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Settle();
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                          Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), QPointF(form.pos() + at), button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&cool, &event);
+    };
+    send(QEvent::MouseButtonPress, {300, 300}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {380, 340}, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {300, 300}, Qt::LeftButton, Qt::NoButton);
+    Settle();
+    EXPECT_EQ(cool.MoveRequests(), 1);
+    // What the server shows: the window's body now starts 80 right and 40 down.
+    const QImage shot = GrabScreen(QRect(0, 0, 1024, 768));
+    EXPECT_EQ(shot.pixel(180 + 100, 100 + 100) | 0xFF000000u, kFill);
+    EXPECT_EQ(shot.pixel(180 + 10, 100 + 5) | 0xFF000000u, kRoot);  // outside the tab, moved
+    EXPECT_EQ(shot.pixel(100 + 50, 60 + 100) | 0xFF000000u, kRoot);  // where the body was
 }
 
 }  // namespace
