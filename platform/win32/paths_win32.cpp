@@ -8,15 +8,46 @@
 namespace orvane::platform {
 namespace {
 
-// Paths are ANSI byte strings, as the ...A file functions take them.
-std::string ToAnsi(const wchar_t* text, int length) {
-    const int size = ::WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) {
-        return std::string();
+// Paths are ANSI byte strings, as the ...A file functions take them. False when some
+// character has no form in the ANSI code page (a Korean folder name on a Chinese system).
+bool ToAnsi(const std::wstring& text, std::string& result) {
+    const int length = static_cast<int>(text.size());
+    BOOL lossy = FALSE;
+    const int size =
+        ::WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, &lossy);
+    if (size <= 0 || lossy) {
+        return false;
     }
-    std::string result(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text, length, result.data(), size, nullptr, nullptr);
-    return result;
+    result.assign(static_cast<std::size_t>(size), '\0');
+    return ::WideCharToMultiByte(CP_ACP, 0, text.data(), length, result.data(), size, nullptr,
+                                 nullptr) == size;
+}
+
+// A folder in ANSI form. A name the code page cannot spell is replaced by its short (8.3)
+// form, which is plain ASCII and names the same folder, where the volume keeps short names.
+std::string AnsiFolder(const std::wstring& folder) {
+    std::string ansi;
+    if (ToAnsi(folder, ansi)) {
+        return ansi;
+    }
+    const DWORD size = ::GetShortPathNameW(folder.c_str(), nullptr, 0);
+    if (size > 0) {
+        std::wstring shortFolder(size, L'\0');
+        const DWORD n = ::GetShortPathNameW(folder.c_str(), shortFolder.data(), size);
+        if (n > 0 && n < size) {
+            shortFolder.resize(n);
+            if (ToAnsi(shortFolder, ansi)) {
+                return ansi;
+            }
+        }
+    }
+    // Nothing better exists: the lossy form, with '?' for what cannot be spelled.
+    const int length = static_cast<int>(folder.size());
+    const int needed =
+        ::WideCharToMultiByte(CP_ACP, 0, folder.data(), length, nullptr, 0, nullptr, nullptr);
+    ansi.assign(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, folder.data(), length, ansi.data(), needed, nullptr, nullptr);
+    return ansi;
 }
 
 }  // namespace
@@ -36,8 +67,8 @@ std::string ExecutableDir() {
             // the backslash, so the ANSI bytes cannot be searched for it.
             const std::wstring path(buffer.data(), n);
             const std::size_t cut = path.find_last_of(L"\\/");
-            const int length = cut == std::wstring::npos ? 0 : static_cast<int>(cut + 1);
-            return length > 0 ? ToAnsi(path.data(), length) : std::string(".\\");
+            return cut == std::wstring::npos ? std::string(".\\")
+                                             : AnsiFolder(path.substr(0, cut + 1));
         }
         buffer.resize(buffer.size() * 2);
     }

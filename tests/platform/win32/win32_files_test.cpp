@@ -5,6 +5,7 @@
 
 #include "platform/file.h"
 #include "platform/paths.h"
+#include "tests/platform/win32/helper_process.h"
 #include "tests/support/temp_dir.h"
 
 // The Win32 file layer: native paths, the share modes Windows enforces, moves, large files.
@@ -44,6 +45,35 @@ TEST(Win32Paths, ExecutableDirIsTheAbsoluteFolderOfTheRunningProgram) {
     EXPECT_EQ(dir.back(), '\\');
     EXPECT_EQ(NativeSeparator(), '\\');
     EXPECT_TRUE(FileExists(dir + "platform_tests.exe"));
+}
+
+TEST(Win32Paths, ExecutableDirNamesAFolderTheCodePageCannotSpell) {
+    // A player's folder named in a script the ANSI code page lacks (here Chinese and Korean
+    // under code page 1252): the folder is reached through its short name, not through '?'.
+    test::TempDir dir;
+    std::wstring folder(dir.Path().begin(), dir.Path().end());  // ASCII
+    folder += L"\u6E2C\u8A66\uD55C";
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr)) << "error " << ::GetLastError();
+    const std::wstring program = folder + L"\\orvane_test_helper.exe";
+    const std::string helper = test::HelperPath();
+    ASSERT_TRUE(
+        ::CopyFileW(std::wstring(helper.begin(), helper.end()).c_str(), program.c_str(), TRUE));
+    const std::string report = dir.Path() + "report";
+    std::wstring commandLine =
+        L"\"" + program + L"\" exedir " + std::wstring(report.begin(), report.end());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &startup, &info));
+    ::CloseHandle(info.hThread);
+    EXPECT_EQ(::WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
+    ::CloseHandle(info.hProcess);
+
+    const std::string reported = dir.Read("report");
+    EXPECT_EQ(reported.find('?'), std::string::npos) << reported;
+    EXPECT_EQ(reported.back(), '\\');
+    EXPECT_TRUE(FileExists(reported + "orvane_test_helper.exe")) << reported;
 }
 
 struct ShareRow {

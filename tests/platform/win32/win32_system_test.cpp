@@ -18,13 +18,65 @@ bool RunningUnderWine() {
     return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-TEST(Win32Registry, TheHtmlCommandIsTheRegisteredDefaultValue) {
+// Sets the default value of the HTML command key for one scope and puts Wine's back after.
+class ScopedHtmlCommand {
+public:
+    ScopedHtmlCommand() : m_saved(RegisteredHtmlCommand()) {
+        m_opened = ::RegOpenKeyExA(HKEY_CLASSES_ROOT, "htmlfile\\shell\\open\\command", 0,
+                                   KEY_READ | KEY_WRITE, &m_key) == ERROR_SUCCESS;
+    }
+    ~ScopedHtmlCommand() {
+        if (m_opened) {
+            Set(REG_SZ, m_saved.c_str(), m_saved.size() + 1);
+            ::RegCloseKey(m_key);
+        }
+    }
+    ScopedHtmlCommand(const ScopedHtmlCommand&) = delete;
+    ScopedHtmlCommand& operator=(const ScopedHtmlCommand&) = delete;
+
+    bool Opened() const { return m_opened; }
+    bool Set(DWORD type, const void* data, std::size_t size) {
+        return ::RegSetValueExA(m_key, nullptr, 0, type, static_cast<const BYTE*>(data),
+                                static_cast<DWORD>(size)) == ERROR_SUCCESS;
+    }
+    bool Remove() { return ::RegDeleteValueA(m_key, nullptr) == ERROR_SUCCESS; }
+
+private:
+    std::string m_saved;
+    HKEY m_key = nullptr;
+    bool m_opened = false;
+};
+
+// One test, as the cases share the registry value: what a fresh Wine prefix registers, then
+// the forms an installer may have left.
+TEST(Win32Registry, TheHtmlCommandIsTheDefaultValueAsAString) {
     if (!RunningUnderWine()) {
         GTEST_SKIP() << "the program registered for HTML files differs from one Windows to the "
-                        "next; the value is known only for Wine's fresh prefix";
+                        "next, and the test changes it; the value is known for Wine's fresh prefix";
     }
-    // What a fresh Wine prefix registers: its browser bridge, the program path in quotes.
+    // Wine's browser bridge, the program path in quotes.
     EXPECT_EQ(RegisteredHtmlCommand(), "\"C:\\windows\\system32\\winebrowser.exe\" \"%1\"");
+
+    ScopedHtmlCommand command;
+    ASSERT_TRUE(command.Opened());
+    char root[MAX_PATH] = {};
+    ASSERT_GT(::GetEnvironmentVariableA("SystemRoot", root, sizeof root), 0u);
+
+    const std::string expandable = "\"%SystemRoot%\\browser.exe\" \"%1\"";
+    ASSERT_TRUE(command.Set(REG_EXPAND_SZ, expandable.c_str(), expandable.size() + 1));
+    EXPECT_EQ(RegisteredHtmlCommand(), '"' + std::string(root) + "\\browser.exe\" \"%1\"");
+
+    // Stored without its terminating NUL, as some installers write it.
+    const std::string bare = "\"C:\\Browser\\b.exe\"";
+    ASSERT_TRUE(command.Set(REG_SZ, bare.data(), bare.size()));
+    EXPECT_EQ(RegisteredHtmlCommand(), bare);
+
+    const DWORD number = 1;
+    ASSERT_TRUE(command.Set(REG_DWORD, &number, sizeof number));
+    EXPECT_EQ(RegisteredHtmlCommand(), "");
+
+    ASSERT_TRUE(command.Remove());
+    EXPECT_EQ(RegisteredHtmlCommand(), "");
 }
 
 TEST(Win32Registry, TheKeyOpensWithTheLeadingBackslashAsWithout) {

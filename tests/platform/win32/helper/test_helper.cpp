@@ -5,6 +5,8 @@
 //       its command line, then each argument after OUTFILE as the C runtime parsed it, each
 //       followed by a NUL byte. The file appears complete at once (written aside, then
 //       renamed), so the test can poll for it.
+//   orvane_test_helper exedir OUTFILE
+//       Writes platform::ExecutableDir() as it finds it to OUTFILE, in the same way.
 //   orvane_test_helper window TITLE
 //       Creates a hidden top-level window titled TITLE and serves its messages until it is
 //       closed, or for at most a minute.
@@ -14,10 +16,26 @@
 #include <cstring>
 #include <string>
 
+#include "platform/paths.h"
+
 namespace {
 
 constexpr UINT_PTR kGiveUpTimer = 1;
 constexpr UINT kGiveUpMs = 60000;
+
+// Writes the bytes to `target` aside first, then renames them into place.
+int WriteReport(const std::string& target, const std::string& report) {
+    const std::string aside = target + ".part";
+    std::FILE* out = std::fopen(aside.c_str(), "wb");
+    if (out == nullptr) {
+        return 2;
+    }
+    const bool written = std::fwrite(report.data(), 1, report.size(), out) == report.size();
+    if (std::fclose(out) != 0 || !written) {
+        return 2;
+    }
+    return ::MoveFileExA(aside.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : 2;
+}
 
 int ReportArguments(int argc, char** argv) {
     STARTUPINFOA startup{};
@@ -33,17 +51,7 @@ int ReportArguments(int argc, char** argv) {
         report += argv[i];
         report += '\0';
     }
-    const std::string target = argv[2];
-    const std::string aside = target + ".part";
-    std::FILE* out = std::fopen(aside.c_str(), "wb");
-    if (out == nullptr) {
-        return 2;
-    }
-    const bool written = std::fwrite(report.data(), 1, report.size(), out) == report.size();
-    if (std::fclose(out) != 0 || !written) {
-        return 2;
-    }
-    return ::MoveFileExA(aside.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : 2;
+    return WriteReport(argv[2], report);
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -89,9 +97,13 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "args") == 0) {
         return ReportArguments(argc, argv);
     }
+    if (argc == 3 && std::strcmp(argv[1], "exedir") == 0) {
+        return WriteReport(argv[2], orvane::platform::ExecutableDir());
+    }
     if (argc == 3 && std::strcmp(argv[1], "window") == 0) {
         return OwnWindow(argv[2]);
     }
-    std::fputs("usage: orvane_test_helper args OUTFILE [ARGS...] | window TITLE\n", stderr);
+    std::fputs("usage: orvane_test_helper args OUTFILE [ARGS...] | exedir OUTFILE | window TITLE\n",
+               stderr);
     return 1;
 }
