@@ -2,15 +2,13 @@
 
 #include <limits>
 
+#include "platform/ascii.h"
+
 namespace orvane::net {
 namespace {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-char UpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
@@ -45,7 +43,7 @@ std::int64_t ByteTotalFromLine(std::string_view line) {
     for (std::size_t i = 0; i + kWord.size() <= line.size(); ++i) {
         bool same = true;
         for (std::size_t k = 0; k < kWord.size() && same; ++k) {
-            same = UpperAscii(line[i + k]) == kWord[k];
+            same = platform::FoldAscii(line[i + k]) == kWord[k];
         }
         if (same) {
             at = i;

@@ -3,28 +3,13 @@
 #include <limits>
 
 #include "net/http_error.h"
+#include "platform/ascii.h"
 
 namespace orvane::net {
 namespace {
 
 constexpr std::string_view kSchemeSeparator = "://";
 constexpr std::string_view kContentLengthWord = "CONTENT-LENGTH:";
-
-char FoldAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The nth (from 1) run of characters other than the blank, or "" when there are fewer.
 std::string_view Field(std::string_view line, int n) {
@@ -91,10 +76,10 @@ std::error_code SplitHttpUrl(std::string_view url, HttpUrl& out) {
         return HttpError::MalformedUrl;
     }
     const std::string_view scheme = url.substr(0, schemeEnd);
-    if (EqualsNoCase(scheme, "https")) {
+    if (platform::EqualsIgnoringAsciiCase(scheme, "https")) {
         return HttpError::HttpsNotSupported;
     }
-    if (!EqualsNoCase(scheme, "http")) {
+    if (!platform::EqualsIgnoringAsciiCase(scheme, "http")) {
         return HttpError::MalformedUrl;
     }
     const std::size_t hostStart = schemeEnd + kSchemeSeparator.size();
@@ -179,7 +164,7 @@ void HttpReplyHeadParser::TakeLine(std::string_view line) {
                                                                           : 0;
         return;
     }
-    if (EqualsNoCase(Field(text, 1), kContentLengthWord)) {
+    if (platform::EqualsIgnoringAsciiCase(Field(text, 1), kContentLengthWord)) {
         std::uint64_t length = 0;
         m_contentLength = ParseDecimal(Field(text, 2), length) ? length : 0;
     }

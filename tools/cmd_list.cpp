@@ -45,7 +45,7 @@ int RunList(const std::vector<std::string>& args) {
             line += " (skipped: name length " + std::to_string(entry.nameLength) + " above " +
                     std::to_string(update::kMemberNameSize) + ")";
         } else if (!name) {
-            line += " (skipped: outside the game directory)";
+            line += " (skipped: unsafe name)";
         }
         line += '\n';
         if (!WriteStdout(line)) {

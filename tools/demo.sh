@@ -43,7 +43,7 @@ mkdir -p game/data
 printf 'Orvane patch 1.\r\n' > game/readme.txt
 if has_command todo; then
     step "The update check: the server's list against the installed versions"
-    printf 'AVWSEN\r\nC maps.gz maps.pak 2 %s\r\nE readme.gz readme.txt 2 %s\r\n' \
+    printf 'ORVANE UPDATE LIST\r\nC maps.gz maps.pak 2 %s\r\nE readme.gz readme.txt 2 %s\r\n' \
         "$(stat -c %s server/maps.gz)" "$(stat -c %s server/readme.gz)" > server/update3.dat
     printf 'AVWSEN\r\nreadme.txt 1\r\n' > game/update2.dat
     printf '  update3.dat (server):\n'

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 
@@ -13,24 +14,6 @@ std::string_view TrimBlanks(std::string_view s) {
     if (first == std::string_view::npos)
         return {};
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-// ASCII case folding only: section and key names are ASCII, and a locale must not change
-// what matches.
-bool EqualsFolded(std::string_view a, std::string_view b) {
-    const std::size_t n = a.size();
-    if (n != b.size())
-        return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 // Windows' INI reader drops one pair of quotes around a value; files written for it may
@@ -84,7 +67,8 @@ struct Collector {
 
 void OnValue(Collector& c, std::string_view section, std::string_view name, std::string_view raw) {
     const auto take = [&](int slot, const Setting& s) {
-        if (c.seen[slot] || !EqualsFolded(section, s.section) || !EqualsFolded(name, s.key)) {
+        if (c.seen[slot] || !platform::EqualsIgnoringAsciiCase(section, s.section) ||
+            !platform::EqualsIgnoringAsciiCase(name, s.key)) {
             return false;
         }
         c.seen[slot] = true;

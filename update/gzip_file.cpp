@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/user_prompt.h"
@@ -43,22 +44,10 @@ gzFile OpenForReading(const std::string& nativePath) {
 #endif
 }
 
-char FoldAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Whether two native paths may name the same file (compared without regard to ASCII case,
 // which errs on the side of keeping a file).
 bool MaySameFile(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return platform::EqualsIgnoringAsciiCase(a, b);
 }
 
 std::string TemporaryBeside(const std::string& nativePath) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace orvane::update {
 
 // The Nth blank-separated field of a list line (fields numbered from 1), or "" when N is
@@ -28,7 +30,7 @@ bool IsNewerVersion(std::string_view candidate, std::string_view installed);
 // Maps the bytes 'a'..'z' to 'A'..'Z' and leaves every other byte alone. Applied to every
 // byte, the second byte of a double-byte character included, as names have always matched.
 constexpr char FoldNameByte(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+    return platform::FoldAscii(c);
 }
 
 // Local names match when they have the same length and equal bytes after FoldNameByte.

@@ -26,18 +26,16 @@ bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
-// A component Windows resolves to the parent directory: two or more dots, possibly with
-// trailing dots and blanks (which Windows strips).
-bool IsParentComponent(std::string_view component) {
-    std::size_t dots = 0;
-    for (char c : component) {
-        if (c == '.') {
-            ++dots;
-        } else if (c != ' ') {
-            return false;
-        }
+// A component that Windows does not take as it stands: it drops trailing dots and blanks,
+// so ".. " and "..." mean the parent directory and "data." means "data". Such names are
+// refused everywhere, so that a member lands on the same file on every system. A lone "."
+// (this directory) is harmless.
+bool IsRewrittenComponent(std::string_view component) {
+    if (component.empty() || component == ".") {
+        return false;
     }
-    return dots >= 2;
+    const char last = component.back();
+    return last == '.' || last == ' ';
 }
 
 // Checks the count and stops with the range error once index passes the last record.
@@ -153,14 +151,7 @@ bool IsSafeMemberName(std::string_view name) {
         while (end < name.size() && !IsSeparator(name[end])) {
             ++end;
         }
-        const std::string_view component = name.substr(start, end - start);
-        if (IsParentComponent(component)) {
-            return false;
-        }
-        // A folder whose name ends in a blank or a dot is one Windows programs cannot open
-        // again (they strip the ending), so it could never be cleaned up there.
-        if (end < name.size() && !component.empty() &&
-            (component.back() == ' ' || component.back() == '.')) {
+        if (IsRewrittenComponent(name.substr(start, end - start))) {
             return false;
         }
         start = end + 1;

@@ -56,10 +56,10 @@ PackageDirectory ReadPackageDirectory(const std::string& path);
 // buffer is shorter than a directory.
 PackageDirectory PackageDirectoryOf(std::string_view package);
 
-// Whether a stored name may be written below AppDir: no ".." component (nor one that
-// Windows reads as "..", such as ".. " or "..."), no leading separator, no drive letter or
-// stream name (no ':'), no NUL byte, no folder whose name ends in a blank or a dot. Both
-// separators count.
+// Whether a stored name may be written below AppDir: no ".." component, nor any other
+// component ending in a dot or blank (Windows drops those, so ".. " and "..." would climb
+// out and "data." would be "data" there only), no leading separator, no drive letter or
+// stream name (no ':'), no NUL byte. Both separators count.
 bool IsSafeMemberName(std::string_view name);
 
 // The name under which the readers extract a record, or nothing when they skip it: a name

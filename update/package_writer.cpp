@@ -46,7 +46,7 @@ void CheckMemberName(std::string_view name) {
         throw Error(quoted + " is longer than " + std::to_string(kMemberNameSize) + " bytes");
     }
     if (!IsSafeMemberName(name)) {
-        throw Error(quoted + " does not stay below the game directory");
+        throw Error(quoted + " is not a safe name below the game directory");
     }
     if (name.back() == '\\' || name.back() == '/') {
         throw Error(quoted + " names a directory");

@@ -6,24 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/paths.h"
 
 namespace orvane::platform {
 namespace {
-
-char FoldAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameIgnoringAsciiCase(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size(); ++i) {
-        if (b[i] == '\0' || FoldAscii(a[i]) != FoldAscii(b[i])) {
-            return false;
-        }
-    }
-    return b[i] == '\0';
-}
 
 bool Exists(const std::string& path) {
     struct stat st;
@@ -39,7 +26,7 @@ std::string MatchComponent(const std::string& dir, const std::string& name) {
     }
     std::string found = name;
     while (const dirent* entry = ::readdir(d)) {
-        if (SameIgnoringAsciiCase(name, entry->d_name)) {
+        if (EqualsIgnoringAsciiCase(name, entry->d_name)) {
             found = entry->d_name;
             break;
         }

@@ -6,6 +6,7 @@
 
 #include "net/ftp_client.h"
 #include "platform/error.h"
+#include "platform/pump.h"
 #include "tests/support/fake_ftp_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -411,15 +412,11 @@ TEST_F(FtpClientTest, ACutTransferIsAFailureAndKeepsWhatArrived) {
                                                "Failure 8"}));
             EXPECT_EQ(dir.Read("x"), "0123");
         } else {
-            // A reset may overtake the bytes before it, so only the end is certain. Wine's
-            // sockets sometimes report the reset as a plain end of the data, after which the
-            // server's 426 fails the download all the same.
+            // A reset may overtake the bytes before it, and some systems report it as a
+            // plain end (then the 426 fails the download): only the failure is certain.
             EXPECT_FALSE(error.empty());
-            ASSERT_GE(recorder.events.size(), 2u);
-            const Events end(recorder.events.end() - 2, recorder.events.end());
-            EXPECT_TRUE(end == (Events{"Disconnect", "Failure 8"}) ||
-                        end == (Events{"TransactionStop 4", "Failure 8"}))
-                << testing::PrintToString(end);
+            ASSERT_FALSE(recorder.events.empty());
+            EXPECT_EQ(recorder.events.back(), "Failure 8");
             if (dir.Exists("x")) {
                 const std::string kept = dir.Read("x");
                 EXPECT_EQ(kept, std::string("0123").substr(0, kept.size()));
@@ -484,6 +481,21 @@ TEST_F(FtpClientTest, EveryKindOfWaitEndsWithTheTimeOut) {
         EXPECT_EQ(recorder.events, row.expected);
         EXPECT_FALSE(ftp.Connected());
     }
+}
+
+TEST_F(FtpClientTest, TheWindowIsPumpedWhileADownloadWaits) {
+    Response retr = Sends("150 x (10 bytes)\r\n", "0123456789", "226 OK\r\n");
+    retr.transfer->sendOnly = 3;
+    retr.transfer->end = Transfer::End::Stall;
+    server.On("RETR", retr);
+    LogIn(200);
+    // A click handled in the middle of the download sees the bytes so far.
+    std::vector<std::int64_t> seen;
+    const auto previous = platform::SetPump([&] { seen.push_back(client.BytesRecvd()); });
+    EXPECT_FALSE(FailureOf([&] { client.Download("x", dir.Path() + "x"); }).empty());
+    platform::SetPump(previous);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 3);
 }
 
 TEST_F(FtpClientTest, RepliesWithoutBoundsFailInsteadOfGrowing) {

@@ -62,9 +62,9 @@ expect_error() {
 }
 
 # Names the patcher would refuse to write are refused when packing.
-expect_error 1 "orvane-tool pack: member name '..\\x' does not stay below the game directory" \
+expect_error 1 "orvane-tool pack: member name '..\\x' is not a safe name below the game directory" \
     pack bad.pak '..\x=a.dat'
-expect_error 1 "orvane-tool pack: member name 'C:\\x' does not stay below the game directory" \
+expect_error 1 "orvane-tool pack: member name 'C:\\x' is not a safe name below the game directory" \
     pack bad.pak 'C:\x=a.dat'
 long=$(printf 'n%.0s' $(seq 1 81))
 expect_error 1 "orvane-tool pack: member name '$long' is longer than 80 bytes" pack bad.pak "$long=a.dat"

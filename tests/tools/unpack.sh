@@ -66,9 +66,9 @@ raw_package evil.pak 4 'EVILok' 0 4 '..\..\escaped' 0 4 '/abs' 0 4 'C:\drive' 4 
 printf 'ok' > expected
 cmp deep/er/game/safe.txt expected || fail "safe member differs"
 "$TOOL" list evil.pak > out
-printf '%s\n' '..\..\escaped 0 4 (skipped: outside the game directory)' \
-    '/abs 0 4 (skipped: outside the game directory)' \
-    'C:\drive 0 4 (skipped: outside the game directory)' 'safe.txt 4 6' > expected
+printf '%s\n' '..\..\escaped 0 4 (skipped: unsafe name)' \
+    '/abs 0 4 (skipped: unsafe name)' \
+    'C:\drive 0 4 (skipped: unsafe name)' 'safe.txt 4 6' > expected
 cmp out expected || fail "listing of the hostile package differs: $(cat out)"
 
 # An end offset beyond the package keeps the bytes that are there.

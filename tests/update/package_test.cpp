@@ -217,15 +217,18 @@ TEST_F(PackageTest, MissingPackageFileIsAnError) {
     }
 }
 
-// Names that would put a file outside the game directory are skipped by both forms, and a
-// skipped member is not a failure; the member after each one is still written.
+// Names that would put a file outside the game directory, or that Windows would take for
+// another name, are skipped by both forms, and a skipped member is not a failure; the member
+// after each one is still written.
 TEST_F(PackageTest, HostileNamesWriteNothingOutside) {
     const std::vector<std::string> names = {
         "..\\evil",        "../evil",        "data\\..\\..\\evil", "a/../../../evil",
         "..",              "\\evil",         "/evil",              "\\\\server\\share\\evil",
         "C:evil",          "C:\\evil",       "a.dat:stream",       "a\\.. \\..\\evil",
         "...\\evil",       "a\\..\\b",       std::string("evil\0../x", 9),
-        "a \\evil",        "a.\\evil",        " \\evil",
+        // Windows would drop the trailing dot or blank and write elsewhere than named.
+        "data.\\x",        "data \\x",        "x.",                 "x ",
+        " \\evil",
     };
     for (Form form : kForms) {
         for (const std::string& name : names) {
