@@ -20,7 +20,7 @@ inline constexpr std::string_view kDefaultHomePage = "http://www.orvane.com/";
 // Only this much of the file is read; a settings file is a few hundred bytes.
 inline constexpr std::size_t kMaxFtpConfigBytes = 1 << 20;
 // The longest line (after its leading blanks) that is read; longer ones are ignored whole.
-// The INI library's line buffer holds 200 bytes, line end and NUL included.
+// Windows' own INI reader has always been given lines of at most this size.
 inline constexpr std::size_t kMaxFtpConfigLine = 196;
 
 // The settings. The first three are the file's historic keys and are empty when missing;

@@ -148,6 +148,7 @@ TEST_F(FileRoutinesTest, SaveListThatCannotReplaceLeavesTheOldTargetAndNoTempora
 
 #ifndef _WIN32
 // A full disk, played by a file-size limit: the write of the new list fails half way.
+// Windows has no per-process file-size limit to play it with, so this runs on POSIX only.
 TEST_F(FileRoutinesTest, SaveListOnAFullDiskKeepsTheOldFile) {
     const std::string old = "AVWSEN\r\nold 1\r\n";
     dir.Write("update2.dat", old);

@@ -149,6 +149,7 @@ TEST_F(GunzipFileTest, DecodingFailureKeepsTheOldDestination) {
 #if !defined(_WIN32)
 // A write that fails part way (here the process may write no file above 4 KiB, as on a full
 // disk) is not an installed file: result 3, the old destination stays, nothing is left over.
+// POSIX only: Windows has no per-process file-size limit to play the full disk with.
 TEST_F(GunzipFileTest, FailedWriteKeepsTheOldDestination) {
     dir.Write("big.gz", test::GzipMember(test::GameLikeBytes(100000, 4)));
     dir.Write("big.dat", "old version");
