@@ -17,20 +17,6 @@ int Fd(std::intptr_t handle) {
 
 }  // namespace
 
-File::~File() {
-    Close();
-}
-
-File::File(File&& other) noexcept : m_handle(std::exchange(other.m_handle, kInvalid)) {}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_handle = std::exchange(other.m_handle, kInvalid);
-    }
-    return *this;
-}
-
 bool File::Open(const std::string& nativePath, OpenMode mode, ShareMode) {
     Close();
     int flags = O_CLOEXEC;

@@ -34,20 +34,6 @@ constexpr DWORD kMaxSlice = 1u << 30;
 
 }  // namespace
 
-File::~File() {
-    Close();
-}
-
-File::File(File&& other) noexcept : m_handle(std::exchange(other.m_handle, kInvalid)) {}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_handle = std::exchange(other.m_handle, kInvalid);
-    }
-    return *this;
-}
-
 bool File::Open(const std::string& nativePath, OpenMode mode, ShareMode share) {
     Close();
     DWORD access = GENERIC_READ;

@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/pump.h"
 #include "tests/support/fake_ftp_server.h"
+#include "tests/support/stalled_listener.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvane::net {
@@ -484,26 +485,12 @@ TEST_F(FtpClientTest, EveryKindOfWaitEndsWithTheTimeOut) {
 }
 
 TEST_F(FtpClientTest, AConnectThatNeverCompletesTimesOut) {
-    // A listener whose backlog is full drops further connection requests, so the TCP connect
-    // hangs until the time-out.
-    asio::io_context context;
-    asio::ip::tcp::acceptor full(context);
-    const asio::ip::tcp::endpoint any(asio::ip::make_address_v4("127.0.0.1"), 0);
-    full.open(any.protocol());
-    full.bind(any);
-    full.listen(0);
-    std::vector<asio::ip::tcp::socket> fillers;
-    fillers.reserve(2);
-    for (int i = 0; i < 2; ++i) {
-        // Started, never waited for: the context never runs.
-        fillers.emplace_back(context);
-        fillers.back().async_connect(full.local_endpoint(), [](const asio::error_code&) {});
-    }
+    const test::StalledListener full;
     Recorder recorder;
     FtpClient ftp(&recorder);
     recorder.client = &ftp;
     ftp.SetHost("127.0.0.1");
-    ftp.SetPort(full.local_endpoint().port());
+    ftp.SetPort(full.Port());
     ftp.SetTimeOut(300);
     EXPECT_EQ(FailureOf([&] { ftp.Connect(); }), "The server did not answer in time");
     EXPECT_EQ(recorder.events, (Events{"HostResolved", "ConnectionFailed"}));

@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/pump.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/stalled_listener.h"
 
 namespace orvane::net {
 namespace {
@@ -260,24 +261,10 @@ TEST_F(HttpClientTest, EveryWaitEndsByTheTimeOut) {
 }
 
 TEST_F(HttpClientTest, ConnectThatNeverCompletesTimesOut) {
-    // A listener whose backlog is full drops further connection requests, so the connect
-    // hangs until the time-out.
-    asio::io_context context;
-    asio::ip::tcp::acceptor full(context);
-    const asio::ip::tcp::endpoint any(asio::ip::make_address_v4("127.0.0.1"), 0);
-    full.open(any.protocol());
-    full.bind(any);
-    full.listen(0);
-    std::vector<asio::ip::tcp::socket> fillers;
-    fillers.reserve(2);
-    for (int i = 0; i < 2; ++i) {
-        // Started, never waited for: the context never runs.
-        fillers.emplace_back(context);
-        fillers.back().async_connect(full.local_endpoint(), [](const asio::error_code&) {});
-    }
+    const test::StalledListener full;
     client.SetTimeOut(300);
     const std::error_code error = client.TryGet(
-        "http://127.0.0.1:" + std::to_string(full.local_endpoint().port()) + "/update3.dat");
+        "http://127.0.0.1:" + std::to_string(full.Port()) + "/update3.dat");
     EXPECT_EQ(error, make_error_code(NetError::TimedOut));
     EXPECT_EQ(log.events, (Events{"HostResolved", "ConnectionFailed"}));
 }
