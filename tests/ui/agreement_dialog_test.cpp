@@ -71,7 +71,7 @@ TEST_F(AgreementDialogTest, ShowsTheTextAsTheFileHoldsIt) {
 
 TEST_F(AgreementDialogTest, IsLaidOutAsDesigned) {
     TForm3 dialog(MakeSetup());
-    EXPECT_TRUE(m_prompt.messages.empty());
+    EXPECT_TRUE(m_prompt.Texts().empty());
     EXPECT_EQ(dialog.size(), QSize(696, 600));
     EXPECT_EQ(dialog.pos(), CentredWindowPosition(QGuiApplication::primaryScreen()->size()));
     EXPECT_EQ(dialog.Image2->pos(), QPoint(200, 558));
@@ -121,7 +121,7 @@ TEST_F(AgreementDialogTest, MissingGuardedPicturesAreReportedInTheSystemsWords) 
     std::filesystem::remove(m_dir.Path() + "FTP/FTP_KAVRA_002b.bmp");
     m_dir.Write("FTP/FTP_cool_h_D_001b.bmp", "BM truncated");
     TForm3 dialog(MakeSetup());
-    EXPECT_EQ(m_prompt.messages, (std::vector<std::string>{kBackgroundError, kDisagreeError}));
+    EXPECT_EQ(m_prompt.Texts(), (std::vector<std::string>{kBackgroundError, kDisagreeError}));
     EXPECT_EQ(dialog.Image3->pos(), QPoint(444, 558));  // placed as usual
     EXPECT_EQ(m_news.size(), 1u);                       // the set-up went on to its end
     RunModal(
@@ -131,8 +131,8 @@ TEST_F(AgreementDialogTest, MissingGuardedPicturesAreReportedInTheSystemsWords) 
 TEST_F(AgreementDialogTest, AMissingAgreePictureSkipsTheRestButTheButtonsWork) {
     std::filesystem::remove(m_dir.Path() + "FTP/FTP_cool_g_D_001b.bmp");
     TForm3 dialog(MakeSetup());
-    ASSERT_EQ(m_prompt.messages.size(), 1u);
-    EXPECT_EQ(m_prompt.messages[0].rfind("Cannot open file", 0), 0u) << m_prompt.messages[0];
+    ASSERT_EQ(m_prompt.Texts().size(), 1u);
+    EXPECT_EQ(m_prompt.Texts()[0].rfind("Cannot open file", 0), 0u) << m_prompt.Texts()[0];
     EXPECT_EQ(dialog.Image2->pos(), QPoint(192, 560));  // the designed places
     EXPECT_EQ(dialog.Image3->pos(), QPoint(444, 560));
     EXPECT_TRUE(m_news.empty());

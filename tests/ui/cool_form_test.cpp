@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "tests/ui/recording_prompt.h"
+#include "tests/support/recording_prompt.h"
 #include "ui/cool_form.h"
 #include "ui/image_button.h"
 #include "ui/main_window_view.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/user_prompt.h"
+#include "tests/support/recording_prompt.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvane::ui::testing {
@@ -24,26 +25,7 @@ inline void CopyDefaultSkin(const test::TempDir& dir) {
                           std::filesystem::copy_options::recursive);
 }
 
-// Records every box instead of showing it; answers No.
-class RecordingPrompt final : public platform::IUserPrompt {
-public:
-    RecordingPrompt() : m_previous(platform::SetUserPrompt(this)) {}
-    ~RecordingPrompt() override { platform::SetUserPrompt(m_previous); }
-    void ShowMessage(std::string_view text, platform::Charset) override {
-        messages.emplace_back(text);
-    }
-    void ShowError(std::string_view text, platform::Charset) override {
-        messages.emplace_back(text);
-    }
-    bool AskYesNo(std::string_view text, platform::Charset) override {
-        messages.emplace_back(text);
-        return false;
-    }
-    std::vector<std::string> messages;
-
-private:
-    platform::IUserPrompt* m_previous;
-};
+using RecordingPrompt = test::RecordingPrompt;
 
 // Runs `showModal` (which blocks in the dialog's modal loop) while `player` acts once the loop
 // runs. Should the player fail to end the dialog, a guard closes it so the test fails instead

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "tests/support/temp_dir.h"
-#include "tests/ui/recording_prompt.h"
+#include "tests/support/recording_prompt.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/image_button.h"
 #include "ui/skin.h"

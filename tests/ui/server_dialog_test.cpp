@@ -51,7 +51,7 @@ protected:
 TEST_F(ServerDialogTest, ShowsTheListAsDesigned) {
     TForm2 dialog(m_dir.Path(), 'n', nullptr);
     ASSERT_TRUE(dialog.Model().ServersLoaded());
-    EXPECT_TRUE(m_prompt.messages.empty());
+    EXPECT_TRUE(m_prompt.Texts().empty());
     EXPECT_EQ(ListTexts(*dialog.ListBox1),
               (QStringList{"Hinet", "Seednet", QString::fromUtf8("中華"), "Other"}));
     EXPECT_EQ(dialog.ListBox1->currentRow(), 1);  // no isp1.dat: the second entry
@@ -160,12 +160,12 @@ TEST_F(ServerDialogTest, ABrokenSkinEndsTheSetUpWithItsMessage) {
         } else {
             dir.Write(row.file, row.bytes);
         }
-        m_prompt.messages.clear();
+        m_prompt.boxes.clear();
         TForm2 dialog(dir.Path(), 'n', nullptr);
         EXPECT_FALSE(dialog.Model().ServersLoaded());
         EXPECT_EQ(dialog.ListBox1->count(), 0);
-        ASSERT_EQ(m_prompt.messages.size(), 1u);
-        EXPECT_EQ(m_prompt.messages[0].rfind(row.messageStart, 0), 0u) << m_prompt.messages[0];
+        ASSERT_EQ(m_prompt.Texts().size(), 1u);
+        EXPECT_EQ(m_prompt.Texts()[0].rfind(row.messageStart, 0), 0u) << m_prompt.Texts()[0];
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(ServerDialogTest, AMissingBannerKeepsTheBuiltInOne) {
     }
     TForm2 dialog(m_dir.Path(), 'n', nullptr);
     EXPECT_TRUE(dialog.Model().ServersLoaded());
-    EXPECT_TRUE(m_prompt.messages.empty());
+    EXPECT_TRUE(m_prompt.Texts().empty());
 }
 
 TEST_F(ServerDialogTest, QtDialogsCreateTheWindowForTheCheck) {

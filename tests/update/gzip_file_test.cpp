@@ -15,28 +15,13 @@
 
 #include "platform/user_prompt.h"
 #include "tests/support/gzip_writer.h"
+#include "tests/support/recording_prompt.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvane::update {
 namespace {
 
-// Records the error boxes instead of showing them.
-class RecordingPrompt final : public platform::IUserPrompt {
-public:
-    RecordingPrompt() : m_previous(platform::SetUserPrompt(this)) {}
-    ~RecordingPrompt() override { platform::SetUserPrompt(m_previous); }
-    void ShowMessage(std::string_view text, platform::Charset) override {
-        messages.emplace_back(text);
-    }
-    void ShowError(std::string_view text, platform::Charset) override { errors.emplace_back(text); }
-    bool AskYesNo(std::string_view, platform::Charset) override { return false; }
-
-    std::vector<std::string> messages;
-    std::vector<std::string> errors;
-
-private:
-    platform::IUserPrompt* m_previous;
-};
+using test::RecordingPrompt;
 
 class GunzipFileTest : public ::testing::Test {
 protected:
@@ -69,7 +54,7 @@ TEST_F(GunzipFileTest, DecodesIntoTheDestinationAndDeletesTheSource) {
     EXPECT_EQ(GunzipFile(Program("dl\\a.dat.gz"), Program("data\\a.dat")), GunzipFileResult::Done);
     EXPECT_TRUE(dir.Read("data/a.dat") == data);
     EXPECT_EQ(Listing(), (Files{"data/a.dat"}));
-    EXPECT_EQ(prompt.errors, Texts{});
+    EXPECT_EQ(prompt.Texts("error"), Texts{});
 }
 
 TEST_F(GunzipFileTest, CopiesPlainFiles) {
@@ -89,7 +74,7 @@ TEST_F(GunzipFileTest, SourceAndDestinationMayBeTheSameFile) {
 TEST_F(GunzipFileTest, MissingSourceIsResultOne) {
     dir.Write("b.dat", "old");
     EXPECT_EQ(GunzipFile(Program("missing.gz"), Program("b.dat")), GunzipFileResult::CantOpenSource);
-    EXPECT_EQ(prompt.errors, Texts{"Can't open: " + Program("missing.gz")});
+    EXPECT_EQ(prompt.Texts("error"), Texts{"Can't open: " + Program("missing.gz")});
     EXPECT_EQ(dir.Read("b.dat"), "old");
     EXPECT_EQ(Listing(), (Files{"b.dat"}));
 }
@@ -107,11 +92,11 @@ TEST_F(GunzipFileTest, DestinationThatCannotBeMadeIsResultTwoAndKeepsTheSource) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        prompt.errors.clear();
+        prompt.boxes.clear();
         dir.Write("a.gz", gz);
         EXPECT_EQ(GunzipFile(Program("a.gz"), Program(c.destination)),
                   GunzipFileResult::CantCreateDestination);
-        EXPECT_EQ(prompt.errors, Texts{"Can't create: " + Program(c.destination)});
+        EXPECT_EQ(prompt.Texts("error"), Texts{"Can't create: " + Program(c.destination)});
         EXPECT_EQ(Listing(), (Files{"a.gz"}));  // source kept, no temporary left
     }
 }
@@ -136,11 +121,11 @@ TEST_F(GunzipFileTest, DecodingFailureKeepsTheOldDestination) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        prompt.errors.clear();
+        prompt.boxes.clear();
         dir.Write("a.gz", c.source);
         dir.Write("a.dat", "old version");
         EXPECT_EQ(GunzipFile(Program("a.gz"), Program("a.dat")), GunzipFileResult::DecodeFailed);
-        EXPECT_EQ(prompt.errors, Texts{"gzclose Error."});
+        EXPECT_EQ(prompt.Texts("error"), Texts{"gzclose Error."});
         EXPECT_EQ(dir.Read("a.dat"), "old version");
         EXPECT_EQ(Listing(), (Files{"a.dat"}));
     }
@@ -162,7 +147,7 @@ TEST_F(GunzipFileTest, FailedWriteKeepsTheOldDestination) {
     const GunzipFileResult result = GunzipFile(Program("big.gz"), Program("big.dat"));
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(result, GunzipFileResult::DecodeFailed);
-    EXPECT_EQ(prompt.errors, Texts{});  // a write failure, not a decoding one
+    EXPECT_EQ(prompt.Texts("error"), Texts{});  // a write failure, not a decoding one
     EXPECT_EQ(dir.Read("big.dat"), "old version");
     EXPECT_EQ(Listing(), (Files{"big.dat"}));
 }
@@ -176,7 +161,7 @@ TEST_F(GunzipFileTest, FollowsZlibOnTrailingBytesAndALoneByte) {
     dir.Write("one.gz", "\x1F");
     EXPECT_EQ(GunzipFile(Program("one.gz"), Program("one.dat")), GunzipFileResult::Done);
     EXPECT_EQ(dir.Read("one.dat"), "\x1F");
-    EXPECT_EQ(prompt.errors, Texts{});
+    EXPECT_EQ(prompt.Texts("error"), Texts{});
 }
 
 }  // namespace

@@ -35,6 +35,24 @@ public:
         return m_answer;
     }
 
+    // The texts of every box, or of the boxes of one kind, in the order they were shown.
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const Box& box : boxes) {
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+    std::vector<std::string> Texts(std::string_view kind) const {
+        std::vector<std::string> texts;
+        for (const Box& box : boxes) {
+            if (box.kind == kind) {
+                texts.push_back(box.text);
+            }
+        }
+        return texts;
+    }
+
     std::vector<Box> boxes;
 
 private:
