@@ -1,16 +1,6 @@
 #!/usr/bin/env bash
 # orvane-tool gunzip: the memory decoder on files; output and messages byte for byte.
-set -euo pipefail
-TOOL=$1
-DIR=$2
-rm -rf "$DIR"
-mkdir -p "$DIR"
-cd "$DIR"
-
-fail() {
-    echo "gunzip.sh: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/lib.bash"
 
 # expect_error STATUS MESSAGE ARGS...: the tool fails with STATUS, that exact stderr, no OUT.
 expect_error() {

@@ -1,16 +1,6 @@
 #!/usr/bin/env bash
 # orvane-tool pack and list: the container's bytes and the listing, byte for byte.
-set -euo pipefail
-TOOL=$1
-DIR=$2
-rm -rf "$DIR"
-mkdir -p "$DIR"
-cd "$DIR"
-
-fail() {
-    echo "pack.sh: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/lib.bash"
 
 # int32 FILE OFFSET: the signed little-endian number at OFFSET.
 int32() {

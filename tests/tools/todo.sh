@@ -1,16 +1,6 @@
 #!/usr/bin/env bash
 # orvane-tool todo: the to-do entries, "--", the pending names; byte for byte.
-set -euo pipefail
-TOOL=$1
-DIR=$2
-rm -rf "$DIR"
-mkdir -p "$DIR"
-cd "$DIR"
-
-fail() {
-    echo "todo.sh: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/lib.bash"
 
 # A server list with CR LF, LF and CR line ends, a header that looks like a file line, an
 # empty line (skipped), a changed file matched in another case, a Big5 name whose second

@@ -1,16 +1,6 @@
 #!/usr/bin/env bash
 # orvane-tool unpack: the file form below a directory, with hostile packages.
-set -euo pipefail
-TOOL=$1
-DIR=$2
-rm -rf "$DIR"
-mkdir -p "$DIR"
-cd "$DIR"
-
-fail() {
-    echo "unpack.sh: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/lib.bash"
 
 # le32 N: four bytes, little-endian.
 le32() {
