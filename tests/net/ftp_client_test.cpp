@@ -96,6 +96,18 @@ std::string FailureOf(Operation operation) {
     return {};
 }
 
+// A client of its own with its events recorded, aimed at `host`:`port`.
+struct RecordedClient {
+    RecordedClient(const std::string& host, int port, int timeOut) {
+        recorder.client = &ftp;
+        ftp.SetHost(host);
+        ftp.SetPort(port);
+        ftp.SetTimeOut(timeOut);
+    }
+    Recorder recorder;
+    FtpClient ftp{&recorder};
+};
+
 class FtpClientTest : public ::testing::Test {
 protected:
     FtpClientTest() { events.client = &client; }
@@ -397,12 +409,9 @@ TEST_F(FtpClientTest, ACutTransferIsAFailureAndKeepsWhatArrived) {
         retr.transfer->end = row.end;
         fake.On("RETR", retr);
         fake.Start();
-        Recorder recorder;
-        FtpClient ftp(&recorder);
-        recorder.client = &ftp;
-        ftp.SetHost(fake.Address());
-        ftp.SetPort(fake.Port());
-        ftp.SetTimeOut(5000);
+        RecordedClient client(fake.Address(), fake.Port(), 5000);
+        Recorder& recorder = client.recorder;
+        FtpClient& ftp = client.ftp;
         ftp.Connect();
         recorder.events.clear();
         const std::string error = FailureOf([&] { ftp.Download("x", dir.Path() + "x"); });
@@ -465,12 +474,9 @@ TEST_F(FtpClientTest, EveryKindOfWaitEndsWithTheTimeOut) {
         fake.On("USER", row.user);
         fake.On("RETR", row.retr);
         fake.Start();
-        Recorder recorder;
-        FtpClient ftp(&recorder);
-        recorder.client = &ftp;
-        ftp.SetHost(fake.Address());
-        ftp.SetPort(fake.Port());
-        ftp.SetTimeOut(200);
+        RecordedClient client(fake.Address(), fake.Port(), 200);
+        Recorder& recorder = client.recorder;
+        FtpClient& ftp = client.ftp;
         std::string error;
         try {
             ftp.Connect();
@@ -486,12 +492,9 @@ TEST_F(FtpClientTest, EveryKindOfWaitEndsWithTheTimeOut) {
 
 TEST_F(FtpClientTest, AConnectThatNeverCompletesTimesOut) {
     const test::StalledListener full;
-    Recorder recorder;
-    FtpClient ftp(&recorder);
-    recorder.client = &ftp;
-    ftp.SetHost("127.0.0.1");
-    ftp.SetPort(full.Port());
-    ftp.SetTimeOut(300);
+    RecordedClient client("127.0.0.1", full.Port(), 300);
+    Recorder& recorder = client.recorder;
+    FtpClient& ftp = client.ftp;
     EXPECT_EQ(FailureOf([&] { ftp.Connect(); }), "The server did not answer in time");
     EXPECT_EQ(recorder.events, (Events{"HostResolved", "ConnectionFailed"}));
     EXPECT_FALSE(ftp.Connected());

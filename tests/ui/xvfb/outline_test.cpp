@@ -33,6 +33,22 @@ QImage GrabScreen(const QRect& area) {
         .toImage();
 }
 
+// A window of the main window's size, filled with kFill and cut to the stored outline.
+struct ShapedWindow {
+    ShapedWindow() {
+        form.setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
+        QImage fill(layout::kWindowWidth, layout::kWindowHeight, QImage::Format_RGB32);
+        fill.fill(kFill);
+        cool.SetPicture(fill);
+        if (!cool.ReadMask2Property(StoredMask2(layout::kMask2Main), error) && error.empty()) {
+            error = "the stored outline was refused";
+        }
+    }
+    QWidget form;
+    TCoolForm cool{&form};
+    std::string error;
+};
+
 struct Sample {
     QPoint at;
     bool inside;
@@ -44,14 +60,9 @@ const Sample kSamples[] = {
 
 TEST(WindowOutline, TheServerShowsTheStoredOutline) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    QWidget form;
-    form.setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
-    TCoolForm cool(&form);
-    QImage fill(layout::kWindowWidth, layout::kWindowHeight, QImage::Format_RGB32);
-    fill.fill(kFill);
-    cool.SetPicture(fill);
-    std::string error;
-    ASSERT_TRUE(cool.ReadMask2Property(StoredMask2(layout::kMask2Main), error)) << error;
+    ShapedWindow window;
+    QWidget& form = window.form;
+    ASSERT_TRUE(window.error.empty()) << window.error;
     form.move(120, 80);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -97,14 +108,10 @@ TEST(WindowOutline, TheSkinnedMainWindowIsBorderlessAndShaped) {
 
 TEST(WindowOutline, DraggingTheBackgroundMovesTheRealWindow) {
     // No window manager runs on this server, so the move is the program's own fallback.
-    QWidget form;
-    form.setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
-    TCoolForm cool(&form);
-    QImage fill(layout::kWindowWidth, layout::kWindowHeight, QImage::Format_RGB32);
-    fill.fill(kFill);
-    cool.SetPicture(fill);
-    std::string error;
-    ASSERT_TRUE(cool.ReadMask2Property(StoredMask2(layout::kMask2Main), error)) << error;
+    ShapedWindow window;
+    QWidget& form = window.form;
+    TCoolForm& cool = window.cool;
+    ASSERT_TRUE(window.error.empty()) << window.error;
     form.move(100, 60);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
