@@ -39,7 +39,9 @@ void PrintTotals(long long total, long long received) {
 class PrintingFtpView : public net::FtpView {
 public:
     void SetStatusLine(const std::string& text) override { PrintStatus(text); }
-    void ShowMessage(const std::string& text) override { std::printf("message: %s\n", text.c_str()); }
+    void ShowMessage(const std::string& text) override {
+        std::printf("message: %s\n", text.c_str());
+    }
     void StartGauge(std::int64_t) override {}
     void ShowProgress(std::int64_t, const std::string&) override {}
     std::string FirstPendingName() const override { return {}; }

@@ -64,7 +64,8 @@ int RunPack(const std::vector<std::string>& args) {
             return Fail(kPack.name, "cannot read \"" + source.path + "\"");
         }
         const std::int64_t end = offset + static_cast<std::int64_t>(bytes.size());
-        if (end + static_cast<std::int64_t>(update::kPackageDirectorySize) > update::kMaxPackageSize) {
+        if (end + static_cast<std::int64_t>(update::kPackageDirectorySize) >
+            update::kMaxPackageSize) {
             out.Close();
             platform::RemoveFile(outPath);
             return Fail(kPack.name, "the package would exceed " +

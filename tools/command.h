@@ -28,6 +28,6 @@ int Usage(const Command& command);
 #define ORVANE_TOOL_CONCAT2(a, b) a##b
 #define ORVANE_TOOL_CONCAT(a, b) ORVANE_TOOL_CONCAT2(a, b)
 // ORVANE_TOOL_COMMAND(command): registers a `Command` defined in a cmd_*.cpp file.
-#define ORVANE_TOOL_COMMAND(command)                                                      \
-    [[maybe_unused]] static const bool ORVANE_TOOL_CONCAT(g_registered_, __LINE__) =      \
+#define ORVANE_TOOL_COMMAND(command)                                                 \
+    [[maybe_unused]] static const bool ORVANE_TOOL_CONCAT(g_registered_, __LINE__) = \
         ::orvane::tools::RegisterCommand(command)
