@@ -32,6 +32,16 @@ printf '\xB8\xFC\xD0\xC2\n%.0s' $(seq 40000) > big-expected.bin
 "$TOOL" big5togb < big.bin > big-out.bin
 cmp -s big-out.bin big-expected.bin || fail "large input differs"
 
+# Pairs across the 64 KiB pieces the input is read in: after one ASCII byte, 中 (A4 A4, whose
+# trail byte is also a lead byte) from an odd offset on, so a pair spans every piece border;
+# from a file and from stdin alike.
+{ printf 'x'; printf '\xA4\xA4%.0s' $(seq 50000); } > odd.bin
+{ printf 'x'; printf '\xD6\xD0%.0s' $(seq 50000); } > odd-expected.bin
+"$TOOL" big5togb odd.bin > odd-out.bin
+cmp -s odd-out.bin odd-expected.bin || fail "pairs across pieces (file) differ"
+"$TOOL" big5togb < odd.bin > odd-out.bin
+cmp -s odd-out.bin odd-expected.bin || fail "pairs across pieces (stdin) differ"
+
 # File arguments: each file in turn, "-" for stdin; a character is not joined across files.
 printf '\xB3\x73' > one.bin
 printf '\xBD\x75\xA4' > two.bin
