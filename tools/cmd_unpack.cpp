@@ -41,10 +41,13 @@ bool HasSize(const std::string& appDir, const std::string& name, std::int64_t si
            file.Size() == size;
 }
 
-// Why the folder could not be made: the nearest folder above it that exists is no folder,
-// or refuses the new one.
+// Why the folder could not be made: a file of its name, or one on the way, or the nearest
+// folder above it refuses the new one.
 std::string FolderReason(const std::string& path) {
     std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        return SystemReason(ENOTDIR);  // a file of that name is in the way
+    }
     std::filesystem::path missing(path);
     std::filesystem::path above = missing.parent_path();
     while (!above.empty() && !std::filesystem::exists(above, ec)) {

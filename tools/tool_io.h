@@ -23,13 +23,29 @@ inline std::string SystemReason(int error) {
     return std::generic_category().message(error);
 }
 
+// Why a path that does not exist cannot be reached: a file on the way where a folder
+// should be ("Not a directory"), or nothing there ("No such file or directory").
+inline std::string MissingReason(const std::filesystem::path& path) {
+    std::error_code ec;
+    for (std::filesystem::path above = path.parent_path(); !above.empty();
+         above = above.parent_path()) {
+        if (std::filesystem::exists(above, ec)) {
+            return SystemReason(std::filesystem::is_directory(above, ec) ? ENOENT : ENOTDIR);
+        }
+        if (above == above.parent_path()) {
+            break;
+        }
+    }
+    return SystemReason(ENOENT);
+}
+
 // Why the file cannot be read, in the system's words, found out after the failure: the
 // failed call itself does not say on every system.
 inline std::string ReadReason(const std::string& path) {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status)) {
-        return SystemReason(ENOENT);
+        return MissingReason(path);
     }
     if (std::filesystem::is_directory(status)) {
         return SystemReason(EISDIR);
@@ -56,7 +72,7 @@ inline std::string WriteReason(const std::string& path) {
     }
     const fs::file_status status = fs::status(folder, ec);
     if (!fs::exists(status)) {
-        return SystemReason(ENOENT);
+        return MissingReason(target);
     }
     if (!fs::is_directory(status)) {
         return SystemReason(ENOTDIR);

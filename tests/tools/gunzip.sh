@@ -67,6 +67,13 @@ expect_error 1 'orvane-tool gunzip: cannot read "folder": Is a directory' folder
 expect 1 'orvane-tool gunzip: cannot write "nodir/out.bin": No such file or directory' \
     gunzip one.gz nodir/out.bin
 expect 1 'orvane-tool gunzip: cannot write "folder": Is a directory' gunzip one.gz folder
+# A file on the way where a folder should be.
+expect_error 1 'orvane-tool gunzip: cannot read "plain.txt/a/b.gz": Not a directory' \
+    plain.txt/a/b.gz out.bin
+expect 1 'orvane-tool gunzip: cannot write "plain.txt/out.bin": Not a directory' \
+    gunzip one.gz plain.txt/out.bin
+expect 1 'orvane-tool gunzip: cannot write "plain.txt/a/out.bin": Not a directory' \
+    gunzip one.gz plain.txt/a/out.bin
 no_leftovers
 expect_error 2 "$(usage_error gunzip 'IN OUT')" one.gz
 echo "gunzip.sh: ok"

@@ -110,6 +110,8 @@ expect 1 'orvane-tool unpack: cannot read "missing.pak": No such file or directo
 "$TOOL" unpack game.pak new/game/dir 2> err || fail "missing folder: status $? $(cat err)"
 cmp new/game/dir/b.txt b.txt || fail "missing folder: b.txt not written below it"
 printf 'x' > plainfile
-expect 1 'orvane-tool unpack: cannot create the folder "plainfile/game": Not a directory' \
-    unpack game.pak plainfile/game
+for target in plainfile plainfile/game plainfile/game/deeper; do
+    expect 1 "orvane-tool unpack: cannot create the folder \"$target\": Not a directory" \
+        unpack game.pak "$target"
+done
 echo "unpack.sh: ok"
