@@ -140,11 +140,14 @@ int main(int argc, char** argv) {
     const std::string first = argv[1];
     if (IsHelp(first) || first == "help") {
         // "help COMMAND" is that command's help.
-        if (first == "help" && argc == 3) {
+        if (first == "help" && argc >= 3) {
             if (const Command* c = FindCommand(argv[2])) {
                 PrintCommandHelp(*c);
                 return 0;
             }
+            std::fprintf(stderr, "orvane-tool: unknown command '%s'\n\n", argv[2]);
+            PrintHelp(stderr);
+            return 2;
         }
         PrintHelp(stdout);
         return 0;

@@ -39,6 +39,10 @@ expect_usage() {
     grep -q '^usage: orvane-tool COMMAND' err || fail "$*: no help on stderr"
 }
 expect_usage
-expect_usage bogus
-head -n 1 err | grep -qx "orvane-tool: unknown command 'bogus'" || fail "unknown command: $(head -n 1 err)"
+for args in bogus 'help bogus'; do
+    # shellcheck disable=SC2086
+    expect_usage $args
+    head -n 1 err | grep -qx "orvane-tool: unknown command 'bogus'" ||
+        fail "$args: $(head -n 1 err)"
+done
 echo "help.sh: ok"
