@@ -92,7 +92,7 @@ private:
 
 // Connect, list, then download into the temporary file, as the check and the update run do.
 int GetOverFtp(const net::thostinfo& info, const std::string& name, ReplacingWriter& out,
-               const std::string& outPath) {
+               const std::string& outPath, const std::string& nativeOut) {
     net::FtpSharedState state;
     PrintingFtpView view;
     std::unique_ptr<net::FtpClient> client;
@@ -129,7 +129,7 @@ int GetOverFtp(const net::thostinfo& info, const std::string& name, ReplacingWri
     }
     PrintTotals(client->BytesTotal(), client->BytesRecvd());
     if (!out.Commit()) {
-        return Fail(kName, CannotWrite(outPath));
+        return Fail(kName, "cannot write \"" + outPath + "\": " + WriteReason(nativeOut));
     }
     return 0;
 }
@@ -151,7 +151,7 @@ std::string AttemptFailure(const net::HttpClient& client, const std::error_code&
 // The gets of HttpGetToStream, with the reason of each failed attempt said, then the body
 // to OUT.
 int GetOverHttp(const net::thostinfo& info, const std::string& name, ReplacingWriter& out,
-                const std::string& outPath) {
+                const std::string& outPath, const std::string& nativeOut) {
     net::HttpClient client;
     net::HttpWindowState state;
     PrintingHttpHandlers handlers(state, client);
@@ -177,7 +177,7 @@ int GetOverHttp(const net::thostinfo& info, const std::string& name, ReplacingWr
     }
     const std::string body = client.TakeBody();
     if (!out.Write(body) || !out.Commit()) {
-        return Fail(kName, CannotWrite(outPath));
+        return Fail(kName, "cannot write \"" + outPath + "\": " + WriteReason(nativeOut));
     }
     if (client.ByteTotal() != client.BytesReceived()) {
         std::fprintf(stderr,
@@ -201,6 +201,36 @@ bool NumberField(const std::string& line, int n, const char* what, int& value,
                   ") of the server line: " + Printable(e.what()) + "; " + kLineForm;
         return false;
     }
+}
+
+// What is wrong with the host field, or "". For an HTTP server the part before any '/' is
+// the host, with an optional ":PORT" of 1 to 65535 (the port the get then uses); an FTP
+// server's host is a name or address alone, its port being field 3.
+std::string HostFieldProblem(const std::string& host, bool ftp) {
+    const std::string authority = host.substr(0, host.find('/'));
+    const std::size_t colon = authority.find(':');
+    if (authority.empty() || colon == 0) {
+        return "it names no host";
+    }
+    if (colon == std::string::npos) {
+        return {};
+    }
+    if (ftp) {
+        return "an FTP server's port is field 3, not part of the host";
+    }
+    const std::string port = authority.substr(colon + 1);
+    long value = 0;
+    for (const char c : port) {
+        if (c < '0' || c > '9' || value > 65535) {
+            value = -1;
+            break;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (port.empty() || value < 1 || value > 65535) {
+        return "the port after ':' must be a number from 1 to 65535";
+    }
+    return {};
 }
 
 int Run(const std::vector<std::string>& args);
@@ -254,6 +284,10 @@ int Run(const std::vector<std::string>& args) {
         !NumberField(line, 4, "time-out in milliseconds", timeOut, message)) {
         return Fail(kName, message);
     }
+    if (const std::string problem = HostFieldProblem(host, port == kFtpPort); !problem.empty()) {
+        return Fail(kName, "field 2 (host) of the server line is \"" + Printable(host) +
+                               "\": " + problem + "; " + kLineForm);
+    }
     if (name.empty()) {
         return UsageError(kCommand, "NAME is empty");
     }
@@ -262,9 +296,10 @@ int Run(const std::vector<std::string>& args) {
         host, update::GetField(3, line), update::GetField(4, line), update::GetField(5, line), "");
 
     // Checked before the transfer: a download that cannot be kept is not worth waiting for.
-    ReplacingWriter out(platform::NativePath(outPath));
-    if (platform::DirectoryExists(platform::NativePath(outPath)) || !out.Open()) {
-        return Fail(kName, CannotWrite(outPath));
+    const std::string nativeOut = platform::NativePath(outPath);
+    ReplacingWriter out(nativeOut);
+    if (platform::DirectoryExists(nativeOut) || !out.Open()) {
+        return Fail(kName, "cannot write \"" + outPath + "\": " + WriteReason(nativeOut));
     }
     const std::string limit =
         info.timeOut > 0 ? std::to_string(info.timeOut) + " ms" : std::string("none");
@@ -272,7 +307,7 @@ int Run(const std::vector<std::string>& args) {
         std::printf("server: %s port 21 over FTP, user %s, time-out %s\n",
                     Printable(info.host).c_str(), Printable(info.userId).c_str(), limit.c_str());
         out.HandOver();
-        return GetOverFtp(info, name, out, outPath);
+        return GetOverFtp(info, name, out, outPath, nativeOut);
     }
     std::printf("server: %s over HTTP, time-out %s\n",
                 Printable(net::MakeHttpBaseUrl(info.host)).c_str(), limit.c_str());
@@ -282,7 +317,7 @@ int Run(const std::vector<std::string>& args) {
              "the get goes to " +
                  Printable(net::MakeHttpBaseUrl(info.host)));
     }
-    return GetOverHttp(info, name, out, outPath);
+    return GetOverHttp(info, name, out, outPath, nativeOut);
 }
 
 }  // namespace

@@ -89,6 +89,14 @@ check_line "Local 127.0.0.1 80 500" "the server line has 4 fields, not 5; $form"
 check_line "127.0.0.1" "the server line has 1 field, not 5; $form"
 check_line "" "the server line has 0 fields, not 5; $form"
 check_line "end" "\"end\" closes the server list and names no server; $form"
+for host in 127.0.0.1:http 127.0.0.1:0 127.0.0.1:65536 127.0.0.1: 127.0.0.1:99999999999999999999; do
+    check_line "Web $host 80 500 guest" \
+        "field 2 (host) of the server line is \"$host\": the port after ':' must be a number from 1 to 65535; $form"
+done
+check_line "Web :8080 80 500 guest" \
+    "field 2 (host) of the server line is \":8080\": it names no host; $form"
+check_line "Main 127.0.0.1:21 21 500 anonymous" \
+    "field 2 (host) of the server line is \"127.0.0.1:21\": an FTP server's port is field 3, not part of the host; $form"
 check_line "Web https://127.0.0.1 443 500 guest" \
     "field 2 (host) of the server line is \"https://127.0.0.1\": give the host name alone, without a scheme (https is not supported); $form"
 
