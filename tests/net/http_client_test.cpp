@@ -223,13 +223,16 @@ TEST_F(HttpClientTest, BrokenRepliesFailAfterClosing) {
         }
         EXPECT_FALSE(client.Connected());
     }
-    // The client's error is the text the user sees.
+    // The error raised is the text the user sees: the server, the cause, what to do.
     server.Push({FakeHttpServer::Send(longLine)});
     try {
         client.Get(Url());
         ADD_FAILURE() << "no error";
     } catch (const orvane::Error& e) {
-        EXPECT_STREQ(e.what(), "The server sent a header line longer than 65536 bytes");
+        EXPECT_EQ(e.what(), "127.0.0.1:" + std::to_string(server.Port()) +
+                                ": The server sent a header line longer than 65536 bytes. It "
+                                "does not behave as an update server; try another server, or "
+                                "tell its operator.");
     }
 }
 
