@@ -695,17 +695,17 @@ TEST_F(FtpClientTest, StraysThatKeepComingDoNotHoldTheWaitPastTheTimeOut) {
 }
 
 TEST_F(FtpClientTest, ADownloadSlowerThanOneTimeOutSucceedsWhileEachBlockComesInTime) {
-    // Eight blocks 150 ms apart take over a second in all; the time-out is one second and
-    // bounds each gap, not the whole download.
+    // Eight blocks 100 ms apart take 700 ms in all; the time-out is half a second and bounds
+    // each gap, not the whole download.
     std::string body;
     for (int i = 0; i < 8 * 1000; ++i) {
         body += static_cast<char>('a' + i % 26);
     }
     Response retr = Sends("150 x (8000 bytes)\r\n", body, "226 OK\r\n");
     retr.transfer->blockSize = 1000;
-    retr.transfer->blockGapMs = 150;
+    retr.transfer->blockGapMs = 100;
     server.On("RETR", retr);
-    LogIn(1000);
+    LogIn(500);
     client.Download("x", dir.Path() + "x");
     EXPECT_EQ(dir.Read("x"), body);
     EXPECT_EQ(client.BytesTotal(), 8000);
