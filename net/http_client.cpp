@@ -220,14 +220,9 @@ std::error_code HttpClient::ReadBody(std::string rest, std::uint64_t bound) {
         return make_error_code(error);
     };
     try {
-<<<<<<< HEAD
-        m_body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-            std::max<std::uint64_t>(m_byteTotal, rest.size()), kMaxBodyReserve)));
-=======
         // An announced size is reserved for ahead (it is within the limit); otherwise room
         // doubles as the body arrives, never beyond the bound.
         Reserve(m_body, m_sizeAnnounced ? static_cast<std::size_t>(m_byteTotal) : 0);
->>>>>>> fix-net
     } catch (const std::exception&) {
         return fail(HttpError::BodyTooLarge);
     }

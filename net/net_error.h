@@ -19,13 +19,10 @@ enum class NetError {
     FileNotWritten,      // a block could not be written to the local file
     LineBreakInCommand,  // a command argument holds CR, LF or NUL and would split the command
     ListingTooLong,      // a name list passed its size limit
-<<<<<<< HEAD
-=======
-    Busy,               // an operation was started while another one runs on the client
-    WatchedReadable,    // a read ended because the watched socket became readable (internal)
-    RefusedInTransfer,  // the server failed the transfer on the control connection while
-                        // the data connection was open (internal: its reply is the text)
->>>>>>> fix-net
+    Busy,                // an operation was started while another one runs on the client
+    WatchedReadable,     // a read ended because the watched socket became readable (internal)
+    RefusedInTransfer,   // the server failed the transfer on the control connection while
+                         // the data connection was open (internal: its reply is the text)
 };
 
 const std::error_category& NetErrorCategory();
