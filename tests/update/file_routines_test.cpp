@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/pump.h"
+#include "tests/support/big5_names.h"
 #include "tests/support/temp_dir.h"
 #include "update/file_routines.h"
 
@@ -218,6 +220,44 @@ TEST_F(FileRoutinesTest, OverwriteFileReplacesTheWholeContent) {
     ASSERT_TRUE(OverwriteFile(Path("data\\b.dat"), std::string("x\0y", 3)));
     EXPECT_EQ(dir.Read("data/b.dat"), std::string("x\0y", 3));
     EXPECT_FALSE(OverwriteFile(Path("missing\\c.dat"), "x"));
+}
+
+// The names of a list, applied as the update run applies them: the folders MakeDirs makes and
+// the files written are the ones named, Big5 characters ending in 0x5C included.
+TEST_F(FileRoutinesTest, Big5NamesOfAListMakeTheirOwnFoldersOnly) {
+    ORVANE_REQUIRE_BIG5_NAMES();
+    const std::string names[] = {test::kBig5GongNeng, test::kBig5ShuoMingXuX,
+                                 test::kBig5Gong + "\\" + test::kBig5Gong, "plain\\a.dat"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        MakeDirs(Path(name));
+        EXPECT_TRUE(WriteNewFile(Path(name), name));
+        std::string back;
+        EXPECT_TRUE(LoadFile(Path(name), back));
+        EXPECT_EQ(back, name);
+    }
+    EXPECT_EQ(
+        test::FilesBelowUtf8(dir.Path()),
+        (std::map<std::string, std::string>{{test::kUtf8GongNeng, names[0]},
+                                            {test::kUtf8ShuoMingXuX, names[1]},
+                                            {test::kUtf8Gong + "/" + test::kUtf8Gong, names[2]},
+                                            {"plain/a.dat", names[3]}}));
+#ifndef _WIN32
+    // Below a game folder whose native name is UTF-8 (whose bytes look like lead bytes).
+    const std::string native = Path("u/" + test::kUtf8Gong + "/");
+    fs::create_directories(native);
+    MakeDirs(native + test::kBig5Gong + "\\c.dat");
+    EXPECT_TRUE(WriteNewFile(native + test::kBig5Gong + "\\c.dat", "c"));
+    EXPECT_EQ(dir.Read("u/" + test::kUtf8Gong + "/" + test::kUtf8Gong + "/c.dat"), "c");
+    fs::remove_all(Path("u"));
+#endif
+    // The list itself, saved and read back under a Big5 folder name.
+    MakeDirs(Path(test::kBig5Gong + "\\update2.dat"));
+    ASSERT_TRUE(SaveList({"AVWSEN", test::kBig5ShuoMingXuX + " 1"},
+                         Path(test::kBig5Gong + "\\update2.dat")));
+    std::vector<std::string> list;
+    ASSERT_TRUE(LoadListWithRetries(list, Path(test::kBig5Gong + "\\update2.dat")));
+    EXPECT_EQ(list, (std::vector<std::string>{"AVWSEN", test::kBig5ShuoMingXuX + " 1"}));
 }
 
 }  // namespace

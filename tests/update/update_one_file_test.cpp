@@ -14,6 +14,7 @@
 
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "tests/support/big5_names.h"
 #include "tests/support/gzip_writer.h"
 #include "tests/support/recording_prompt.h"
 #include "tests/support/temp_dir.h"
@@ -388,6 +389,16 @@ std::vector<Row> Rows() {
          {},
          {}},
 
+        {"http package member cannot be written",
+         true,
+         "C p.gz pack.pak 5 $",
+         "p.gz",
+         [](UpdateOneFileTest& t) { t.Block("m2.txt"); },
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {{"data/m1.dat", "member one"}},
+         {"pack.pak"}},
+
         // Entries that are never applied, and fetch nothing.
         {"unknown type",
          false,
@@ -602,6 +613,28 @@ TEST_F(UpdateOneFileTest, FtpGzipDownloadGoesToTheRemoteNameBesideTheGameFiles) 
     EXPECT_EQ(transfer.requests, (std::vector<std::string>{"patch\\a.gz"}));
     EXPECT_EQ(Game("new.dat"), kAlpha);
     EXPECT_FALSE(InGame("patch/a.gz"));
+}
+
+// Names whose double-byte characters end in the byte of a backslash land on their own files,
+// under both transfers, with nothing left beside them.
+TEST_F(UpdateOneFileTest, Big5NamesLandOnTheirOwnFiles) {
+    ORVANE_REQUIRE_BIG5_NAMES();
+    for (const bool http : {false, true}) {
+        SCOPED_TRACE(http ? "http" : "ftp");
+        transfer.http = http;
+        fs::remove_all(appDir);
+        fs::create_directories(appDir);
+        lists->LocalList = {"AVWSEN", ""};
+        EXPECT_EQ(Apply(Entry("O b.txt " + test::kBig5GongNeng + " 1 $", "b.txt")).outcome,
+                  EntryOutcome::Applied);
+        EXPECT_EQ(Apply(Entry("E a.gz " + test::kBig5ShuoMingXuX + " 1 $", "a.gz")).outcome,
+                  EntryOutcome::Applied);
+        EXPECT_EQ(test::FilesBelowUtf8(appDir),
+                  (std::map<std::string, std::string>{{test::kUtf8GongNeng, kPlain},
+                                                      {test::kUtf8ShuoMingXuX, kAlpha}}));
+        EXPECT_EQ(lists->LocalList,
+                  (Lines{"AVWSEN", "", test::kBig5GongNeng + " 1", test::kBig5ShuoMingXuX + " 1"}));
+    }
 }
 
 }  // namespace
