@@ -70,10 +70,10 @@ bool LoadFile(const std::string& path, std::string& buffer) {
 }
 
 bool LoadFileWithRetries(const std::string& path, std::string& buffer) {
-    const std::string nativePath = platform::NativePath(path);
     for (int attempt = 0; attempt < kLoadAttempts; ++attempt) {
         platform::Pump();
-        if (LoadOnce(nativePath, buffer)) {
+        // Resolved afresh each time: the file may appear meanwhile, spelt in another case.
+        if (LoadOnce(platform::NativePath(path), buffer)) {
             return true;
         }
         platform::WaitPumping(kLoadRetryWaitMs);

@@ -5,8 +5,13 @@
 #include "platform/ascii.h"
 #include "platform/file.h"
 #include "platform/paths.h"
+#include "update/gzip_buffer.h"
 
 namespace orvane::update {
+
+static_assert(std::uint64_t{kDefaultMaxFileMB} << 20 == kDefaultGunzipLimitBytes,
+              "the setting's default is the decoder's");
+
 namespace {
 
 std::string_view TrimBlanks(std::string_view s) {

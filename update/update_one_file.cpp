@@ -214,7 +214,7 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
                 return NotApplied(entry, localPath + " could not be written");
             }
         } else {
-            const std::string decoded = GunzipBuffer(*target.httpBuffer);
+            const std::string decoded = GunzipBuffer(*target.httpBuffer, target.gunzipLimitBytes);
             if (type == FileType::GzipFile) {
                 if (!OverwriteFile(localPath, decoded)) {
                     return NotApplied(entry, localPath + " could not be written");

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
+#include "platform/paths.h"
 #include "platform/pump.h"
 #include "tests/support/big5_names.h"
 #include "tests/support/temp_dir.h"
@@ -93,6 +95,47 @@ TEST_F(FileRoutinesTest, LoadFileWithRetriesReadsAFileThatAppearsLater) {
     ASSERT_TRUE(LoadFileWithRetries(Path("late.dat"), buffer));
     EXPECT_EQ(buffer, "late");
     EXPECT_GE(pump.Calls(), 3);
+}
+
+// A file that cannot be read at first and can be later is read by a later attempt: one held
+// open without sharing (Windows refuses the read while it is), one that appears in another
+// case than the name asks for, and a folder replaced by the file.
+TEST_F(FileRoutinesTest, LoadFileWithRetriesReadsAFileThatBecomesReadable) {
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        std::function<void()> atThirdPump;
+    };
+    platform::File holder;
+    const Case cases[] = {
+        {"held open without sharing",
+         [&] {
+             dir.Write("held.dat", "data");
+             ASSERT_TRUE(holder.Open(platform::NativePath(Path("held.dat")),
+                                     platform::OpenMode::ReadWrite, platform::ShareMode::None));
+         },
+         [&] { holder.Close(); }},
+        {"appears in another case", [] {}, [&] { dir.Write("held.DAT", "data"); }},
+        {"a folder, then the file", [&] { fs::create_directory(Path("held.dat")); },
+         [&] {
+             fs::remove(Path("held.dat"));
+             dir.Write("held.dat", "data");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("held.dat"));
+        fs::remove_all(Path("held.DAT"));
+        c.before();
+        ScopedPump pump([&](int call) {
+            if (call == 3) {
+                c.atThirdPump();
+            }
+        });
+        std::string buffer;
+        EXPECT_TRUE(LoadFileWithRetries(Path("Held.dat"), buffer));
+        EXPECT_EQ(buffer, "data");
+    }
 }
 
 TEST_F(FileRoutinesTest, LoadersGiveUpAndLeaveTheirTargetAlone) {

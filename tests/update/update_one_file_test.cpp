@@ -580,6 +580,30 @@ TEST_F(UpdateOneFileTest, DamagedGzipOverHttpRaisesDataError) {
     EXPECT_EQ(lists->LocalList, kUnchanged);
 }
 
+TEST_F(UpdateOneFileTest, DataDecodingPastTheLimitOverHttpEndsTheRun) {
+    transfer.http = true;
+    const std::string big(64 * 1024, 'z');
+    transfer.served["big.gz"] = test::ZlibGzip(big);
+    transfer.served["bigpack.gz"] = test::ZlibGzip(BuildPackage({{"big.dat", big}}));
+    for (const std::string entry : {"E big.gz big.dat 2 $", "C bigpack.gz pack.pak 2 $"}) {
+        const std::string remote = entry.substr(2, entry.find(' ', 2) - 2);
+        SCOPED_TRACE(entry);
+        UpdateTarget target{appDir, &transfer, &httpBuffer,
+                            [this] { return lists ? &lists->LocalList : nullptr; }};
+        target.gunzipLimitBytes = big.size() - 1;
+        try {
+            UpdateOneFile(Entry(entry, remote), target);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), GunzipLimitText(big.size() - 1));
+        }
+        // Within the limit the file is taken.
+        target.gunzipLimitBytes = big.size() + kPackageDirectorySize;
+        EXPECT_EQ(UpdateOneFile(Entry(entry, remote), target).outcome, EntryOutcome::Applied);
+    }
+    EXPECT_EQ(Game("big.dat"), big);
+}
+
 TEST_F(UpdateOneFileTest, ListsFreedWhileTheTransferWaitsAreNotTouched) {
     for (const bool http : {false, true}) {
         SCOPED_TRACE(http ? "http" : "ftp");
