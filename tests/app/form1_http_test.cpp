@@ -161,6 +161,34 @@ TEST(TForm1HttpTest, AnExitConfirmedDuringTheRunStopsItAndRecordsWhatWasApplied)
     EXPECT_NE(f.form->Stage, kStageUpdated);
 }
 
+TEST(TForm1HttpTest, AnExitConfirmedDuringTheCheckStopsItBeforeTheNextServer) {
+    FakeHttpServer refusing(false);
+    FakeHttpServer live;
+    live.Push(Ok(UpdateList(kFileB.size())));
+    FormFixture f;
+    WriteServers(f, refusing, live);
+    f.Create();
+    f.form->FormShow();
+    // The exit button is pressed while the first server is being tried.
+    bool handled = false;
+    test::ScopedPump pump([&] {
+        if (!handled) {
+            handled = true;
+            f.prompt.answers = {true};
+            f.form->Button4Click();
+        }
+    });
+    f.form->Timer1Timer();
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(f.form->AbortRequested);
+    EXPECT_EQ(f.view.closeRequests, 1);
+    EXPECT_EQ(live.Connections(), 0);
+    EXPECT_TRUE(f.prompt.Texts("message").empty());
+    EXPECT_FALSE(f.form->Lists);
+    EXPECT_FALSE(f.dir.Exists("update2.dat"));
+    EXPECT_EQ(f.form->LastCheck, CheckOutcome::NotRun);
+}
+
 // A game directory that is up to date with the server's list.
 void MakeUpToDate(FormFixture& f) {
     f.dir.Write("update2.dat", "AVWSEN\r\n\r\na.txt 1\r\ndata\\b.txt 7\r\n");
