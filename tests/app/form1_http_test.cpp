@@ -238,6 +238,37 @@ TEST(TForm1HttpTest, AForcedRunWhoseListFetchFailsShowsBusyAndChangesNothing) {
     EXPECT_EQ(f.view.closeRequests, 0);
 }
 
+TEST(TForm1HttpTest, AnExitDuringAForcedRunSavesWhatTheRunAppliedSoFar) {
+    FakeHttpServer refusing(false);
+    FakeHttpServer live;
+    live.Push(Ok(UpdateList(kFileB.size())));
+    live.Push(Ok(UpdateList(kFileB.size())));
+    live.Push(Ok(kFileA));
+    live.Push(Ok(kFileB));
+    FormFixture f;
+    WriteServers(f, refusing, live);
+    // Installed versions newer than the server's: the forced run puts the server's back.
+    f.dir.Write("update2.dat", "AVWSEN\r\na.txt 9\r\ndata\\b.txt 9\r\n");
+    f.CreateAndCheck();
+    ASSERT_EQ(f.form->Stage, kStageNothingToUpdate);
+    ASSERT_TRUE(f.form->LocalListSaved);
+    bool firstDone = false;
+    f.view.onEntryDone = [&](const EntryProgress&) { firstDone = true; };
+    bool handled = false;
+    test::ScopedPump pump([&] {
+        if (firstDone && !handled) {
+            handled = true;
+            f.prompt.answers = {true};
+            f.form->Button4Click();
+        }
+    });
+    f.prompt.answers = {true};
+    f.form->Image1MouseUp();
+    ASSERT_TRUE(handled);
+    // a.txt now holds version 1 and b.txt was not fetched again: the list says exactly that.
+    EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\n");
+}
+
 TEST(TForm1HttpTest, AForcedRunFetchesEverythingAgainAndRewritesTheLocalList) {
     FakeHttpServer refusing(false);
     FakeHttpServer live;
