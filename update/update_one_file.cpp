@@ -40,10 +40,6 @@ FileType TypeOf(std::string_view letter) {
     }
 }
 
-// A plain file over FTP is downloaded beside its target under this suffix and put in place
-// only once its size is right, so a short download never replaces a working file.
-constexpr std::string_view kDownloadSuffix = ".orvane-download";
-
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
@@ -174,8 +170,17 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
             return NotApplied(entry, SizeMismatch(size, got.BytesReceived));
         }
     } else {
-        downloaded = type == FileType::PlainFile ? localPath + std::string(kDownloadSuffix)
-                                                 : target.appDir + entry.remoteName;
+        if (type == FileType::PlainFile) {
+            // A plain file is downloaded to a new file beside its target and put in place only
+            // once its size is right, so a short download never replaces a working file.
+            platform::File reserved;
+            if (!OpenTemporaryBeside(platform::NativePath(localPath), reserved, downloaded)) {
+                return InUse(entry, localPath);
+            }
+            reserved.Close();
+        } else {
+            downloaded = target.appDir + entry.remoteName;
+        }
         std::int64_t received = 0;
         try {
             received = transfer.Download(entry.remoteName, downloaded);

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,17 @@ public:
 
     std::string Game(const std::string& relative) const { return root.Read("game/" + relative); }
     bool InGame(const std::string& relative) const { return root.Exists("game/" + relative); }
+
+    // Temporary files left below the game folder ("<name>.new<n>").
+    std::vector<std::string> Temporaries() const {
+        std::vector<std::string> found;
+        for (const auto& file : fs::recursive_directory_iterator(appDir)) {
+            if (std::regex_search(file.path().filename().string(), std::regex(R"(\.new[0-9]+$)"))) {
+                found.push_back(file.path().string());
+            }
+        }
+        return found;
+    }
 
     // Makes `relative` a folder with a file inside, so no file of that name can be written.
     void Block(const std::string& relative) const { root.Write("game/" + relative + "/keep", "x"); }
@@ -146,7 +158,7 @@ std::vector<Row> Rows() {
          EntryOutcome::Applied,
          {"AVWSEN", "data\\a.dat 1", "b.txt 1", "sub\\dir\\b.txt 7"},
          {{"sub/dir/b.txt", kPlain}},
-         {"sub/dir/b.txt.orvane-download"}},
+         {}},
         {"ftp plain changed",
          false,
          "U 2 O b.txt b.txt 3 $",
@@ -230,7 +242,7 @@ std::vector<Row> Rows() {
          EntryOutcome::NotApplied,
          kUnchanged,
          {{"data/a.dat", kOldA}},
-         {"data/a.dat.orvane-download"}},
+         {}},
         {"ftp byte total disagrees",
          false,
          "E a.gz new.dat 2 $",
@@ -348,7 +360,7 @@ std::vector<Row> Rows() {
          EntryOutcome::FileInUse,
          kUnchanged,
          {},
-         {"b.txt.orvane-download"}},
+         {}},
         {"ftp package member in use",
          false,
          "C p.gz pack.pak 5 $",
@@ -495,6 +507,7 @@ TEST_P(UpdateOneFileTable, AppliesAndRecordsOnlyWhatWasWritten) {
     for (const std::string& file : row.absent) {
         EXPECT_FALSE(InGame(file)) << file;
     }
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, UpdateOneFileTable, ::testing::ValuesIn(Rows()),
@@ -564,7 +577,7 @@ TEST_F(UpdateOneFileTest, AFailedDownloadRaisesTheServersReplyAndLeavesTheOldFil
         }
     }
     EXPECT_EQ(Game("data/a.dat"), kOldA);
-    EXPECT_FALSE(InGame("data/a.dat.orvane-download"));
+    EXPECT_EQ(Temporaries(), Lines{});
     EXPECT_EQ(lists->LocalList, kUnchanged);
 }
 
@@ -613,7 +626,7 @@ TEST_F(UpdateOneFileTest, ListsFreedWhileTheTransferWaitsAreNotTouched) {
         transfer.whileWaiting = [this] { lists.reset(); };
         EXPECT_EQ(Apply(Entry("O b.txt new.txt 2 $", "b.txt")).outcome, EntryOutcome::ListGone);
         EXPECT_FALSE(InGame("new.txt"));
-        EXPECT_FALSE(InGame("new.txt.orvane-download"));
+        EXPECT_EQ(Temporaries(), Lines{});
         transfer.whileWaiting = nullptr;
         // Without lists nothing is fetched at all.
         const std::size_t requests = transfer.requests.size();

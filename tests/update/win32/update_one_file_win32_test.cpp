@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "platform/file.h"
@@ -61,7 +63,10 @@ TEST(UpdateOneFileWin32, AGameFileHeldOpenIsNeverRecorded) {
 
         EXPECT_EQ(dir.Read("data/a.dat"), "old");
         EXPECT_EQ(localList, (LineList{"AVWSEN", "data\\a.dat 1"}));
-        EXPECT_FALSE(dir.Exists("data/a.dat.orvane-download"));
+        // Nothing is left beside the game file but the file itself.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() + "data"),
+                                std::filesystem::directory_iterator()),
+                  1);
     }
 }
 
