@@ -117,8 +117,8 @@ struct Xcb {
     int (*queryTreeChildrenLength)(const QueryTreeReply*) = nullptr;
     Cookie (*sendEvent)(Connection*, std::uint8_t, Window, std::uint32_t, const char*) = nullptr;
     Cookie (*mapWindow)(Connection*, Window) = nullptr;
-    Cookie (*configureWindow)(Connection*, Window, std::uint16_t, const void*) = nullptr;
-    int (*flush)(Connection*) = nullptr;
+    Cookie (*configureWindowChecked)(Connection*, Window, std::uint16_t, const void*) = nullptr;
+    GenericError* (*requestCheck)(Connection*, Cookie) = nullptr;
 
     ~Xcb() {
         if (library)
@@ -150,7 +150,8 @@ struct Xcb {
                Resolve(queryTreeChildren, "xcb_query_tree_children") &&
                Resolve(queryTreeChildrenLength, "xcb_query_tree_children_length") &&
                Resolve(sendEvent, "xcb_send_event") && Resolve(mapWindow, "xcb_map_window") &&
-               Resolve(configureWindow, "xcb_configure_window") && Resolve(flush, "xcb_flush");
+               Resolve(configureWindowChecked, "xcb_configure_window_checked") &&
+               Resolve(requestCheck, "xcb_request_check");
     }
 };
 
@@ -248,8 +249,11 @@ public:
         }
         m_xcb.mapWindow(m_connection, window);
         const std::uint32_t above = kStackModeAbove;
-        m_xcb.configureWindow(m_connection, window, kConfigWindowStackMode, &above);
-        m_xcb.flush(m_connection);
+        // Waiting for the last request's answer means the server has handled all of them by
+        // the time this copy ends.
+        std::free(m_xcb.requestCheck(
+            m_connection,
+            m_xcb.configureWindowChecked(m_connection, window, kConfigWindowStackMode, &above)));
     }
 
 private:
