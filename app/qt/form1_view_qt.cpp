@@ -22,6 +22,9 @@
 namespace orvane::app {
 
 QtForm1View::QtForm1View(ui::TForm1View& window) : m_window(window) {
+    // The title a second copy looks for (the designed caption is "update").
+    m_window.setWindowTitle(QString::fromUtf8(kMainWindowTitle.data(),
+                                              static_cast<qsizetype>(kMainWindowTitle.size())));
     m_window.Gauge1->setRange(0, kGaugeSteps);
     m_window.Gauge1->setValue(0);
 }

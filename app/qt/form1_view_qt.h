@@ -29,7 +29,7 @@ public:
     // The number of steps of the gauge: a byte total of any size is scaled to it.
     static constexpr int kGaugeSteps = 10000;
 
-    // `window` must outlive this object.
+    // Titles the window kMainWindowTitle. `window` must outlive this object.
     explicit QtForm1View(ui::TForm1View& window);
     ~QtForm1View() override;
 

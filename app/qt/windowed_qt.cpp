@@ -44,8 +44,6 @@ int RunWindowed(const Options& options) {
     int code = 1;
     try {
         ui::TForm1View window;
-        window.setWindowTitle(QString::fromUtf8(kMainWindowTitle.data(),
-                                                static_cast<qsizetype>(kMainWindowTitle.size())));
         dialogs.SetMainWindow(&window);
         QtForm1View view(window);
         TForm1 form(view, options.appDir);
