@@ -13,8 +13,8 @@
 
 #include "app/qt/form1_view_qt.h"
 #include "app/tform1.h"
-#include "ui/image_button.h"
-#include "ui/main_window_view.h"
+#include "ui/qt/image_button.h"
+#include "ui/qt/main_window_view.h"
 
 namespace orvane::app {
 

@@ -15,8 +15,8 @@
 
 #include "app/tform1.h"
 #include "ui/dialogs_charset.h"
-#include "ui/image_button.h"
-#include "ui/main_window_view.h"
+#include "ui/qt/image_button.h"
+#include "ui/qt/main_window_view.h"
 #include "ui/web_links.h"
 
 namespace orvane::app {

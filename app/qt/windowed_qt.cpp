@@ -14,10 +14,10 @@
 #include "platform/error.h"
 #include "platform/user_prompt.h"
 #include "ui/dialogs.h"
-#include "ui/dialogs_qt.h"
-#include "ui/main_window_view.h"
-#include "ui/qt_prompt.h"
-#include "ui/qt_pump.h"
+#include "ui/qt/dialogs_qt.h"
+#include "ui/qt/main_window_view.h"
+#include "ui/qt/qt_prompt.h"
+#include "ui/qt/qt_pump.h"
 
 namespace orvane::app {
 

@@ -28,9 +28,9 @@
 #include "tests/support/recording_prompt.h"
 #include "tests/support/temp_dir.h"
 #include "ui/dialogs.h"
-#include "ui/image_button.h"
-#include "ui/main_window_view.h"
-#include "ui/qt_pump.h"
+#include "ui/qt/image_button.h"
+#include "ui/qt/main_window_view.h"
+#include "ui/qt/qt_pump.h"
 
 namespace orvane::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/agreement_dialog.h"
+#include "ui/qt/agreement_dialog.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -7,9 +7,9 @@
 
 #include "platform/user_prompt.h"
 #include "ui/dialogs_charset.h"
-#include "ui/image_button.h"
-#include "ui/qt_prompt.h"
-#include "ui/skin.h"
+#include "ui/qt/image_button.h"
+#include "ui/qt/qt_prompt.h"
+#include "ui/qt/skin.h"
 #include "ui/skin_layout.h"
 #include "ui/text/language.h"
 #include "ui/text/messages.h"

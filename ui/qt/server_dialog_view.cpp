@@ -1,16 +1,16 @@
-#include "ui/server_dialog_view.h"
+#include "ui/qt/server_dialog_view.h"
 
 #include <QListWidget>
 
 #include "platform/error.h"
 #include "platform/user_prompt.h"
-#include "ui/cool_form.h"
-#include "ui/image_button.h"
-#include "ui/skin.h"
-#include "ui/skin_controls.h"
-#include "ui/skin_description.h"
+#include "ui/qt/cool_form.h"
+#include "ui/qt/image_button.h"
+#include "ui/qt/skin.h"
+#include "ui/qt/skin_controls.h"
+#include "ui/qt/skin_description_qt.h"
+#include "ui/qt/skin_style.h"
 #include "ui/skin_layout.h"
-#include "ui/skin_style.h"
 
 namespace orvane::ui {
 
@@ -28,10 +28,10 @@ TForm2View::TForm2View(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromStdString(form.caption));
     setFixedSize(form.width, form.height);
     setModal(true);
-    if (form.color.isValid()) {
+    if (form.color.valid) {
         // The background is narrower than the window: the strip it leaves shows this colour.
         QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, form.color);
+        palette.setColor(QPalette::Window, ToQColor(form.color));
         setPalette(palette);
         setAutoFillBackground(true);
     }
@@ -49,7 +49,7 @@ TForm2View::TForm2View(QWidget* parent) : QDialog(parent) {
     ListBox1 = new QListWidget(this);
     ApplyPlacement(ListBox1, list);
     if (list.font)
-        ListBox1->setFont(*list.font);
+        ListBox1->setFont(ToQFont(*list.font));
     ListBox1->setUniformItemSizes(true);
     ListBox1->setStyleSheet(ListStyleSheet(list.itemHeight));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,7 +1,7 @@
-#include "ui/dialogs_qt.h"
+#include "ui/qt/dialogs_qt.h"
 
-#include "ui/agreement_dialog.h"
-#include "ui/server_dialog.h"
+#include "ui/qt/agreement_dialog.h"
+#include "ui/qt/server_dialog.h"
 
 namespace orvane::ui {
 

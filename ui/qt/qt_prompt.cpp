@@ -1,4 +1,4 @@
-#include "ui/qt_prompt.h"
+#include "ui/qt/qt_prompt.h"
 
 #include <QMessageBox>
 #include <QStringDecoder>

@@ -5,12 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::ui {
+#include "ui/skin_files.h"
+#include "ui/stored_resources.h"
 
-// The file that a skin name names: `appDir` (native, with its trailing separator) followed by
-// a relative name with backslashes, such as "Ftp\\FTP_cool_a_D_001b.bmp". Folder and file
-// names are matched without regard to case, so "Ftp" and "FTP" name one folder.
-std::string SkinFilePath(const std::string& appDir, std::string_view relativeName);
+namespace orvane::ui {
 
 // A path in the file system's encoding as a QString (for Qt APIs and messages).
 QString PathToQString(const std::string& nativePath);
@@ -27,9 +25,6 @@ QImage DecodeBitmap(std::string_view bytes, std::string_view name);
 // LoadBitmapFile(SkinFilePath(appDir, relativeName)).
 QImage LoadSkinBitmap(const std::string& appDir, std::string_view relativeName);
 
-// True when the skin file exists (a regular file).
-bool SkinFileExists(const std::string& appDir, std::string_view relativeName);
-
 // A copy of `bitmap` in which every pixel of the colour of its bottom-left pixel is fully
 // transparent: how every button bitmap is drawn.
 QImage WithKeyColourTransparent(const QImage& bitmap);
@@ -45,13 +40,7 @@ namespace orvane::ui {
 // the free height down (both divisions truncated toward zero, so negative on small displays).
 QPoint CentredWindowPosition(QSize display);
 
-// Draws a banner number from 0 to 3 (std::rand, seeded once when the main window is created).
-int DrawBannerNumber();
-
-// A built-in picture from the Qt resources (null when absent).
+// A built-in picture from the stored resources (null when absent).
 QImage BuiltinPicture(const char* resourcePath);
-
-// The stored "Mask2" property bytes of a window description in the Qt resources.
-std::string StoredMask2(const char* resourcePath);
 
 }  // namespace orvane::ui

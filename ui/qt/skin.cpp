@@ -1,4 +1,4 @@
-#include "ui/skin.h"
+#include "ui/qt/skin.h"
 
 #include <QFile>
 #include <cstdint>
@@ -91,10 +91,6 @@ void CheckComplete(std::string_view bytes, std::string_view name) {
 
 }  // namespace
 
-std::string SkinFilePath(const std::string& appDir, std::string_view relativeName) {
-    return platform::NativePath(appDir + std::string(relativeName));
-}
-
 QString PathToQString(const std::string& nativePath) {
     return QFile::decodeName(
         QByteArray(nativePath.data(), static_cast<qsizetype>(nativePath.size())));
@@ -144,10 +140,6 @@ QImage LoadSkinBitmap(const std::string& appDir, std::string_view relativeName) 
     return LoadBitmapFile(SkinFilePath(appDir, relativeName));
 }
 
-bool SkinFileExists(const std::string& appDir, std::string_view relativeName) {
-    return platform::FileExists(SkinFilePath(appDir, relativeName));
-}
-
 QImage WithKeyColourTransparent(const QImage& bitmap) {
     if (bitmap.isNull())
         return bitmap;
@@ -176,20 +168,12 @@ QPoint CentredWindowPosition(QSize display) {
             (display.height() - layout::kWindowHeight) / 3};
 }
 
-int DrawBannerNumber() {
-    return std::rand() % layout::kBannerCount;
-}
-
 QImage BuiltinPicture(const char* resourcePath) {
-    return QImage(QString::fromLatin1(resourcePath));
-}
-
-std::string StoredMask2(const char* resourcePath) {
-    QFile file(QString::fromLatin1(resourcePath));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const auto bytes = StoredResource(resourcePath);
+    if (!bytes)
+        return QImage();
+    return QImage::fromData(reinterpret_cast<const uchar*>(bytes->data()),
+                            static_cast<int>(bytes->size()));
 }
 
 }  // namespace orvane::ui

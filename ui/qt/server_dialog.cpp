@@ -1,12 +1,12 @@
-#include "ui/server_dialog.h"
+#include "ui/qt/server_dialog.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QWindow>
 
 #include "ui/dialogs_charset.h"
-#include "ui/image_button.h"
-#include "ui/qt_prompt.h"
+#include "ui/qt/image_button.h"
+#include "ui/qt/qt_prompt.h"
 
 namespace orvane::ui {
 

@@ -1,12 +1,12 @@
-#include "ui/cool_form.h"
+#include "ui/qt/cool_form.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 
 #include "platform/user_prompt.h"
+#include "ui/qt/skin.h"
 #include "ui/region_data.h"
-#include "ui/skin.h"
 
 namespace orvane::ui {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui/skin_description.h"
+#include "ui/qt/skin_description_qt.h"
 
 class QLabel;
 

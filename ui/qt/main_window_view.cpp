@@ -1,4 +1,4 @@
-#include "ui/main_window_view.h"
+#include "ui/qt/main_window_view.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -16,14 +16,14 @@
 #include <utility>
 
 #include "platform/error.h"
-#include "ui/cool_form.h"
-#include "ui/image_button.h"
-#include "ui/qt_prompt.h"
-#include "ui/skin.h"
-#include "ui/skin_controls.h"
-#include "ui/skin_description.h"
+#include "ui/qt/cool_form.h"
+#include "ui/qt/image_button.h"
+#include "ui/qt/qt_prompt.h"
+#include "ui/qt/skin.h"
+#include "ui/qt/skin_controls.h"
+#include "ui/qt/skin_description_qt.h"
+#include "ui/qt/skin_style.h"
 #include "ui/skin_layout.h"
-#include "ui/skin_style.h"
 
 namespace orvane::ui {
 
@@ -66,7 +66,7 @@ TForm1View::TForm1View(QWidget* parent) : QWidget(parent) {
     Gauge1->setTextVisible(false);
     Gauge1->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: 0; }"
                                          "QProgressBar::chunk { background: %2; }")
-                              .arg(gauge.backColor.name(), gauge.color.name()));
+                              .arg(ToQColor(gauge.backColor).name(), ToQColor(gauge.color).name()));
 
     Label3 = new QLabel(this);
     SetUpLabel(Label3, form.Control("Label3"));

@@ -1,10 +1,10 @@
-#include "ui/skin_controls.h"
+#include "ui/qt/skin_controls.h"
 
 #include <QLabel>
 
-#include "ui/cool_form.h"
-#include "ui/image_button.h"
-#include "ui/skin.h"
+#include "ui/qt/cool_form.h"
+#include "ui/qt/image_button.h"
+#include "ui/qt/skin.h"
 #include "ui/skin_layout.h"
 
 namespace orvane::ui {
@@ -46,10 +46,10 @@ void SetUpButton(TImageButton* button, const ControlDescription& control) {
 
 void SetUpLabel(QLabel* label, const ControlDescription& control) {
     if (control.font)
-        label->setFont(*control.font);
-    if (control.color.isValid()) {
+        label->setFont(ToQFont(*control.font));
+    if (control.color.valid) {
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, control.color);
+        palette.setColor(QPalette::WindowText, ToQColor(control.color));
         label->setPalette(palette);
     }
     if (control.transparent) {

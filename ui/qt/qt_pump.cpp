@@ -1,4 +1,4 @@
-#include "ui/qt_pump.h"
+#include "ui/qt/qt_pump.h"
 
 #include <QCoreApplication>
 

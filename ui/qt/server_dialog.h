@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ui/dialogs.h"
+#include "ui/qt/server_dialog_view.h"
 #include "ui/server_dialog_model.h"
-#include "ui/server_dialog_view.h"
 
 namespace orvane::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/skin_style.h"
+#include "ui/qt/skin_style.h"
 
 namespace orvane::ui {
 

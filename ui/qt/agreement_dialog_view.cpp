@@ -1,16 +1,16 @@
-#include "ui/agreement_dialog_view.h"
+#include "ui/qt/agreement_dialog_view.h"
 
 #include <QPlainTextEdit>
 
 #include "platform/error.h"
 #include "platform/user_prompt.h"
-#include "ui/cool_form.h"
-#include "ui/image_button.h"
-#include "ui/skin.h"
-#include "ui/skin_controls.h"
-#include "ui/skin_description.h"
+#include "ui/qt/cool_form.h"
+#include "ui/qt/image_button.h"
+#include "ui/qt/skin.h"
+#include "ui/qt/skin_controls.h"
+#include "ui/qt/skin_description_qt.h"
+#include "ui/qt/skin_style.h"
 #include "ui/skin_layout.h"
-#include "ui/skin_style.h"
 
 namespace orvane::ui {
 
@@ -43,7 +43,7 @@ TForm3View::TForm3View(QWidget* parent) : QDialog(parent) {
     Memo1->setVerticalScrollBarPolicy(memo.verticalScrollBar ? Qt::ScrollBarAlwaysOn
                                                              : Qt::ScrollBarAsNeeded);
     if (memo.font)
-        Memo1->setFont(*memo.font);
+        Memo1->setFont(ToQFont(*memo.font));
     Memo1->setStyleSheet(MemoStyleSheet());
 
     // The designed buttons, at their designed places; they keep the pressed bitmap on release.

@@ -1,4 +1,4 @@
-#include "ui/image_button.h"
+#include "ui/qt/image_button.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -6,7 +6,7 @@
 
 #include "platform/error.h"
 #include "platform/user_prompt.h"
-#include "ui/skin.h"
+#include "ui/qt/skin.h"
 
 namespace orvane::ui {
 

@@ -3,8 +3,8 @@
 // The agreement dialog TForm3: the unscrambled agreement text in a read-only box, and the
 // agree and disagree buttons, whose release ends the dialog.
 
-#include "ui/agreement_dialog_view.h"
 #include "ui/dialogs.h"
+#include "ui/qt/agreement_dialog_view.h"
 
 namespace orvane::ui {
 
