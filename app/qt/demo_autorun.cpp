@@ -15,6 +15,7 @@
 #include "app/tform1.h"
 #include "ui/qt/image_button.h"
 #include "ui/qt/main_window_view.h"
+#include "ui/qt/server_dialog_view.h"
 
 namespace orvane::app {
 
@@ -104,7 +105,7 @@ void DemoAutorun::Poll() {
         return;
     }
     if (QWidget* modal = QApplication::activeModalWidget()) {
-        if (modal->objectName() == QLatin1String("TForm2") && !m_serverConfirmed) {
+        if (qobject_cast<ui::TForm2View*>(modal) && !m_serverConfirmed) {
             if (m_settle == 0) {
                 m_settle = kSettlePolls;
                 return;
@@ -133,15 +134,19 @@ void DemoAutorun::Poll() {
         Press(window.Image3, "start");
         return;
     }
-    // The check has succeeded with files to update: the lists exist and the news view was
-    // shown after they were built (the agreement dialog may have shown it before).
-    if (!m_form.Lists)
-        m_newsBeforeLists = m_view.NewsShownCount();
-    if (!m_updatePressed && !m_form.StartVisible && m_form.Button1Enabled && m_form.Lists &&
-        m_view.NewsShownCount() > m_newsBeforeLists) {
+    if (!m_updatePressed && m_form.LastCheck == CheckOutcome::FilesPending &&
+        m_form.Button1Enabled) {
         Shoot("main-before-update");
         m_updatePressed = true;
         Press(window.Image2, "update");
+        return;
+    }
+    if (m_form.LastCheck == CheckOutcome::Failed) {
+        std::fprintf(stderr, "demo: the check failed; closing\n");
+        Shoot("main-check-failed");
+        m_failed = true;
+        m_poll->stop();
+        m_view.CloseWindow();
     }
 }
 

@@ -43,7 +43,6 @@ private:
     QTimer* m_poll = nullptr;
     int m_polls = 0;
     int m_settle = 0;  // polls to wait before the next press, so that a viewer sees each step
-    int m_newsBeforeLists = 0;
     int m_startSeen = 0;
     bool m_serverConfirmed = false;
     bool m_updatePressed = false;
