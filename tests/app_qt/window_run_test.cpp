@@ -179,6 +179,8 @@ protected:
     void OpenAndCheck(const std::string& serverLine) {
         // The texts below are the English ones.
         ::setenv("LC_ALL", "C", 1);
+        form.reset();
+        view.reset();
         game.Write("isp0.dat", serverLine + "\r\nend\r\n");
         game.Write("isp1.dat", "0\r\n");
         window = std::make_unique<ui::TForm1View>();
@@ -242,6 +244,17 @@ TEST_F(WindowRun, FreshInstallOverHttpThenStart) {
     EXPECT_EQ(starts[0].arguments, std::vector<std::string>{"sss"});
     EXPECT_TRUE(form->Closing);
     EXPECT_FALSE(window->isVisible());
+
+    // The next start finds nothing to update: the start button instead of the update button,
+    // and update2.dat is left as it is at the close.
+    OpenAndCheck(line);
+    ASSERT_EQ(form->LastCheck, CheckOutcome::NothingToUpdate);
+    EXPECT_EQ(Label3(), "No files updateing needed");
+    EXPECT_TRUE(window->Image3->isVisible());
+    EXPECT_FALSE(window->Button1->isEnabled());
+    game.Write("update2.dat", installed + "marker 1\r\n");
+    view->CloseWindow();
+    EXPECT_EQ(ReadAll(game.Path() + "update2.dat"), installed + "marker 1\r\n");
 }
 
 // The exit button asks first; No leaves everything as it was, Yes closes.
