@@ -5,6 +5,7 @@
 // for its events; TForm1 never sees a toolkit. Message boxes and confirmations go through
 // platform::UserPrompt(), the modal dialogs through ui::Dialogs().
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,15 @@ namespace orvane::app {
 enum class Form1Label {
     Label3,  // status: connecting, results, counts, "please wait..."
     Label4,  // percent or byte counts of the transfer in progress
+};
+
+// One entry of an update run has been taken.
+struct EntryProgress {
+    std::size_t index = 0;  // 0-based, in the run's order
+    std::size_t count = 0;  // entries of the run
+    std::string localName;
+    bool applied = false;  // the file was written and its version recorded
+    std::string reason;    // why not, naming the file; empty when applied
 };
 
 // Width and height of the primary display, in pixels.
@@ -80,6 +90,8 @@ public:
     // --- Later additions ----------------------------------------------------------------
     // A tool tip over the gauge telling the run's overall progress ("3 of 12 files").
     virtual void SetProgressToolTip(std::string_view text) { (void)text; }
+    // An entry of the run is done (the console face prints a line per file).
+    virtual void ShowEntryDone(const EntryProgress& progress) { (void)progress; }
 };
 
 }  // namespace orvane::app
