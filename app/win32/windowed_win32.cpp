@@ -2,8 +2,6 @@
 // launcher shell's TForm1. The window's events call TForm1's handlers; TForm1 tells the window
 // what to show through IForm1View.
 
-#include <windows.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -20,6 +18,9 @@
 #include "ui/win32/main_window.h"
 #include "ui/win32/prompt.h"
 #include "ui/win32/text.h"
+
+// After the headers above, which may bring in the socket headers that must come first.
+#include <windows.h>
 
 namespace orvane::app {
 namespace {

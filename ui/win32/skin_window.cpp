@@ -947,8 +947,11 @@ Picture SkinWindow::Render() const {
             HGDIOBJ oldShot = SelectObject(childDc, shot);
             RECT box{0, 0, c->width, c->height};
             FillRect(childDc, &box, m_panelBrush);
-            SendMessageW(c->child, WM_PRINT, reinterpret_cast<WPARAM>(childDc),
-                         PRF_CLIENT | PRF_NONCLIENT | PRF_CHILDREN | PRF_ERASEBKGND);
+            if (c->news && !c->htmlView)
+                c->news->Paint(c->child, childDc);
+            else
+                SendMessageW(c->child, WM_PRINT, reinterpret_cast<WPARAM>(childDc),
+                             PRF_CLIENT | PRF_NONCLIENT | PRF_CHILDREN | PRF_ERASEBKGND);
             BitBlt(dc, c->left, c->top, c->width, c->height, childDc, 0, 0, SRCCOPY);
             SelectObject(childDc, oldShot);
             DeleteObject(shot);
