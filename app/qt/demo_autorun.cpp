@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -98,10 +99,17 @@ void DemoAutorun::Poll() {
             yes->click();
             return;
         }
+        // A message is something that went wrong in a demo.
         m_failed = true;
-        box->button(box->standardButtons() & QMessageBox::Abort ? QMessageBox::Abort
-                                                                : QMessageBox::Ok)
-            ->click();
+        QAbstractButton* close = box->button(QMessageBox::Ok);
+        if (!close)
+            close = box->button(QMessageBox::Abort);
+        if (!close)
+            close = box->defaultButton();
+        if (close)
+            close->click();
+        else
+            box->reject();
         return;
     }
     if (QWidget* modal = QApplication::activeModalWidget()) {
