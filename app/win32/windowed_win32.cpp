@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "app/form1_view.h"
 #include "app/tform1.h"
+#include "app/win32/demo_autorun_win32.h"
 #include "app/windowed.h"
 #include "platform/error.h"
 #include "ui/dialogs.h"
@@ -137,6 +139,8 @@ int RunWindowed(const Options& options) {
                 ui::OpenInBrowser(address, form.FtpConfig.Browser);
         };
 
+        std::unique_ptr<Win32DemoAutorun> autorun =
+            Win32DemoAutorun::FromEnvironment(window, form, view);
         form.FormCreate();
         if (!window.Window().Destroyed()) {
             window.Window().Show();
@@ -151,6 +155,8 @@ int RunWindowed(const Options& options) {
         }
         view.CloseWindow();
         form.FormDestroy();
+        if (autorun && autorun->Failed())
+            code = 1;
     } catch (const Error& e) {
         // Only the program's own window descriptions can fail here: nothing to show without them.
         prompt.ShowError(e.what(), platform::Charset::Ascii);

@@ -27,6 +27,10 @@
 namespace orvane::ui::win32 {
 namespace {
 
+// Not the program's own title: the end-to-end tests look for windows of that title in the
+// same Wine session, at the same time.
+constexpr wchar_t kTitle[] = L"OVftpup (view test)";
+
 // A 24-bit bottom-up BMP of one colour with a differently coloured bottom-left pixel.
 std::string Bmp(int width, int height, std::uint32_t rgb, std::uint32_t corner) {
     const int stride = (width * 3 + 3) / 4 * 4;
@@ -97,11 +101,13 @@ void PostClick(HWND hwnd, POINT p) {
 }
 
 TEST(Win32MainWindow, TitledAndShapedByTheStoredOutline) {
-    MainWindow window(L"OVftpup");
+    // A title of this process alone, so that the lookup finds this window only.
+    const std::wstring own = std::wstring(kTitle) + L" " + std::to_wstring(GetCurrentProcessId());
+    MainWindow window(own);
     wchar_t title[64] = {};
     GetWindowTextW(window.Handle(), title, 64);
-    EXPECT_STREQ(title, L"OVftpup");
-    EXPECT_EQ(FindWindowW(nullptr, L"OVftpup"), window.Handle());
+    EXPECT_EQ(std::wstring(title), own);
+    EXPECT_EQ(FindWindowW(nullptr, own.c_str()), window.Handle());
 
     HRGN rgn = CreateRectRgn(0, 0, 0, 0);
     ASSERT_NE(GetWindowRgn(window.Handle(), rgn), ERROR);
@@ -120,7 +126,7 @@ TEST(Win32MainWindow, TitledAndShapedByTheStoredOutline) {
 }
 
 TEST(Win32MainWindow, BackgroundMovesTheWindowAndButtonsTakeTheMouse) {
-    MainWindow window(L"OVftpup");
+    MainWindow window(kTitle);
     window.Window().MoveWindowTo(100, 50);
     const POINT button = Centre(window.Window().Box("Image2"));
     const auto hit = [&](POINT p) {
@@ -137,7 +143,7 @@ TEST(Win32MainWindow, BackgroundMovesTheWindowAndButtonsTakeTheMouse) {
 TEST(Win32MainWindow, PostedClickReachesTheButtonsHandlers) {
     test::TempDir dir;
     test::RecordingPrompt prompt;
-    MainWindow window(L"OVftpup");
+    MainWindow window(kTitle);
     ASSERT_TRUE(window.LoadSkin(DefaultSkinDir()));
     window.Window().Show();
     std::vector<std::string> events;
@@ -162,7 +168,7 @@ TEST(Win32MainWindow, PostedClickReachesTheButtonsHandlers) {
 }
 
 TEST(Win32MainWindow, ClicksThatCloseTheWindowEndCleanly) {
-    auto window = std::make_unique<MainWindow>(L"OVftpup");
+    auto window = std::make_unique<MainWindow>(kTitle);
     window->Window().On().click = [&](const std::string&) { window->Window().Destroy(); };
     PostClick(window->Handle(), Centre(window->Window().Box("Image4")));
     PumpAll();
@@ -196,7 +202,7 @@ TEST(Win32MainWindow, DamagedOrMissingSkinKeepsTheBuiltInPictures) {
         if (c.file)
             dir.Write(c.file, c.bytes);
         test::RecordingPrompt prompt;
-        MainWindow window(L"OVftpup");
+        MainWindow window(kTitle);
         EXPECT_FALSE(window.LoadSkin(dir.Path()));
         ASSERT_EQ(prompt.boxes.size(), 1u);
         EXPECT_NE(prompt.boxes[0].text.find(c.message), std::string::npos) << prompt.boxes[0].text;
@@ -208,7 +214,7 @@ TEST(Win32MainWindow, DamagedOrMissingSkinKeepsTheBuiltInPictures) {
 }
 
 TEST(Win32MainWindow, LabelTextsAreConvertedFromTheirCodePage) {
-    MainWindow window(L"OVftpup");
+    MainWindow window(kTitle);
     const std::wstring hello = L"\x4f60\x597d";  // 你好
     window.SetLabelText("Label3", "\xa7\x41\xa6\x6e", platform::Charset::Big5);
     EXPECT_EQ(window.Window().LabelText("Label3"), hello);
@@ -227,7 +233,7 @@ TEST(Win32MainWindow, LabelTextsAreConvertedFromTheirCodePage) {
 }
 
 TEST(Win32MainWindow, GaugeNeverShowsMoreThanItsMaximum) {
-    MainWindow window(L"OVftpup");
+    MainWindow window(kTitle);
     window.Window().SetGauge("Gauge1", 100, 250);
     EXPECT_EQ(window.Window().GaugeProgress("Gauge1"), 100);
     window.Window().SetGauge("Gauge1", 0, 5);
@@ -247,7 +253,7 @@ TEST(Win32MainWindow, NewsPageWithoutHtmlEngineShowsTextAndClickableLinks) {
               "<html><head><meta charset=big5><title>x</title></head><body>"
               "<a href=\"http://news.example/1\">\xb7\x73\xbb\x44</a> today<br>second line"
               "</body></html>");
-    MainWindow window(L"OVftpup");
+    MainWindow window(kTitle);
     window.Window().SetVisible("WebBrowser1", true);
     ASSERT_TRUE(window.ShowLocalPage(dir.Path() + "bulletin.htm", platform::Charset::Gb2312));
     ASSERT_FALSE(window.Window().NewsUsesHtmlView("WebBrowser1"));
@@ -349,7 +355,7 @@ TEST(Win32Pictures, BitmapsOfEveryDepthAndBrokenOnes) {
 
 TEST(Win32Pump, PumpingWaitsDispatchWindowMessages) {
     InstallWin32Pump();
-    MainWindow window(L"OVftpup");
+    MainWindow window(kTitle);
     int timers = 0;
     window.Window().On().timer = [&] { ++timers; };
     PostMessageW(window.Handle(), WM_TIMER, 1, 0);

@@ -10,6 +10,9 @@ using std::min;
 #include <gdiplus.h>
 #include <shlwapi.h>
 
+#include <zlib.h>
+
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -223,6 +226,68 @@ void DrawPicture(std::uint32_t* target, int width, int height, const Picture& pi
             }
         }
     }
+}
+
+namespace {
+
+void PngChunk(std::string& out, const char* type, const std::string& data) {
+    const auto be32 = [&out](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += static_cast<char>((v >> shift) & 0xFF);
+    };
+    be32(static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.append(type, 4);
+    out += data;
+    be32(static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(out.data() + start),
+                                          static_cast<uInt>(out.size() - start))));
+}
+
+}  // namespace
+
+bool SavePng(const Picture& picture, const std::string& nativePath) {
+    if (picture.IsNull())
+        return false;
+    std::string raw;
+    raw.reserve(static_cast<std::size_t>(picture.height) * (picture.width * 3 + 1));
+    for (int y = 0; y < picture.height; ++y) {
+        raw += '\0';  // filter: none
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint32_t p = picture.At(x, y);
+            raw += static_cast<char>((p >> 16) & 0xFF);
+            raw += static_cast<char>((p >> 8) & 0xFF);
+            raw += static_cast<char>(p & 0xFF);
+        }
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+                  9) != Z_OK)
+        return false;
+    packed.resize(packedSize);
+    std::string header(13, '\0');
+    for (int i = 0; i < 4; ++i) {
+        header[i] = static_cast<char>(picture.width >> (24 - 8 * i));
+        header[4 + i] = static_cast<char>(picture.height >> (24 - 8 * i));
+    }
+    header[8] = 8;  // bits per channel
+    header[9] = 2;  // RGB
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    PngChunk(png, "IHDR", header);
+    PngChunk(png, "IDAT", packed);
+    PngChunk(png, "IEND", {});
+    const std::string aside = nativePath + ".part";
+    std::FILE* out = std::fopen(aside.c_str(), "wb");
+    if (!out)
+        return false;
+    const bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
+    if (std::fclose(out) != 0 || !written ||
+        !MoveFileExA(aside.c_str(), nativePath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(aside.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace orvane::ui::win32

@@ -51,4 +51,8 @@ Picture Highlighted(const Picture& picture);
 void DrawPicture(std::uint32_t* target, int width, int height, const Picture& picture, int x, int y,
                  int clipWidth, int clipHeight);
 
+// Writes the picture as an 8-bit RGB PNG (alpha left out) to `nativePath`, beside it first
+// and renamed over it when complete. False when it cannot be written.
+bool SavePng(const Picture& picture, const std::string& nativePath);
+
 }  // namespace orvane::ui::win32

@@ -1,7 +1,6 @@
 // Draws the Windows main window with the default skin and a news page, as the window itself
 // paints it, into a PNG file: take_screenshot.exe SKIN_DIR OUT.png
 #include <windows.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <string>
@@ -10,27 +9,6 @@
 #include "tests/support/recording_prompt.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/picture.h"
-
-namespace {
-
-void Chunk(std::FILE* out, const char* type, const std::vector<unsigned char>& data) {
-    const auto be32 = [out](std::uint32_t v) {
-        const unsigned char b[4] = {
-            static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
-            static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
-        std::fwrite(b, 1, 4, out);
-    };
-    be32(static_cast<std::uint32_t>(data.size()));
-    std::fwrite(type, 1, 4, out);
-    if (!data.empty())
-        std::fwrite(data.data(), 1, data.size(), out);
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-    if (!data.empty())
-        crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
-    be32(static_cast<std::uint32_t>(crc));
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3)
@@ -56,39 +34,15 @@ int main(int argc, char** argv) {
     // The outline: what lies outside it is white, as on a white desktop.
     HRGN rgn = CreateRectRgn(0, 0, 0, 0);
     const bool shaped = GetWindowRgn(window.Handle(), rgn) != ERROR;
-    // RGB rows, each with filter byte 0.
-    std::vector<unsigned char> raw;
-    raw.reserve(static_cast<std::size_t>(shot.height) * (shot.width * 3 + 1));
-    for (int y = 0; y < shot.height; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < shot.width; ++x) {
-            std::uint32_t p = shot.At(x, y);
+    orvane::ui::win32::Picture out = shot;
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
             if (shaped && !PtInRegion(rgn, x, y))
-                p = 0xFFFFFFFFu;
-            raw.push_back(static_cast<unsigned char>(p >> 16));
-            raw.push_back(static_cast<unsigned char>(p >> 8));
-            raw.push_back(static_cast<unsigned char>(p));
+                out.pixels[static_cast<std::size_t>(y) * out.width + x] = 0xFFFFFFFFu;
         }
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<unsigned char> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) !=
-        Z_OK)
+    if (!orvane::ui::win32::SavePng(out, argv[2]))
         return 1;
-    packed.resize(packedSize);
-    std::vector<unsigned char> header = {0, 0, 0, 0, 0, 0, 0, 0, 8, 2, 0, 0, 0};
-    for (int i = 0; i < 4; ++i) {
-        header[i] = static_cast<unsigned char>(shot.width >> (24 - 8 * i));
-        header[4 + i] = static_cast<unsigned char>(shot.height >> (24 - 8 * i));
-    }
-    std::FILE* out = std::fopen(argv[2], "wb");
-    if (!out)
-        return 1;
-    std::fwrite("\x89PNG\r\n\x1a\n", 1, 8, out);
-    Chunk(out, "IHDR", header);
-    Chunk(out, "IDAT", packed);
-    Chunk(out, "IEND", {});
-    std::fclose(out);
     DeleteObject(rgn);
     return 0;
 }
