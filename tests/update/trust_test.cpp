@@ -4,6 +4,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "update/digest.h"
+#include "update/entry_digests.h"
 #include "update/signature.h"
 #include "update/signed_list.h"
 
@@ -262,6 +263,64 @@ TEST(AcceptedSerial, RoundTripsBesideTheGame) {
     EXPECT_EQ(ReadAcceptedSerial(dir.Path()), 12u);
     dir.Write("update3.serial", "junk\r\n");
     EXPECT_FALSE(ReadAcceptedSerial(dir.Path()).has_value());
+}
+
+}  // namespace
+}  // namespace orvane::update
+
+namespace orvane::update {
+namespace {
+
+std::string DigestLine(char type, const std::string& local, std::string_view served,
+                       std::string_view installed) {
+    std::string line = std::string(1, type) + " r/" + local + " " + local + " 1 " +
+                       std::to_string(served.size()) + " sha256=" + ToHex(Sha256Of(served));
+    if (!installed.empty()) line += " installed-sha256=" + ToHex(Sha256Of(installed));
+    return line;
+}
+
+TEST(EntryDigests, ServedBytesAreCheckedOnlyWhenTheLineNamesThem) {
+    const std::string line = DigestLine('E', "a.dat", "served", "");
+    EXPECT_TRUE(ServedBytesMatch(line, "served"));
+    EXPECT_FALSE(ServedBytesMatch(line, "servee"));  // same size, other bytes
+    EXPECT_TRUE(ServedBytesMatch("U 3 " + line, "served"));
+    EXPECT_FALSE(ServedBytesMatch("U 3 " + line, "other"));
+    EXPECT_TRUE(ServedBytesMatch("E a a 1 6", "anything"));
+    EXPECT_FALSE(ServedBytesMatch("E a a 1 6 sha256=00", "anything"));
+
+    test::TempDir dir;
+    dir.Write("got.gz", "served");
+    EXPECT_TRUE(ServedFileMatches(line, dir.Path() + "got.gz"));
+    dir.Write("got.gz", "tampered");
+    EXPECT_FALSE(ServedFileMatches(line, dir.Path() + "got.gz"));
+    EXPECT_FALSE(ServedFileMatches(line, dir.Path() + "missing.gz"));
+}
+
+TEST(EntryDigests, InstalledFilesForRepairAndVerify) {
+    test::TempDir dir;
+    dir.Write("data/good.dat", "good");
+    dir.Write("data/bad.dat", "damaged");
+    const std::vector<std::string> list = {
+        "ORVANE-LIST serial=1 expires=2030-01-01T00:00:00Z",
+        DigestLine('E', "data\\good.dat", "gz", "good"),
+        DigestLine('o', "data\\bad.dat", "x", "bad"),
+        DigestLine('E', "data\\gone.dat", "gz", "gone"),
+        DigestLine('C', "pack.pak", "gz", "pack"),  // a package: not checkable
+        "E r/old.dat old.dat 1 2",                  // no digest: not checkable
+    };
+    EXPECT_TRUE(InstalledFileMatches(list[1], dir.Path()));
+    EXPECT_TRUE(InstalledFileMatches("U 4 " + list[1], dir.Path()));
+    EXPECT_FALSE(InstalledFileMatches(list[2], dir.Path()));
+    EXPECT_FALSE(InstalledFileMatches(list[3], dir.Path()));
+    EXPECT_FALSE(InstalledFileMatches(list[4], dir.Path()));
+    EXPECT_FALSE(InstalledFileMatches(list[5], dir.Path()));
+
+    const std::vector<InstallMismatch> mismatches = FindInstallMismatches(list, dir.Path());
+    ASSERT_EQ(mismatches.size(), 2u);
+    EXPECT_EQ(mismatches[0].localName, "data\\bad.dat");
+    EXPECT_EQ(mismatches[0].kind, InstallMismatch::Kind::Differs);
+    EXPECT_EQ(mismatches[1].localName, "data\\gone.dat");
+    EXPECT_EQ(mismatches[1].kind, InstallMismatch::Kind::Missing);
 }
 
 }  // namespace
