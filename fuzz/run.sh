@@ -21,6 +21,9 @@ for target in "$build"/fuzz_*; do
     inputs=()
     for d in "$seeds" "$kept"; do [ -d "$d" ] && inputs+=("$d"); done
     log=$build/$name.log
+    if [ ${#inputs[@]} -eq 0 ]; then
+        echo "fuzz $name: no seeds in $seeds"; failed=1; continue
+    fi
     if [ "$seconds" -eq 0 ]; then
         # Every seed and kept finding once.
         if "$target" -runs=0 "${inputs[@]}" >"$log" 2>&1; then
