@@ -28,9 +28,11 @@ Outcome Run(std::string_view input, std::size_t firstPiece) {
         pending.append(piece);
         std::size_t consumed = 0;
         result = parser.Parse(pending, consumed);
-        if (consumed > pending.size()) std::abort();
+        if (consumed > pending.size())
+            std::abort();
         pending.erase(0, consumed);
-        if (result != HttpReplyHeadParser::Result::NeedMore) break;
+        if (result != HttpReplyHeadParser::Result::NeedMore)
+            break;
     }
     return {result, parser.Code(), parser.ContentLength(), parser.Header()};
 }
@@ -45,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         whole.header != split.header) {
         std::abort();
     }
-    if (whole.header.size() > input.size() || input.substr(0, whole.header.size()) != whole.header) {
+    if (whole.header.size() > input.size() ||
+        input.substr(0, whole.header.size()) != whole.header) {
         std::abort();
     }
     std::uint64_t value = 0;

@@ -15,13 +15,14 @@
 namespace {
 
 void Check(bool condition) {
-    if (!condition) std::abort();
+    if (!condition)
+        std::abort();
 }
 
 // A fixed key pair (RFC 8032's first test key): fuzzing finds no signatures by it.
 const orvane::update::Ed25519PublicKey& TestKey() {
-    static const orvane::update::Ed25519PublicKey key =
-        *orvane::update::ParseEd25519PublicKey("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+    static const orvane::update::Ed25519PublicKey key = *orvane::update::ParseEd25519PublicKey(
+        "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
     return key;
 }
 
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(ParseSignatureFile(FormatSignatureFile(*signature)) == signature);
     }
     if (const auto header = ParseSignedListHeader(input)) {
-        Check(FormatSignedListHeader(*header) == input.substr(0, FormatSignedListHeader(*header).size()) ||
+        Check(FormatSignedListHeader(*header) ==
+                  input.substr(0, FormatSignedListHeader(*header).size()) ||
               ParseSignedListHeader(FormatSignedListHeader(*header)).has_value());
     }
     if (const auto time = ParseUtcTime(input)) {
@@ -50,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The input as a list with the first 130 bytes as its signature file: never accepted.
     const std::size_t cut = std::min<std::size_t>(130, input.size());
-    const ListCheck check = CheckSignedList(input.substr(cut), input.substr(0, cut), TestKey(), 0, 0);
+    const ListCheck check =
+        CheckSignedList(input.substr(cut), input.substr(0, cut), TestKey(), 0, 0);
     Check(check.verdict != ListVerdict::Accepted);
     return 0;
 }

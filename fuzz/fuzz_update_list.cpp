@@ -19,19 +19,22 @@
 namespace {
 
 void Check(bool condition) {
-    if (!condition) std::abort();
+    if (!condition)
+        std::abort();
 }
 
 // "U <digits> " at the front: the index, and the rest.
 bool SplitChanged(std::string_view entry, std::size_t& index, std::string_view& rest) {
-    if (entry.size() < 4 || entry[0] != 'U' || entry[1] != ' ') return false;
+    if (entry.size() < 4 || entry[0] != 'U' || entry[1] != ' ')
+        return false;
     std::size_t at = 2;
     index = 0;
     while (at < entry.size() && entry[at] >= '0' && entry[at] <= '9' && at < 12) {
         index = index * 10 + static_cast<std::size_t>(entry[at] - '0');
         ++at;
     }
-    if (at == 2 || at >= entry.size() || entry[at] != ' ') return false;
+    if (at == 2 || at >= entry.size() || entry[at] != ' ')
+        return false;
     rest = entry.substr(at + 1);
     return true;
 }
@@ -39,8 +42,8 @@ bool SplitChanged(std::string_view entry, std::size_t& index, std::string_view& 
 void CheckEntries(const orvane::update::UpdateLists& lists) {
     using namespace orvane::update;
     Check(lists.TodoList.size() == lists.PendingNames.size());
-    const std::set<std::string_view> serverLines(lists.ServerList.begin() + (lists.ServerList.empty() ? 0 : 1),
-                                                 lists.ServerList.end());
+    const std::set<std::string_view> serverLines(
+        lists.ServerList.begin() + (lists.ServerList.empty() ? 0 : 1), lists.ServerList.end());
     for (std::size_t i = 0; i < lists.TodoList.size(); ++i) {
         const std::string& entry = lists.TodoList[i];
         const std::string& pending = lists.PendingNames[i];
