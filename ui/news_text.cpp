@@ -266,4 +266,26 @@ int DeclaredCodePage(std::string_view html) {
     return 0;
 }
 
+std::string NewsLinkAddress(const std::string& href, const std::string& appDir) {
+    std::string lower;
+    for (char ch : href)
+        lower += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    for (const char* scheme : {"http://", "https://", "mailto:"}) {
+        if (lower.rfind(scheme, 0) == 0)
+            return href;
+    }
+    const std::size_t colon = href.find(':');
+    const std::size_t slash = href.find_first_of("/\\?#");
+    if (href.empty() || href[0] == '#' ||
+        (colon != std::string::npos && (slash == std::string::npos || colon < slash)))
+        return {};
+    // A relative address stays inside the game directory.
+    if (href.find("..") != std::string::npos)
+        return {};
+    std::string path = appDir;
+    for (char ch : href.substr(0, href.find_first_of("?#")))
+        path += ch == '/' ? '\\' : ch;
+    return path;
+}
+
 }  // namespace orvane::ui

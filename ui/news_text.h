@@ -36,4 +36,11 @@ std::vector<NewsLine> NewsTextFromHtml(std::string_view html);
 // none of those.
 int DeclaredCodePage(std::string_view html);
 
+// What a click on a link of the news page opens: http, https and mailto addresses as they
+// stand, a relative address as the file beside the page in `appDir` (none that climbs out of
+// it with ".."); nothing ("") for any
+// other scheme (file:, javascript:, a program's own protocol), which a downloaded page must
+// not be able to start.
+std::string NewsLinkAddress(const std::string& href, const std::string& appDir);
+
 }  // namespace orvane::ui

@@ -75,3 +75,30 @@ TEST(NewsText, ManyUnclosedScriptsStayLinear) {
 
 }  // namespace
 }  // namespace orvane::ui
+
+namespace orvane::ui {
+namespace {
+
+TEST(NewsText, LinkAddressesThatMayBeOpened) {
+    const struct {
+        const char* href;
+        const char* address;
+    } cases[] = {
+        {"http://news/a?b=1", "http://news/a?b=1"},
+        {"HTTPS://news/", "HTTPS://news/"},
+        {"mailto:gm@example.com", "mailto:gm@example.com"},
+        {"notes/today.htm#top", "C:\\Game\\notes\\today.htm"},
+        {"file:///C:/Windows/system32/calc.exe", ""},
+        {"javascript:alert(1)", ""},
+        {"ms-settings:privacy", ""},
+        {"C:\\evil.exe", ""},
+        {"../../Windows/notepad.exe", ""},
+        {"#top", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NewsLinkAddress(c.href, "C:\\Game\\"), c.address) << c.href;
+}
+
+}  // namespace
+}  // namespace orvane::ui
