@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/error.h"
 #include "tools/command.h"
 #include "tools/tool_io.h"
@@ -34,23 +35,13 @@ struct CodePage {
 constexpr CodePage kCodePages[] = {
     {950, "950 (Big5)"}, {936, "936 (GBK)"}, {1252, "1252 (Western)"}};
 
-// Until the platform's code-page conversion is in place, only ASCII names are published.
-std::optional<std::string> ToCodePage(int /*codePage*/, std::string_view utf8) {
-    for (const char c : utf8) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return std::nullopt;
-        }
-    }
-    return std::string(utf8);
-}
-
 std::filesystem::path PathArgument(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
 int RunPublish(const std::vector<std::string>& args) {
     update::PublishOptions options;
-    int codePage = 950;
+    int codePage = platform::kDefaultNameCodePage;
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -78,7 +69,7 @@ int RunPublish(const std::vector<std::string>& args) {
                     codePage = known.number;
                 }
             }
-            if (codePage == 0) {
+            if (codePage == 0 || !platform::IsSupportedCodePage(codePage)) {
                 return Fail(kPublish.name, "code page " + value +
                                                " is not one the patcher knows (950, 936, 1252)");
             }
@@ -98,7 +89,10 @@ int RunPublish(const std::vector<std::string>& args) {
             options.codePageName = known.name;
         }
     }
-    options.toCodePage = [codePage](std::string_view utf8) { return ToCodePage(codePage, utf8); };
+    // Names on disk are UTF-8 (on Windows the file system's UTF-16, read as UTF-8).
+    options.toCodePage = [codePage](std::string_view utf8) {
+        return platform::Utf8ToAnsi(utf8, codePage);
+    };
     const update::PublishSummary summary = update::Publish(options);
     const std::string line = update::SummaryLine(summary) + "\n";
     if (!WriteStdout(line) || !FlushStdout()) {
