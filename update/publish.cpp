@@ -675,7 +675,7 @@ PublishSummary Publish(const PublishOptions& options) {
     if (options.previous) {
         previous = ReadPreviousList(*options.previous);
     }
-    CheckOutputFolder(output);
+    CheckOutputFolder(options.output);
 
     std::vector<SourceFile> files = TreeWalker(options, root).Walk();
     std::sort(files.begin(), files.end(),
