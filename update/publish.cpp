@@ -45,8 +45,9 @@ fs::path PathOfUtf8(std::string_view text) {
     return fs::path(std::u8string(text.begin(), text.end()));
 }
 
-std::string Quoted(const fs::path& path) {
-    return "\"" + Utf8Of(path) + "\"";
+// A path for a message, with the system's own separators throughout.
+std::string Quoted(fs::path path) {
+    return "\"" + Utf8Of(path.make_preferred()) + "\"";
 }
 
 std::string Folded(std::string_view name) {

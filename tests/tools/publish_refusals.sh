@@ -29,7 +29,9 @@ refused() {
     shift
     "${as_reader[@]}" "$TOOL" publish "$@" > stdout 2> stderr || status=$?
     [ "$status" = 1 ] || fail "publish $*: status $status ($(cat stderr))"
-    grep -qF -- "$text" stderr || fail "publish $*: message '$(cat stderr)' lacks '$text'"
+    # Windows names paths with backslashes: compare with either separator.
+    tr '\\' / < stderr | grep -qF -- "$(tr '\\' / <<< "$text")" ||
+        fail "publish $*: message '$(cat stderr)' lacks '$text'"
     grep -q '^orvane-tool publish: ' stderr || fail "publish $*: message form '$(cat stderr)'"
     [ ! -s stdout ] || fail "publish $*: printed a summary"
     snapshot > after
