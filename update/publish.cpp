@@ -355,9 +355,9 @@ std::vector<PlannedEntry> Plan(const PublishOptions& options,
             first = last;
         }
     }
-    std::sort(entries.begin(), entries.end(), [](const PlannedEntry& a, const PlannedEntry& b) {
-        return a.localName < b.localName;
-    });
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const PlannedEntry& a, const PlannedEntry& b) { return a.localName < b.localName; });
     return entries;
 }
 
@@ -385,9 +385,11 @@ void CheckLocalNames(const PublishOptions& options, const std::vector<PlannedEnt
         }
         const auto [it, added] = locals.emplace(folded, &entry);
         if (!added) {
+            const bool sameBytes = it->second->localName == entry.localName;
             throw Error(Describe(options, *it->second) + " and " + Describe(options, entry) +
-                        " have the same name on the players' systems, which do not tell upper "
-                        "and lower case apart");
+                        (sameBytes ? " have the same name in the update list"
+                                   : " have the same name on the players' systems, which do "
+                                     "not tell upper and lower case apart"));
         }
     }
 }
@@ -679,8 +681,9 @@ PublishSummary Publish(const PublishOptions& options) {
     CheckOutputFolder(options.output);
 
     std::vector<SourceFile> files = TreeWalker(options, root).Walk();
-    std::sort(files.begin(), files.end(),
-              [](const SourceFile& a, const SourceFile& b) { return a.localName < b.localName; });
+    std::stable_sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) {
+        return a.localName < b.localName;
+    });
     std::vector<PlannedEntry> entries = Plan(options, files);
     CheckLocalNames(options, entries);
     const std::string version = NextVersion(previous.highest, options.versionBase);
@@ -689,8 +692,9 @@ PublishSummary Publish(const PublishOptions& options) {
     try {
         PublishSummary summary;
         // Served forms first under numbered names, as a file's served name depends on
-        // whether compression made it smaller.
-        const fs::path parts = staged / ".parts";
+        // whether compression made it smaller; renamed once all names are checked.
+        // '#' never occurs in a served name, so no file is renamed onto this folder.
+        const fs::path parts = staged / "#parts";
         fs::create_directory(parts, ec);
         if (ec) {
             throw Error("cannot create " + Quoted(parts) + ": " + ec.message());

@@ -54,6 +54,9 @@ void GzipMemberWriter::Deflate(int flush) {
 }
 
 void GzipMemberWriter::Write(const void* data, std::size_t size) {
+    if (m_finished) {
+        throw Error("the gzip member is already finished");
+    }
     auto* bytes = static_cast<const unsigned char*>(data);
     // zlib counts in unsigned int: feed large blocks in parts.
     while (size > 0) {
@@ -69,6 +72,9 @@ void GzipMemberWriter::Write(const void* data, std::size_t size) {
 }
 
 void GzipMemberWriter::Finish() {
+    if (m_finished) {
+        throw Error("the gzip member is already finished");
+    }
     m_stream.next_in = nullptr;
     m_stream.avail_in = 0;
     Deflate(Z_FINISH);

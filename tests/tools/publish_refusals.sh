@@ -70,6 +70,13 @@ head -c 1000 /dev/zero > clash/x
 printf 'already compressed' > clash/x.gz
 refused '"clash/x" would be served as x.gz, which is also the name of a file in the game directory' clash out
 
+bad pkgname
+mkdir -p pkgname/maps
+printf 'x' > pkgname/maps/a.map
+printf 'x' > pkgname/maps/__package1.pak
+refused '"pkgname/maps/__package1.pak" and the package maps\__package1.pak have the same name in the update list' \
+    pkgname out --package maps --plain '*.pak'
+
 bad news
 printf '<html></html>' > news/bulletin.htm
 refused 'would be served as bulletin.htm, the name of the update list or news page' \
