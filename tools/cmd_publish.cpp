@@ -39,6 +39,12 @@ std::filesystem::path PathArgument(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
+// A mistake on the command line: the message, then the usage line; status 2.
+int UsageError(const std::string& message) {
+    Fail(kPublish.name, message);
+    return Usage(kPublish);
+}
+
 int RunPublish(const std::vector<std::string>& args) {
     update::PublishOptions options;
     int codePage = platform::kDefaultNameCodePage;
@@ -49,7 +55,7 @@ int RunPublish(const std::vector<std::string>& args) {
                                 arg == "--bulletin" || arg == "--codepage" ||
                                 arg == "--version-base";
         if (takesValue && i + 1 == args.size()) {
-            return Fail(kPublish.name, arg + " needs a value");
+            return UsageError(arg + " needs a value");
         }
         if (arg == "--previous") {
             options.previous = PathArgument(args[++i]);
@@ -70,17 +76,17 @@ int RunPublish(const std::vector<std::string>& args) {
                 }
             }
             if (codePage == 0 || !platform::IsSupportedCodePage(codePage)) {
-                return Fail(kPublish.name, "code page " + value +
-                                               " is not one the patcher knows (950, 936, 1252)");
+                return UsageError("code page " + value +
+                                  " is not one the patcher knows (950, 936, 1252)");
             }
         } else if (arg.size() > 1 && arg.front() == '-') {
-            return Usage(kPublish);
+            return UsageError("unknown option " + arg);
         } else {
             positional.push_back(arg);
         }
     }
     if (positional.size() != 2) {
-        return Usage(kPublish);
+        return UsageError("give the game build SRC and the output folder OUT");
     }
     options.source = PathArgument(positional[0]);
     options.output = PathArgument(positional[1]);

@@ -94,6 +94,16 @@ refused '--package nowhere: no such folder in "good"' good out --package nowhere
 refused 'the output folder "good/data/out" and the game build "good" must not lie inside each other' \
     good good/data/out
 
+# Command-line mistakes are usage errors (status 2).
+for args in 'good' 'good out --previous' 'good out --codepage 437' 'good out --zip'; do
+    status=0
+    # shellcheck disable=SC2086
+    "$TOOL" publish $args > /dev/null 2> err || status=$?
+    [ "$status" = 2 ] && grep -q '^usage: orvane-tool publish SRC OUT' err ||
+        fail "publish $args: status $status, $(cat err)"
+done
+grep -q "unknown option --zip" err || fail "the unknown option is not named: $(cat err)"
+
 # An output folder is replaced as a whole, so one holding anything else is refused.
 printf 'keep me' > out/index.html
 snapshot > before
