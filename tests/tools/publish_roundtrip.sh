@@ -44,9 +44,9 @@ game() {
     mkdir -p "$1"
     printf '%s\r\nend\r\n' "$2" > "$1/isp0.dat"
 }
-# patch NAME: the headless patcher brings the game directory up to date.
+# patch NAME [--start]: the headless patcher brings the game directory up to date.
 patch() {
-    "$patcher" --headless --dir "$1" --yes > "$1.log" 2>&1 || fail "patching $1: status $? $(cat "$1.log")"
+    "$patcher" --headless --dir "$@" --yes > "$1.log" 2>&1 || fail "patching $1: status $? $(cat "$1.log")"
 }
 # same_as_build NAME EXTRA...: the game directory holds the build and, besides it, only
 # the patcher's own files named (and the server list).
@@ -76,15 +76,15 @@ printf '<html>news</html>' > news.htm
 serve first
 
 game web "Web 127.0.0.1:$http_port 80 5000 -"
-patch web
-# The launcher waits beside the old one until the game is started.
-mv web/PlayGate.exe.tmp web/PlayGate.exe
+# The launcher arrives as PlayGate.exe.tmp and is put in place when the game is started
+# (the build's launcher here is no program, so the start itself does nothing).
+patch web --start
+[ ! -e web/PlayGate.exe.tmp ] || fail "the new launcher was not put in place"
 same_as_build web
 [ "$(head -n 1 web/update2.dat)" = $'AVWSEN\r' ] || fail "update2.dat header"
 if [ "$ftp" = 1 ]; then
     game ftpgame "Ftp $ftp_host 21 5000 anonymous"
-    patch ftpgame
-    mv ftpgame/PlayGate.exe.tmp ftpgame/PlayGate.exe
+    patch ftpgame --start
     cmp -s ftpgame/update3.dat first/update3.dat || fail "the cached update3.dat differs"
     cmp -s ftpgame/bulletin.htm news.htm || fail "bulletin.htm over FTP"
     same_as_build ftpgame update3.dat bulletin.htm
