@@ -674,9 +674,16 @@ PublishSummary Publish(const PublishOptions& options) {
     if (options.bulletin && !fs::is_regular_file(*options.bulletin, ec)) {
         throw Error("the news page " + Quoted(*options.bulletin) + " is not a readable file");
     }
+    // Without a previous list, the one in OUT counts: starting the versions afresh over an
+    // earlier publication would give changed files versions that players already have.
+    std::optional<fs::path> previousPath = options.previous;
+    const fs::path listInOutput = options.output / std::string(kServerListName);
+    if (!previousPath && fs::is_regular_file(listInOutput, ec)) {
+        previousPath = listInOutput;
+    }
     PreviousList previous;
-    if (options.previous) {
-        previous = ReadPreviousList(*options.previous);
+    if (previousPath) {
+        previous = ReadPreviousList(*previousPath);
     }
     CheckOutputFolder(options.output);
 
@@ -691,6 +698,7 @@ PublishSummary Publish(const PublishOptions& options) {
     const fs::path staged = MakeFolderBeside(output, "publishing");
     try {
         PublishSummary summary;
+        summary.previousList = previousPath;
         // Served forms first under numbered names, as a file's served name depends on
         // whether compression made it smaller; renamed once all names are checked.
         // '#' never occurs in a served name, so no file is renamed onto this folder.
@@ -755,6 +763,10 @@ PublishSummary Publish(const PublishOptions& options) {
 }
 
 std::string SummaryLine(const PublishSummary& summary) {
+    std::string comparison;
+    if (summary.previousList) {
+        comparison = "compared with " + Quoted(*summary.previousList) + "\n";
+    }
     const int files = summary.newFiles + summary.changedFiles + summary.unchangedFiles;
     std::string line =
         "published " + std::to_string(files) + (files == 1 ? " file: " : " files: ") +
@@ -765,7 +777,7 @@ std::string SummaryLine(const PublishSummary& summary) {
     if (!summary.version.empty()) {
         line += "; version " + summary.version;
     }
-    return line;
+    return comparison + line;
 }
 
 }  // namespace orvane::update

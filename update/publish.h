@@ -14,7 +14,8 @@ namespace orvane::update {
 struct PublishOptions {
     std::filesystem::path source;  // the game build, as the game directory must end up
     std::filesystem::path output;  // the folder a server serves; replaced as a whole
-    std::optional<std::filesystem::path> previous;  // the update3.dat published last time
+    // The update3.dat published last time; by default the one in OUT, if any.
+    std::optional<std::filesystem::path> previous;
     std::optional<std::filesystem::path> bulletin;  // news page, served as bulletin.htm
     std::vector<std::string> plainPatterns;         // files served uncompressed
     std::vector<std::string> packageDirs;           // folders of SRC served as packages
@@ -33,6 +34,7 @@ struct PublishSummary {
     std::uint64_t bytesServed = 0;  // all listed files as served
     std::uint64_t bytesNewOrChanged = 0;
     std::string version;  // given to new and changed files; empty when none
+    std::optional<std::filesystem::path> previousList;  // the list compared with, if any
 };
 
 // Publishes SRC into OUT: every file served gzip-compressed ("E"), plain ("O": matched by a
@@ -42,7 +44,8 @@ struct PublishSummary {
 // for anything the patcher could not install as published: see docs/publishing.md.
 PublishSummary Publish(const PublishOptions& options);
 
-// One line for the operator: counts, bytes and the version.
+// For the operator: the list compared with (a line of its own), then one line of counts,
+// bytes and the version.
 std::string SummaryLine(const PublishSummary& summary);
 
 // The first line of an update list written by Publish; the patcher never reads it. It

@@ -121,6 +121,13 @@ printf 'b3' > hw/b.txt
 "$TOOL" publish hw hwout --previous hwout/update3.dat > /dev/null
 [ "$(tr -d '\r' < hwout/update3.dat | awk '$3 == "b.txt" { print $4 }')" = 0000000003 ] ||
     fail "a file added again: $(cat hwout/update3.dat)"
+# Without --previous, the list already in OUT is the previous list.
+printf 'b4' > hw/b.txt
+"$TOOL" publish hw hwout > summary
+[ "$(head -n 1 summary | tr '\\' /)" = 'compared with "hwout/update3.dat"' ] || fail "$(cat summary)"
+grep -q '^published 2 files: 0 new, 1 changed, 1 unchanged, 0 removed;' summary || fail "$(cat summary)"
+[ "$(tr -d '\r' < hwout/update3.dat | awk '$3 == "b.txt" { print $4 }')" = 0000000004 ] ||
+    fail "republished into OUT: $(cat hwout/update3.dat)"
 
 "$TOOL" publish src out --package maps --previous out/update3.dat --version-base 20261221 > summary
 grep -q ' 0 new, 0 changed, 6 unchanged' summary || fail "$(cat summary)"
