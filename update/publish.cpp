@@ -227,6 +227,7 @@ struct PlannedEntry {
     std::string localName;
     std::string remoteName;
     std::vector<const SourceFile*> members;  // one for "E" and "O", the members for "C"
+    std::string packageFolder;               // "C": the folder of SRC it bundles (UTF-8)
     std::string digest;                      // of the file as installed (a package: its bytes)
     std::uintmax_t servedSize = 0;
     std::string version;
@@ -346,6 +347,7 @@ std::vector<PlannedEntry> Plan(const PublishOptions& options,
             }
             PlannedEntry entry;
             entry.type = 'C';
+            entry.packageFolder = folder.sourcePath;
             entry.localName = (folder.localName.empty() ? "" : folder.localName + "\\") +
                               std::string(kPackagePrefix) + std::to_string(++number) +
                               std::string(kPackageSuffix);
@@ -363,7 +365,10 @@ std::vector<PlannedEntry> Plan(const PublishOptions& options,
 
 std::string Describe(const PublishOptions& options, const PlannedEntry& entry) {
     if (entry.type == 'C') {
-        return "the package " + entry.localName;
+        // The list's name is in the players' code page; the operator reads the folder's.
+        const std::size_t slash = entry.localName.rfind('\\');
+        return "the package " + entry.localName.substr(slash == std::string::npos ? 0 : slash + 1) +
+               " of " + Quoted(options.source / PathOfUtf8(entry.packageFolder));
     }
     return Quoted(options.source / PathOfUtf8(entry.members.front()->sourcePath));
 }

@@ -206,6 +206,10 @@ std::string RemoteNameFor(std::string_view localName, std::string_view suffix) {
 bool MatchesPattern(std::string_view pattern, std::string_view sourcePath) {
     const bool wholePath = pattern.find_first_of("/\\") != std::string_view::npos;
     if (wholePath) {
+        // A leading separator stands for the root of the build: "/readme.txt".
+        if (IsSeparator(pattern.front())) {
+            pattern.remove_prefix(1);
+        }
         return Match(pattern, sourcePath);
     }
     const std::size_t slash = sourcePath.rfind('/');

@@ -31,7 +31,8 @@ std::string RemoteNameFor(std::string_view localName, std::string_view suffix);
 inline constexpr std::size_t kMaxRemoteNameLength = 120;
 
 // Whether a --plain pattern matches a source path. A pattern without a folder separator
-// matches the file name alone; one with a separator ('/' or '\') matches the whole path.
+// matches the file name alone; one with a separator ('/' or '\') matches the whole path
+// (a leading separator stands for the root of the build).
 // '*' matches any run of characters within one name, "**" any run across folders, '?'
 // one character; ASCII letters match without regard to case.
 bool MatchesPattern(std::string_view pattern, std::string_view sourcePath);

@@ -74,7 +74,7 @@ bad pkgname
 mkdir -p pkgname/maps
 printf 'x' > pkgname/maps/a.map
 printf 'x' > pkgname/maps/__package1.pak
-refused '"pkgname/maps/__package1.pak" and the package maps\__package1.pak have the same name in the update list' \
+refused '"pkgname/maps/__package1.pak" and the package __package1.pak of "pkgname/maps" have the same name in the update list' \
     pkgname out --package maps --plain '*.pak'
 
 bad news

@@ -162,6 +162,9 @@ TEST(PublishNames, Patterns) {
         {"data/?.dat", "data/a.dat", true},
         {"data/?.dat", "data/ab.dat", false},
         {"?.txt", "\xE4\xB8\xAD.txt", true},  // one character, however many UTF-8 bytes
+        {"/readme.txt", "readme.txt", true},
+        {"/readme.txt", "doc/readme.txt", false},
+        {"readme.txt", "doc/readme.txt", true},
         {"*", "a/b", true},
         {"a*", "b/a", true},
     };
