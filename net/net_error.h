@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace orvane::net {
@@ -8,24 +9,34 @@ namespace orvane::net {
 // Failures that the network code detects itself, beside the system's socket errors. They
 // travel as asio::error_code (a std::error_code) inside net/ and become texts at the edge.
 enum class NetError {
-    TimedOut = 1,       // a wait passed the client's time-out
-    LineTooLong,        // a reply or header line passed the line limit
-    ReplyTooLong,       // a multi-line reply or header block passed its line limit
-    MalformedReply,     // a reply line that does not start with a three-digit code
-    NotConnected,       // an operation that needs the control connection without one
-    NotIpv4,            // the control connection is not IPv4, so no PORT can name it
-    FileNotCreated,     // the local file could not be created or emptied
-    FileNotWritten,     // a block could not be written to the local file
-    LineBreakInCommand, // a command argument holds CR, LF or NUL and would split the command
-    ListingTooLong,     // a name list passed its size limit
+    TimedOut = 1,        // a wait passed the client's time-out
+    LineTooLong,         // a reply or header line passed the line limit
+    ReplyTooLong,        // a multi-line reply or header block passed its line limit
+    MalformedReply,      // a reply line that does not start with a three-digit code
+    NotConnected,        // an operation that needs the control connection without one
+    NotIpv4,             // the control connection is not IPv4, so no PORT can name it
+    FileNotCreated,      // the local file could not be created or emptied
+    FileNotWritten,      // a block could not be written to the local file
+    LineBreakInCommand,  // a command argument holds CR, LF or NUL and would split the command
+    ListingTooLong,      // a name list passed its size limit
+    Busy,                // an operation was started while another one runs on the client
 };
 
 const std::error_category& NetErrorCategory();
 
 std::error_code make_error_code(NetError error);
 
-// The text a user sees for an error code: ours, or the system's socket error text.
+// The cause of an error as one sentence without a full stop: ours, or the system's socket
+// error text.
 std::string ErrorText(const std::error_code& error);
+
+// The text a person sees when a transfer with `server` ("host:port") fails: the server, the
+// cause and what to do about it, for example "ftp.example:21: The server did not answer in
+// time. Check the network connection, or try again later."
+std::string ServerErrorText(const std::error_code& error, std::string_view server);
+
+// "host:port", as ServerErrorText names a server.
+std::string ServerName(std::string_view host, int port);
 
 }  // namespace orvane::net
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
@@ -56,8 +57,8 @@ bool CopyMember(platform::File& package, const ByteRange& range, platform::File&
         std::min<std::int64_t>(range.length, static_cast<std::int64_t>(kCopyChunk))));
     std::int64_t left = range.length;
     while (left > 0) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
         const std::int64_t got = package.Read(buffer.data(), want);
         if (got <= 0) {
             return true;  // the package ends early: the member keeps the bytes that were there
@@ -72,7 +73,8 @@ bool CopyMember(platform::File& package, const ByteRange& range, platform::File&
 
 platform::File OpenPackage(const std::string& path) {
     platform::File file;
-    if (!file.Open(platform::NativePath(path), platform::OpenMode::Read, platform::ShareMode::Read)) {
+    if (!file.Open(platform::NativePath(path), platform::OpenMode::Read,
+                   platform::ShareMode::Read)) {
         throw Error("Can't open package: " + path);
     }
     return file;
@@ -94,7 +96,8 @@ PackageDirectory ReadDirectoryOf(platform::File& file, const std::string& path) 
     }
     std::size_t done = 0;
     while (done < kPackageDirectorySize) {
-        const std::int64_t n = file.Read(directory.bytes.data() + done, kPackageDirectorySize - done);
+        const std::int64_t n =
+            file.Read(directory.bytes.data() + done, kPackageDirectorySize - done);
         if (n <= 0) {
             throw Error("Can't read package directory: " + path);
         }
@@ -145,12 +148,11 @@ bool IsSafeMemberName(std::string_view name) {
     if (name.find(':') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
         return false;  // drive letter or stream name; a NUL would cut the path short
     }
+    // Components end at separators that are characters of their own: 許 (B3 5C in Big5)
+    // does not end one.
     std::size_t start = 0;
     while (start <= name.size()) {
-        std::size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end])) {
-            ++end;
-        }
+        const std::size_t end = std::min(platform::FindFirstOf(name, "\\/", start), name.size());
         if (IsRewrittenComponent(name.substr(start, end - start))) {
             return false;
         }
@@ -177,8 +179,8 @@ ByteRange MemberRange(const PackageEntry& entry, std::int64_t packageSize) {
 }
 
 std::string TooManyMembersText(std::int32_t count) {
-    return "Range check error: the package lists " + std::to_string(count) +
-           " members, at most " + std::to_string(kMaxPackageMembers) + " fit";
+    return "Range check error: the package lists " + std::to_string(count) + " members, at most " +
+           std::to_string(kMaxPackageMembers) + " fit";
 }
 
 bool UnpackFile(const std::string& appDir, const std::string& path) {
@@ -197,25 +199,21 @@ bool UnpackFile(const std::string& appDir, const std::string& path) {
             continue;
         }
         const std::string target = appDir + *name;
+        const ByteRange range = MemberRange(entry, directory.packageSize);
         MakeDirs(target);
-        platform::File member;
-        if (!member.Open(platform::NativePath(target), platform::OpenMode::CreateTruncate,
-                         platform::ShareMode::None)) {
-            allWritten = false;
-            continue;
-        }
-        const bool copied = CopyMember(package, MemberRange(entry, directory.packageSize), member);
-        const bool closed = member.Close();
-        if (!copied || !closed) {
+        if (!ReplaceFileWith(target, [&](platform::File& member) {
+                return CopyMember(package, range, member);
+            })) {
             allWritten = false;
         }
     }
     return allWritten;
 }
 
-void UnpackStream(const std::string& appDir, std::string_view buffer) {
+bool UnpackStream(const std::string& appDir, std::string_view buffer) {
     const PackageDirectory directory = PackageDirectoryOf(buffer);
     const std::int32_t count = directory.Count();
+    bool allWritten = true;
     for (int i = 1; i <= count; ++i) {
         CheckIndex(i, count);
         const PackageEntry entry = directory.Entry(i);
@@ -225,11 +223,16 @@ void UnpackStream(const std::string& appDir, std::string_view buffer) {
         }
         const std::string target = appDir + *name;
         const ByteRange range = MemberRange(entry, directory.packageSize);
+        const std::string_view bytes = buffer.substr(static_cast<std::size_t>(range.offset),
+                                                     static_cast<std::size_t>(range.length));
         MakeDirs(target);
-        EnsureFileExists(target);
-        OverwriteFile(target, buffer.substr(static_cast<std::size_t>(range.offset),
-                                            static_cast<std::size_t>(range.length)));
+        if (!ReplaceFileWith(target, [bytes](platform::File& member) {
+                return member.Write(bytes.data(), bytes.size());
+            })) {
+            allWritten = false;
+        }
     }
+    return allWritten;
 }
 
 }  // namespace orvane::update

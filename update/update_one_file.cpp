@@ -90,7 +90,7 @@ std::int64_t ParseField(std::string_view field, std::string_view what, const Tod
 }
 
 // The LocalList line a changed-file entry replaces; raises when the entry names no file line.
-std::size_t CheckedLocalIndex(const TodoEntry& entry, const std::vector<std::string>& localList) {
+std::size_t CheckedLocalIndex(const TodoEntry& entry, const LineList& localList) {
     const std::int64_t index = ParseField(entry.localIndex, "local list line", entry);
     const auto lines = static_cast<std::int64_t>(localList.size());
     if (index < 1 || index >= lines) {
@@ -128,7 +128,7 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
     const std::int64_t size = ParseField(entry.size, "size", entry);
     std::optional<std::size_t> localIndex;
     {
-        const std::vector<std::string>* localList = target.localList();
+        const LineList* localList = target.localList();
         if (localList == nullptr) {
             return Outcome(EntryOutcome::ListGone, entry.localName + ": the lists are closed");
         }
@@ -268,18 +268,18 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
     }
 
     // 3. Record the local line, now that the file is in place.
-    std::vector<std::string>* localList = target.localList();
+    LineList* localList = target.localList();
     if (localList == nullptr) {
         return Outcome(EntryOutcome::ListGone, entry.localName + ": the lists are closed");
     }
-    std::string line = MakeLocalLine(entry.localName, entry.version);
+    const std::string line = MakeLocalLine(entry.localName, entry.version);
     if (localIndex) {
         if (*localIndex >= localList->size()) {
             CheckedLocalIndex(entry, *localList);  // raises: the list shrank meanwhile
         }
-        (*localList)[*localIndex] = std::move(line);
+        localList->Set(*localIndex, line);
     } else {
-        localList->push_back(std::move(line));
+        localList->push_back(line);
     }
     return Outcome(EntryOutcome::Applied, {});
 }

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "update/line_list.h"
 #include "update/transfer.h"
 
 namespace orvane::update {
@@ -34,7 +34,7 @@ struct UpdateTarget {
     std::string* httpBuffer;  // HttpBuffer: receives every HTTP download
     // The LocalList to record in, asked afresh after every transfer, since the window's
     // handlers run while it waits; nullptr once the lists are freed or the window closes.
-    std::function<std::vector<std::string>*()> localList;
+    std::function<LineList*()> localList;
 };
 
 // Applies one to-do entry (a server line, or "U <index> <server line>"): fetches the file,

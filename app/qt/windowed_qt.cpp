@@ -12,10 +12,10 @@
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/user_prompt.h"
-#include "ui/main_window_view.h"
-#include "ui/qt_prompt.h"
-#include "ui/qt_pump.h"
-#include "ui/skin.h"
+#include "ui/qt/main_window_view.h"
+#include "ui/qt/qt_prompt.h"
+#include "ui/qt/qt_pump.h"
+#include "ui/qt/skin.h"
 
 namespace orvane::app {
 

@@ -5,7 +5,7 @@
 namespace orvane::platform {
 
 namespace {
-constexpr std::uint32_t kPermissionMask = 07777;
+constexpr std::uint32_t kPermissionMask = 0777;
 }  // namespace
 
 std::optional<std::uint32_t> FilePermissions(const std::string& nativePath) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/options.h"
 #include "app/tform1.h"
@@ -48,7 +49,10 @@ TEST(CommandLineTest, HeadlessFlagsAndDirectory) {
     const std::string& appDir = line.options.appDir;
     ASSERT_FALSE(appDir.empty());
     EXPECT_TRUE(appDir.back() == '/' || appDir.back() == '\\') << appDir;
-    EXPECT_TRUE(std::filesystem::equivalent(appDir, dir.Path()));
+    // The same folder: a file made in it is found through appDir (file identity is not
+    // dependable with the Windows runtime, which reports no inode numbers).
+    { std::ofstream(std::filesystem::path(dir.Path()) / "marker.txt") << "x"; }
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(appDir + "marker.txt")));
 }
 
 TEST(CommandLineTest, HelpAndVersionWinOverEverythingElse) {

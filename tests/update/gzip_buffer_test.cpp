@@ -157,7 +157,8 @@ TEST(GunzipBuffer, RejectsDamagedInput) {
         {"flag 0x40 first", GzipMember(text, Raw(8, 0x40)), kFormat},
         {"flag 0x80 first", GzipMember(text, Raw(8, 0x80)), kFormat},
         {"header cut inside MTIME", member.substr(0, 7), kFormat},
-        {"name without its zero byte", GzipHeader(WithFlags(test::kGzipName)).substr(0, 15), kFormat},
+        {"name without its zero byte", GzipHeader(WithFlags(test::kGzipName)).substr(0, 15),
+         kFormat},
         {"XLEN beyond the input", GzipHeader(WithXlen(300)).substr(0, 100), kFormat},
         {"header without deflate data", GzipHeader(), kData},
         {"method 9 in a second member", member + GzipMember(text, Raw(9, 0)), kData},
@@ -171,7 +172,8 @@ TEST(GunzipBuffer, RejectsDamagedInput) {
          member + GzipMember(exact, Altered(0x12345678, std::nullopt)), kData},
         {"ISIZE altered", GzipMember(text, Altered(std::nullopt, 7)), kData},
         {"ISIZE of a second member counting both members",
-         member + GzipMember(text, Altered(std::nullopt, static_cast<std::uint32_t>(2 * text.size()))),
+         member +
+             GzipMember(text, Altered(std::nullopt, static_cast<std::uint32_t>(2 * text.size()))),
          kData},
         {"deflate data cut off", member.substr(0, 10 + deflate.size() / 2), kData},
         {"trailer cut off", member.substr(0, member.size() - 1), kData},
@@ -279,6 +281,46 @@ TEST(GunzipBuffer, SurvivesRandomDamage) {
         const std::string error = ErrorOf(mutant);
         EXPECT_TRUE(error.empty() || error == kFormat || error == kData) << error;
     }
+}
+
+// Past its limit the decoder stops with the limit's text instead of growing: a member that
+// expands a thousandfold, plain input, and several members that together pass it. At the
+// limit exactly it decodes.
+TEST(GunzipBuffer, StopsAtItsLimit) {
+    const std::string zeros(1 << 20, '\0');
+    const std::string bomb = test::GzipMember(zeros);
+    ASSERT_LT(bomb.size(), std::size_t{1} << 14);
+    struct Case {
+        const char* what;
+        std::string input;
+        std::uint64_t limit;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"expanding member over", bomb, (1 << 20) - 1, false},
+        {"expanding member at", bomb, 1 << 20, true},
+        {"plain input over", "plain text", 9, false},
+        {"plain input at", "plain text", 10, true},
+        {"members together over", bomb + bomb, (2 << 20) - 1, false},
+        {"members together at", bomb + bomb, 2 << 20, true},
+        {"nothing at a limit of nothing", test::GzipMember(""), 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fits) {
+            EXPECT_EQ(GunzipBuffer(c.input, c.limit).size(), c.limit);
+            continue;
+        }
+        try {
+            GunzipBuffer(c.input, c.limit);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), GunzipLimitText(c.limit));
+        }
+    }
+    EXPECT_EQ(GunzipLimitText(kDefaultGunzipLimitBytes),
+              "The file is larger than 1024 MiB when decoded, the limit that [LIMITS] MAXFILEMB "
+              "in FtpConfig.ini sets; raise it there to install the file");
 }
 
 }  // namespace

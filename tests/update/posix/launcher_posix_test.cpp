@@ -33,6 +33,15 @@ TEST(LauncherPosix, TheNewLauncherKeepsThePermissionsOfTheOldOne) {
     EXPECT_EQ(ModeOf(dir.Path() + "PlayGate.exe"), 0750u);
 }
 
+TEST(LauncherPosix, SetIdBitsAreNotCarriedOver) {
+    test::TempDir dir;
+    dir.Write("PlayGate.exe", "old");
+    dir.Write("PlayGate.exe.tmp", "new");
+    Chmod(dir.Path() + "PlayGate.exe", 04755);
+    EXPECT_EQ(ReplaceLauncher(dir.Path()), LauncherReplacement::Replaced);
+    EXPECT_EQ(ModeOf(dir.Path() + "PlayGate.exe"), 0755u);
+}
+
 TEST(LauncherPosix, ANewLauncherWithoutAnOldOneIsExecutableAsTheMaskAllows) {
     test::TempDir dir;
     dir.Write("PlayGate.exe.tmp", "new");

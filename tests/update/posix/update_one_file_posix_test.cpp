@@ -41,7 +41,7 @@ TEST(UpdateOneFilePosix, APlainFileKeepsThePermissionsOfTheOneItReplaces) {
     ASSERT_EQ(::chmod((dir.Path() + "run.sh").c_str(), 0750), 0);
     const std::string newBytes = "#!/bin/sh\necho new\n";
     OneFileTransfer transfer(newBytes);
-    std::vector<std::string> localList = {"AVWSEN", "run.sh 1"};
+    LineList localList = {"AVWSEN", "run.sh 1"};
     const UpdateTarget target{dir.Path(), &transfer, nullptr, [&] { return &localList; }};
 
     EXPECT_EQ(
