@@ -10,8 +10,11 @@
 
 #include "platform/codepage.h"
 #include "platform/error.h"
+#include "platform/file.h"
+#include "platform/paths.h"
 #include "tools/command.h"
 #include "tools/tool_io.h"
+#include "update/ftp_config.h"
 #include "update/publish.h"
 
 namespace orvane::tools {
@@ -22,7 +25,7 @@ int RunPublish(const std::vector<std::string>& args);
 const Command kPublish = {
     "publish",
     "SRC OUT [--previous LIST] [--plain PATTERN]... [--package DIR]... [--bulletin FILE] "
-    "[--codepage 950|936|1252] [--version-base BASE]",
+    "[--codepage 950|936|1252 | --config FtpConfig.ini] [--version-base BASE]",
     "write into OUT what a server serves for the game build SRC: the files (gzip-compressed, "
     "plain or in packages), update3.dat and bulletin.htm",
     RunPublish,
@@ -47,12 +50,13 @@ int UsageError(const std::string& message) {
 
 int RunPublish(const std::vector<std::string>& args) {
     update::PublishOptions options;
-    int codePage = platform::kDefaultNameCodePage;
+    std::optional<int> codePage;  // --codepage, else [FILES] CODEPAGE of --config, else 950
+    std::string configPath;
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--previous" || arg == "--plain" || arg == "--package" ||
-                                arg == "--bulletin" || arg == "--codepage" ||
+                                arg == "--bulletin" || arg == "--codepage" || arg == "--config" ||
                                 arg == "--version-base";
         if (takesValue && i + 1 == args.size()) {
             return UsageError(arg + " needs a value");
@@ -67,15 +71,16 @@ int RunPublish(const std::vector<std::string>& args) {
             options.bulletin = PathArgument(args[++i]);
         } else if (arg == "--version-base") {
             options.versionBase = args[++i];
+        } else if (arg == "--config") {
+            configPath = args[++i];
         } else if (arg == "--codepage") {
             const std::string& value = args[++i];
-            codePage = 0;
             for (const CodePage& known : kCodePages) {
                 if (value == std::to_string(known.number)) {
                     codePage = known.number;
                 }
             }
-            if (codePage == 0 || !platform::IsSupportedCodePage(codePage)) {
+            if (!codePage || !platform::IsSupportedCodePage(*codePage)) {
                 return UsageError("code page " + value +
                                   " is not one the patcher knows (950, 936, 1252)");
             }
@@ -90,14 +95,22 @@ int RunPublish(const std::vector<std::string>& args) {
     }
     options.source = PathArgument(positional[0]);
     options.output = PathArgument(positional[1]);
+    if (!codePage && !configPath.empty()) {
+        // The players' settings file: its [FILES] CODEPAGE is what their patcher uses.
+        if (!platform::FileExists(platform::NativePath(configPath))) {
+            return Fail(kPublish.name, "cannot read the settings file " + configPath);
+        }
+        codePage = update::ReadFtpConfig(configPath).CodePage;
+    }
+    const int chosen = codePage.value_or(platform::kDefaultNameCodePage);
     for (const CodePage& known : kCodePages) {
-        if (known.number == codePage) {
+        if (known.number == chosen) {
             options.codePageName = known.name;
         }
     }
     // Names on disk are UTF-8 (on Windows the file system's UTF-16, read as UTF-8).
-    options.toCodePage = [codePage](std::string_view utf8) {
-        return platform::Utf8ToAnsi(utf8, codePage);
+    options.toCodePage = [chosen](std::string_view utf8) {
+        return platform::Utf8ToAnsi(utf8, chosen);
     };
     const update::PublishSummary summary = update::Publish(options);
     const std::string line = update::SummaryLine(summary) + "\n";

@@ -169,6 +169,11 @@ printf 'x' > cp/中文/說明.txt
 "$TOOL" publish cp cpout --codepage 936 > /dev/null
 [ "$(tr -d '\r' < cpout/update3.dat | tail -n 1 | cut -d' ' -f3 | iconv -f GBK -t UTF-8)" = '中文\說明.txt' ] ||
     fail "GBK local name"
+# The players' settings file says which code page their patcher uses.
+printf '[FILES]\r\nCODEPAGE=936\r\n' > FtpConfig.ini
+"$TOOL" publish cp cpout --config FtpConfig.ini > /dev/null
+[ "$(tr -d '\r' < cpout/update3.dat | tail -n 1 | cut -d' ' -f3 | iconv -f GBK -t UTF-8)" = '中文\說明.txt' ] ||
+    fail "code page from FtpConfig.ini"
 status=0
 "$TOOL" publish cp cpout --codepage 1252 > /dev/null 2> err || status=$?
 [ "$status" = 1 ] && grep -q '中文": the name cannot be written in code page 1252' err ||
