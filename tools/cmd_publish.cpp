@@ -95,14 +95,19 @@ int RunPublish(const std::vector<std::string>& args) {
     }
     options.source = PathArgument(positional[0]);
     options.output = PathArgument(positional[1]);
-    if (!codePage && !configPath.empty()) {
-        // The players' settings file: its [FILES] CODEPAGE is what their patcher uses.
+    if (!configPath.empty()) {
+        // The players' settings file: the code page and memory limit of their patcher.
         if (!platform::FileExists(platform::NativePath(configPath))) {
             return Fail(kPublish.name, "cannot read the settings file " + configPath);
         }
-        codePage = update::ReadFtpConfig(configPath).CodePage;
+        const update::RFtpConfigType config = update::ReadFtpConfig(configPath);
+        codePage = codePage.value_or(config.CodePage);
+        options.memoryLimit = config.MaxFileBytes();
     }
     const int chosen = codePage.value_or(platform::kDefaultNameCodePage);
+    // Name checks step over double-byte characters of this code page (on Windows the
+    // system's ANSI code page governs them).
+    platform::SetNameCodePage(chosen);
     for (const CodePage& known : kCodePages) {
         if (known.number == chosen) {
             options.codePageName = known.name;
@@ -113,6 +118,9 @@ int RunPublish(const std::vector<std::string>& args) {
         return platform::Utf8ToAnsi(utf8, chosen);
     };
     const update::PublishSummary summary = update::Publish(options);
+    for (const std::string& note : summary.notes) {
+        std::fprintf(stderr, "orvane-tool %s: note: %s\n", kPublish.name, note.c_str());
+    }
     const std::string line = update::SummaryLine(summary) + "\n";
     if (!WriteStdout(line) || !FlushStdout()) {
         return Fail(kPublish.name, "cannot write to standard output");

@@ -285,8 +285,8 @@ bool IsBelowFolder(std::string_view sourcePath, std::string_view folder) {
            platform::EqualsIgnoringAsciiCase(sourcePath.substr(0, folder.size()), folder);
 }
 
-std::vector<PlannedEntry> Plan(const PublishOptions& options,
-                               const std::vector<SourceFile>& files) {
+std::vector<PlannedEntry> Plan(const PublishOptions& options, const std::vector<SourceFile>& files,
+                               std::vector<std::string>& notes) {
     std::vector<PackageFolder> folders;
     for (const std::string& given : options.packageDirs) {
         folders.push_back(ResolvePackageFolder(options, given));
@@ -317,12 +317,29 @@ std::vector<PlannedEntry> Plan(const PublishOptions& options,
         entry.members.push_back(&file);
         entries.push_back(std::move(entry));
     }
-    for (const auto& [index, members] : packaged) {
+    // Packages are decoded in memory over HTTP: none larger than the patcher allows there.
+    const std::uintmax_t packageLimit =
+        std::min<std::uintmax_t>(static_cast<std::uintmax_t>(kMaxPackageSize), options.memoryLimit);
+    for (auto& [index, candidates] : packaged) {
         const PackageFolder& folder = folders[index];
+        std::vector<const SourceFile*> members;
+        for (const SourceFile* file : candidates) {
+            if (file->size + kPackageDirectorySize <= packageLimit) {
+                members.push_back(file);
+                continue;
+            }
+            notes.push_back(Quoted(options.source / PathOfUtf8(file->sourcePath)) +
+                            " is published on its own: with " + std::to_string(file->size) +
+                            " bytes it is too large for a package");
+            PlannedEntry entry;
+            entry.localName = file->localName;
+            entry.members.push_back(file);
+            entries.push_back(std::move(entry));
+        }
         int number = 0;
         std::size_t first = 0;
         while (first < members.size()) {
-            // Members in name order, up to 100 and up to what the 32-bit offsets can hold.
+            // Members in name order, up to 100 and up to the package limit.
             std::uintmax_t bytes = kPackageDirectorySize;
             std::size_t last = first;
             while (last < members.size() && last - first < kMaxPackageMembers) {
@@ -333,14 +350,8 @@ std::vector<PlannedEntry> Plan(const PublishOptions& options,
                     throw Error(Quoted(options.source / PathOfUtf8(member.sourcePath)) +
                                 " cannot go into a package: " + e.what());
                 }
-                if (bytes + member.size > static_cast<std::uintmax_t>(kMaxPackageSize)) {
-                    if (last == first) {
-                        throw Error(Quoted(options.source / PathOfUtf8(member.sourcePath)) +
-                                    " is too large for a package (at most " +
-                                    std::to_string(kMaxPackageSize - kPackageDirectorySize) +
-                                    " bytes)");
-                    }
-                    break;
+                if (bytes + member.size > packageLimit) {
+                    break;  // never the first member: each fits alone (above)
                 }
                 bytes += member.size;
                 ++last;
@@ -696,14 +707,26 @@ PublishSummary Publish(const PublishOptions& options) {
     std::stable_sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) {
         return a.localName < b.localName;
     });
-    std::vector<PlannedEntry> entries = Plan(options, files);
+    std::vector<std::string> notes;
+    std::vector<PlannedEntry> entries = Plan(options, files, notes);
     CheckLocalNames(options, entries);
+    for (const PlannedEntry& entry : entries) {
+        const SourceFile& first = *entry.members.front();
+        if (entry.type != 'C' && first.size > options.memoryLimit) {
+            const std::uintmax_t mib = (first.size + (1u << 20) - 1) >> 20;
+            notes.push_back(Quoted(options.source / PathOfUtf8(first.sourcePath)) + " has " +
+                            std::to_string(first.size) +
+                            " bytes: players who patch over HTTP need [LIMITS] MAXFILEMB=" +
+                            std::to_string(mib) + " or more in FtpConfig.ini to install it");
+        }
+    }
     const std::string version = NextVersion(previous.highest, options.versionBase);
 
     const fs::path staged = MakeFolderBeside(output, "publishing");
     try {
         PublishSummary summary;
         summary.previousList = previousPath;
+        summary.notes = notes;
         // Served forms first under numbered names, as a file's served name depends on
         // whether compression made it smaller; renamed once all names are checked.
         // '#' never occurs in a served name, so no file is renamed onto this folder.

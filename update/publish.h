@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "update/ftp_config.h"
+
 namespace orvane::update {
 
 // What to publish: a game build and where the served files go.
@@ -23,6 +25,9 @@ struct PublishOptions {
     // Converts a UTF-8 file name to the players' code page; nothing when it cannot.
     std::function<std::optional<std::string>(std::string_view)> toCodePage;
     std::string codePageName;  // for messages, e.g. "950 (Big5)"
+    // The largest file the players' patcher decodes in memory over HTTP ([LIMITS]
+    // MAXFILEMB): packages stay below it, larger files are named in a note.
+    std::uintmax_t memoryLimit = std::uintmax_t{kDefaultMaxFileMB} << 20;
 };
 
 // What a publication did, counted in lines of the update list (a package is one).
@@ -35,6 +40,7 @@ struct PublishSummary {
     std::uint64_t bytesNewOrChanged = 0;
     std::string version;  // given to new and changed files; empty when none
     std::optional<std::filesystem::path> previousList;  // the list compared with, if any
+    std::vector<std::string> notes;  // what the operator should know, one line each
 };
 
 // Publishes SRC into OUT: every file served gzip-compressed ("E"), plain ("O": matched by a

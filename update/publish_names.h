@@ -11,9 +11,9 @@ namespace orvane::update {
 // folders, relative to the game build.
 
 // Why one folder or file name (a single component, in UTF-8 and in the players' code
-// page) cannot be published, or nothing when it can: blanks, control characters, what
-// Windows cannot hold or takes for a device, and a code-page form that holds a backslash
-// byte inside a character (the patcher takes every such byte for a folder separator).
+// page) cannot be published, or nothing when it can: blanks, control characters, a
+// backslash, what Windows cannot hold or takes for a device. A code-page form whose second
+// byte of a character is 0x5C (許 in Big5) is fine: the patcher steps over such characters.
 std::optional<std::string> ComponentProblem(std::string_view utf8, std::string_view codePage);
 
 // Why a whole local name cannot be published, or nothing: the package reader's and update

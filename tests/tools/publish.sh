@@ -158,6 +158,23 @@ for i in $(seq -w 1 150); do printf 'sound %s' "$i" > "many/sounds/s$i.wav"; don
 [ "$(wc -l < members)" = 50 ] && [ "$(head -n 1 members | cut -d' ' -f1)" = 'sounds\s101.wav' ] ||
     fail "second package: $(head -n 2 members)"
 
+# Packages stay within what the players' patcher decodes in memory over HTTP ([LIMITS]
+# MAXFILEMB, 1 MiB here); a file too large for one is published on its own, and a file the
+# patcher would need a higher limit for is named.
+mkdir -p limits/maps
+for n in 1 2 3; do head -c 600000 /dev/zero > "limits/maps/m$n.map"; done
+head -c 1500000 /dev/zero > limits/maps/huge.map
+head -c 1500000 /dev/zero > limits/movie.bik
+printf '[LIMITS]\r\nMAXFILEMB=1\r\n' > limits.ini
+"$TOOL" publish limits limitsout --package maps --config limits.ini > /dev/null 2> err.raw
+tr '\\' / < err.raw > err  # Windows names paths with backslashes
+[ "$(tr -d '\r' < limitsout/update3.dat | tail -n +2 | cut -d' ' -f1,3)" = "$(printf 'C maps\\__package1.pak\nC maps\\__package2.pak\nC maps\\__package3.pak\nE maps\\huge.map\nE movie.bik')" ] ||
+    fail "packages within the limit: $(cat limitsout/update3.dat)"
+grep -q '^orvane-tool publish: note: "limits/maps/huge.map" is published on its own: with 1500000 bytes it is too large for a package$' err ||
+    fail "no note for huge.map: $(cat err)"
+grep -q 'note: "limits/movie.bik" has 1500000 bytes: players who patch over HTTP need \[LIMITS\] MAXFILEMB=2 or more' err ||
+    fail "no note for movie.bik: $(cat err)"
+
 # Names in the players' code page: Big5 by default, GBK or Western on request.
 mkdir -p cp/中文
 printf 'x' > cp/中文/說明.txt

@@ -72,6 +72,9 @@ printf 'map a' > src/maps/a.map
 printf 'map b' > src/maps/town/b.map
 printf 'zh' > src/中文/說明.txt
 printf 'zh map' > src/maps/town/地圖.map
+# 功 is A5 5C in Big5: its second byte is a backslash.
+printf 'feature' > src/功能.dat
+printf 'feature map' > src/maps/功能.map
 printf '<html>news</html>' > news.htm
 
 "$TOOL" publish src first --package maps --plain '*.txt' --bulletin news.htm > /dev/null
@@ -100,7 +103,7 @@ rm src/data/sub/noise.bin
 printf 'map B' > src/maps/town/b.map
 "$TOOL" publish src second --package maps --plain '*.txt' --bulletin news.htm \
     --previous first/update3.dat > summary
-grep -q ' 1 new, 2 changed, 5 unchanged, 1 removed;' summary || fail "$(cat summary)"
+grep -q ' 1 new, 2 changed, 6 unchanged, 1 removed;' summary || fail "$(cat summary)"
 # Serve only what a player of the first publication must fetch: a patcher that asked for
 # anything else would fail.
 while read -r type remote local version size digest; do

@@ -243,7 +243,7 @@ TEST(PublishNames, ComponentsThatCannotBePublished) {
         {"console.txt", "console.txt", false},
         {"data.", "data.", true},
         {".hidden", ".hidden", false},
-        {"\xE8\xA8\xB1.txt", "\xB3\x5C.txt", true},  // 許 in Big5 ends in the byte 0x5C
+        {"\xE8\xA8\xB1.txt", "\xB3\x5C.txt", false},  // 許 in Big5 ends in the byte 0x5C
         {"\xE4\xB8\xAD.txt", "\xA4\xA4.txt", false},
     };
     for (const Row& row : rows) {
