@@ -25,7 +25,7 @@ int RunPublish(const std::vector<std::string>& args);
 const Command kPublish = {
     "publish",
     "SRC OUT [--previous LIST] [--plain PATTERN]... [--package DIR]... [--bulletin FILE] "
-    "[--codepage 950|936|1252 | --config FtpConfig.ini] [--version-base BASE]",
+    "[--codepage 950|936|1252] [--config FtpConfig.ini] [--version-base BASE]",
     "write into OUT what a server serves for the game build SRC: the files (gzip-compressed, "
     "plain or in packages), update3.dat and bulletin.htm",
     RunPublish,
