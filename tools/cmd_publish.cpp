@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/console.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
@@ -117,7 +118,37 @@ int RunPublish(const std::vector<std::string>& args) {
     options.toCodePage = [chosen](std::string_view utf8) {
         return platform::Utf8ToAnsi(utf8, chosen);
     };
+    // Ctrl-C stops between two pieces of a file, so the work folder is removed and OUT stays.
+    platform::WatchInterrupts();
+    options.checkpoint = [] {
+        if (platform::InterruptRequested()) {
+            throw Error("stopped by an interrupt; the output folder is as it was");
+        }
+    };
+    // On a terminal, one progress line redrawn in place; nothing in logs and pipes.
+    const bool live = platform::StandardErrorIsTerminal();
+    bool shown = false;
+    if (live) {
+        options.progress = [&shown](std::size_t index, std::size_t count, const std::string& name) {
+            std::fprintf(stderr, "\r\x1b[K[%zu/%zu] %s", index + 1, count, name.c_str());
+            std::fflush(stderr);
+            shown = true;
+        };
+    }
+    // Also when Publish raises: the error message then starts on a clean line.
+    struct ClearProgress {
+        bool& shown;
+        ~ClearProgress() {
+            if (shown) {
+                std::fprintf(stderr, "\r\x1b[K");
+            }
+        }
+    } clear{shown};
     const update::PublishSummary summary = update::Publish(options);
+    if (shown) {
+        std::fprintf(stderr, "\r\x1b[K");
+        shown = false;
+    }
     for (const std::string& note : summary.notes) {
         std::fprintf(stderr, "orvane-tool %s: note: %s\n", kPublish.name, note.c_str());
     }

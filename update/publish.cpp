@@ -463,6 +463,9 @@ void StreamFile(const PublishOptions& options, const SourceFile& file, Sink&& si
             sink(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
             total += static_cast<std::uintmax_t>(got);
         }
+        if (options.checkpoint) {
+            options.checkpoint();  // may raise to stop: the caller cleans up
+        }
     }
     if (in.bad() || !in.eof()) {
         throw Error(shown + " cannot be read");
@@ -736,6 +739,9 @@ PublishSummary Publish(const PublishOptions& options) {
             throw Error("cannot create " + Quoted(parts) + ": " + ec.message());
         }
         for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (options.progress) {
+                options.progress(i, entries.size(), Describe(options, entries[i]));
+            }
             WriteEntry(options, parts / std::to_string(i), entries[i]);
             entries[i].remoteName =
                 RemoteNameFor(entries[i].localName, entries[i].type == 'O' ? "" : kGzipSuffix);

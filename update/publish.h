@@ -28,6 +28,12 @@ struct PublishOptions {
     // The largest file the players' patcher decodes in memory over HTTP ([LIMITS]
     // MAXFILEMB): packages stay below it, larger files are named in a note.
     std::uintmax_t memoryLimit = std::uintmax_t{kDefaultMaxFileMB} << 20;
+    // Called before each served file is written: its position, the count and a name to
+    // show. Optional.
+    std::function<void(std::size_t index, std::size_t count, const std::string& name)> progress;
+    // Called after every piece of a file read (1 MiB at most). Raising from it (or from
+    // `progress`) stops the publication: nothing stays behind and OUT is left as it was.
+    std::function<void()> checkpoint;
 };
 
 // What a publication did, counted in lines of the update list (a package is one).
