@@ -166,7 +166,7 @@ private:
 struct PreviousEntry {
     std::string localName;
     std::string version;
-    std::string digest;  // empty when the line carries none
+    std::string installedDigest;  // hex; empty when the line carries none
 };
 
 struct PreviousList {
@@ -197,9 +197,17 @@ PreviousList ReadPreviousList(const fs::path& path) {
     }
     const std::vector<std::string> lines = SplitLines(text);
     PreviousList list;
-    if (!lines.empty() && FieldView(1, lines[0]) == kListHeaderWord &&
-        !FieldView(2, lines[0]).empty()) {
-        RaiseHighest(list.highest, FieldView(2, lines[0]));
+    // Our header fields may stand after others (a signed list's serial and expiry).
+    if (!lines.empty()) {
+        bool ours = false;
+        for (int n = 1; !FieldView(n, lines[0]).empty(); ++n) {
+            const std::string_view field = FieldView(n, lines[0]);
+            ours = ours || field == kListHeaderWord;
+            if (ours && field.substr(0, kHighestPrefix.size()) == kHighestPrefix &&
+                field.size() > kHighestPrefix.size()) {
+                RaiseHighest(list.highest, field.substr(kHighestPrefix.size()));
+            }
+        }
     }
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string& line = lines[i];
@@ -210,10 +218,12 @@ PreviousList ReadPreviousList(const fs::path& path) {
             throw Error("the previous list " + Quoted(path) + ", line " + std::to_string(i + 1) +
                         ", is not of the form TYPE REMOTE LOCAL VERSION SIZE");
         }
-        PreviousEntry entry{GetField(3, line), GetField(4, line), GetField(6, line)};
-        if (!IsHexDigest(entry.digest)) {
-            entry.digest.clear();  // a list from elsewhere: every file counts as changed
-        }
+        PreviousEntry entry{GetField(3, line), GetField(4, line), ""};
+        const std::string_view installed = FieldView(7, line);
+        if (installed.substr(0, kInstalledDigestField.size()) == kInstalledDigestField &&
+            IsHexDigest(installed.substr(kInstalledDigestField.size()))) {
+            entry.installedDigest = std::string(installed.substr(kInstalledDigestField.size()));
+        }  // otherwise a list from elsewhere: the file counts as changed
         RaiseHighest(list.highest, entry.version);
         list.byFoldedName.emplace(Folded(entry.localName), std::move(entry));
     }
@@ -228,7 +238,8 @@ struct PlannedEntry {
     std::string remoteName;
     std::vector<const SourceFile*> members;  // one for "E" and "O", the members for "C"
     std::string packageFolder;               // "C": the folder of SRC it bundles (UTF-8)
-    std::string digest;                      // of the file as installed (a package: its bytes)
+    std::string installedDigest;             // of the file as installed (a package: its bytes)
+    std::string servedDigest;                // of the file as served
     std::uintmax_t servedSize = 0;
     std::string version;
 };
@@ -510,13 +521,14 @@ std::string WritePlain(const PublishOptions& options, const SourceFile& file,
 void WriteEntry(const PublishOptions& options, const fs::path& target, PlannedEntry& entry) {
     const SourceFile& first = *entry.members.front();
     if (entry.type == 'O') {
-        entry.digest = WritePlain(options, first, target);
+        entry.installedDigest = entry.servedDigest = WritePlain(options, first, target);
         entry.servedSize = first.size;
         return;
     }
     std::ofstream out = CreateOutput(target);
     Sha256 digest;
-    GzipMemberWriter gzip(out);
+    Sha256 served;
+    GzipMemberWriter gzip(out, &served);
     auto sink = [&](std::string_view bytes) {
         digest.Update(bytes);
         gzip.Write(bytes);
@@ -540,11 +552,13 @@ void WriteEntry(const PublishOptions& options, const fs::path& target, PlannedEn
     }
     gzip.Finish();
     CloseWritten(out, target);
-    entry.digest = digest.HexDigest();
+    entry.installedDigest = digest.HexDigest();
+    entry.servedDigest = served.HexDigest();
     entry.servedSize = gzip.BytesOut();
     if (entry.type == 'E' && entry.servedSize >= first.size) {
         entry.type = 'O';
-        if (WritePlain(options, first, target) != entry.digest) {
+        entry.servedDigest = entry.installedDigest;
+        if (WritePlain(options, first, target) != entry.installedDigest) {
             throw Error(Quoted(options.source / PathOfUtf8(first.sourcePath)) +
                         " changed while it was published; publish again");
         }
@@ -660,12 +674,14 @@ std::string ListText(const std::vector<PlannedEntry>& entries,
                      const std::optional<std::string>& highest) {
     std::string text(kListHeaderWord);
     if (highest) {
-        text += " " + *highest;
+        text += " " + std::string(kHighestPrefix) + *highest;
     }
     text += kCrLf;
     for (const PlannedEntry& entry : entries) {
         text += std::string(1, entry.type) + " " + entry.remoteName + " " + entry.localName + " " +
-                entry.version + " " + std::to_string(entry.servedSize) + " " + entry.digest;
+                entry.version + " " + std::to_string(entry.servedSize) + " " +
+                std::string(kServedDigestField) + entry.servedDigest + " " +
+                std::string(kInstalledDigestField) + entry.installedDigest;
         text += kCrLf;
     }
     return text;
@@ -760,8 +776,8 @@ PublishSummary Publish(const PublishOptions& options) {
             const std::string folded = Folded(entry.localName);
             seen.insert(folded);
             const auto before = previous.byFoldedName.find(folded);
-            if (before != previous.byFoldedName.end() && !before->second.digest.empty() &&
-                before->second.digest == entry.digest) {
+            if (before != previous.byFoldedName.end() && !before->second.installedDigest.empty() &&
+                before->second.installedDigest == entry.installedDigest) {
                 entry.version = before->second.version;
                 ++summary.unchangedFiles;
             } else {

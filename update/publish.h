@@ -60,10 +60,18 @@ PublishSummary Publish(const PublishOptions& options);
 // bytes and the version.
 std::string SummaryLine(const PublishSummary& summary);
 
-// The first line of an update list written by Publish; the patcher never reads it. It
-// carries the highest version ever given, so that a version stays above it even when the
-// file that held it has been removed since.
+// The first line of an update list written by Publish, "orvane-publish highest=VERSION";
+// the patcher never reads it. It carries the highest version ever given, so that a version
+// stays above it even when the file that held it has been removed since. Other fields may
+// stand before these (a signed list's header).
 inline constexpr std::string_view kListHeaderWord = "orvane-publish";
+inline constexpr std::string_view kHighestPrefix = "highest=";
+
+// Fields 6 and 7 of every line: the SHA-256 of the file as served and as installed (for a
+// package: the package's bytes), in lower-case hex. The patcher's digest checks read them;
+// the publisher's next run compares field 7 to tell unchanged files from changed ones.
+inline constexpr std::string_view kServedDigestField = "sha256=";
+inline constexpr std::string_view kInstalledDigestField = "installed-sha256=";
 
 // The served name of the update list and of the news page.
 inline constexpr std::string_view kServerListName = "update3.dat";
