@@ -438,9 +438,11 @@ void CheckRemoteNames(const PublishOptions& options, const std::vector<PlannedEn
     std::unordered_map<std::string, const PlannedEntry*> remotes;
     for (const PlannedEntry& entry : entries) {
         const std::string folded = Folded(entry.remoteName);
-        if (folded == Folded(kServerListName) || folded == Folded(kBulletinName)) {
+        if (folded == Folded(kServerListName) || folded == Folded(kBulletinName) ||
+            folded == Folded(kSignatureName)) {
             throw Error(Describe(options, entry) + " would be served as " + entry.remoteName +
-                        ", the name of the update list or news page; remove it from the build "
+                        ", the name of the update list, its signature or the news page; "
+                        "remove it from the build "
                         "or give the news page with --bulletin");
         }
         if (entry.type != 'O' && rootNames.count(folded) != 0) {
@@ -597,7 +599,8 @@ void CheckOutputFolder(const fs::path& output) {
     if (!fs::is_directory(status)) {
         throw Error(Quoted(output) + " exists and is not a folder");
     }
-    std::unordered_set<std::string> published{Folded(kServerListName), Folded(kBulletinName)};
+    std::unordered_set<std::string> published{Folded(kServerListName), Folded(kBulletinName),
+                                              Folded(kSignatureName)};
     const fs::path list = output / std::string(kServerListName);
     const bool hasList = fs::is_regular_file(list, ec);
     if (hasList) {

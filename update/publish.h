@@ -76,6 +76,9 @@ inline constexpr std::string_view kInstalledDigestField = "installed-sha256=";
 // The served name of the update list and of the news page.
 inline constexpr std::string_view kServerListName = "update3.dat";
 inline constexpr std::string_view kBulletinName = "bulletin.htm";
+// A signature of the list beside it. An earlier publication's may be in OUT; a new
+// publication leaves it out, as it signs the old list.
+inline constexpr std::string_view kSignatureName = "update3.sig";
 
 // Largest previous list read; a real one holds a few megabytes for 100,000 files.
 inline constexpr std::uintmax_t kMaxPreviousListSize = 64 * 1024 * 1024;

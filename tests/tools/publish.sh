@@ -92,6 +92,10 @@ diff -r out again > /dev/null || fail "a second publication differs"
 diff -r out again > /dev/null || fail "republishing unchanged files changed the output"
 grep -q '^published 6 files: 0 new, 0 changed, 6 unchanged, 0 removed;' summary || fail "$(cat summary)"
 ls -a | grep -q '^\.out\.' && fail "a work folder was left beside out"
+# A signature of the earlier list may be in OUT; the new list is not signed by it.
+printf 'signature' > out/update3.sig
+"$TOOL" publish src out --package maps --bulletin news.htm > /dev/null || fail "update3.sig in OUT"
+[ ! -e out/update3.sig ] || fail "the old signature stays beside the new list"
 
 # Changed (same size, one byte), new and removed files against the previous list.
 cp -r out first

@@ -79,7 +79,7 @@ refused '"pkgname/maps/__package1.pak" and the package __package1.pak of "pkgnam
 
 bad news
 printf '<html></html>' > news/bulletin.htm
-refused 'would be served as bulletin.htm, the name of the update list or news page' \
+refused 'would be served as bulletin.htm, the name of the update list, its signature or the news page' \
     news out --plain '*.htm'
 
 refused 'cannot read the previous list "missing.dat"' good out --previous missing.dat
