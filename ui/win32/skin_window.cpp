@@ -725,7 +725,7 @@ bool SkinWindow::ShowNewsPage(const std::string& control, const std::string& nat
     }
     const int declared = DeclaredCodePage(bytes);
     c.news->codePage = declared ? static_cast<unsigned>(declared) : fallbackCodePage;
-    c.news->lines = NewsTextFromHtml(bytes);
+    c.news->lines = NewsTextFromHtml(bytes, c.news->codePage == CP_UTF8);
     c.news->scroll = 0;
     c.news->Layout(c.child);
     return true;
