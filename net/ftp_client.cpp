@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "net/busy_flag.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
@@ -13,6 +14,9 @@ namespace {
 // reply to USER or PASS still lets the connect succeed.
 constexpr int kFirstLoginFailure = 401;
 constexpr int kFirstStepFailure = 301;
+// A final reply from here on reports a failed transfer (425 no data connection, 426 cut,
+// 451 aborted, 550 refused).
+constexpr int kFirstFinalFailure = 400;
 constexpr int kLastFailure = 599;
 constexpr int kNeedPassword = 331;
 constexpr int kFirstPreliminary = 100;
@@ -43,6 +47,17 @@ FtpClient::~FtpClient() {
 
 FtpEvents& FtpClient::Events() {
     return m_events ? *m_events : NoEvents();
+}
+
+std::string FtpClient::Describe(const asio::error_code& error) const {
+    return ServerErrorText(error, ServerName(m_host, m_port));
+}
+
+void FtpClient::RefuseIfBusy() const {
+    // A second command on the one control connection would read the first one's replies.
+    if (m_busy) {
+        throw Error(Describe(make_error_code(NetError::Busy)));
+    }
 }
 
 void FtpClient::CloseControl(bool announce) {
@@ -90,6 +105,12 @@ asio::error_code FtpClient::Command(std::string_view verb, std::string_view argu
 }
 
 void FtpClient::Connect() {
+    RefuseIfBusy();
+    BusyFlag busy(m_busy);
+    RunConnect();
+}
+
+void FtpClient::RunConnect() {
     CloseControl(false);
     std::vector<tcp::endpoint> endpoints;
     // A port that does not fit TCP cannot be connected to; that is a failed connect.
@@ -98,12 +119,12 @@ void FtpClient::Connect() {
     if (portValid) {
         error = m_io.Resolve(m_host, static_cast<std::uint16_t>(m_port), endpoints);
         if (error == NetError::TimedOut) {
-            throw Error(ErrorText(error));
+            throw Error(Describe(error));
         }
         if (error) {
             bool handled = false;
             Events().OnInvalidHost(handled);
-            throw Error(ErrorText(error));
+            throw Error(Describe(error));
         }
         Events().OnHostResolved();
         error = m_io.Connect(m_control, endpoints);
@@ -112,7 +133,7 @@ void FtpClient::Connect() {
     }
     if (error) {
         Events().OnConnectionFailed();
-        throw Error(ErrorText(error));
+        throw Error(Describe(error));
     }
     m_reader.Clear();
     // Commands are single short lines that each wait for their reply: send them at once.
@@ -122,11 +143,11 @@ void FtpClient::Connect() {
     FtpReply reply;
     error = ReadFtpReply(m_reader, reply);
     if (error) {
-        FailAfterOpen(ErrorText(error));
+        FailAfterOpen(Describe(error));
     }
     error = Command("USER ", m_userId, reply);
     if (error) {
-        FailAfterOpen(ErrorText(error));
+        FailAfterOpen(Describe(error));
     }
     if (Within(reply.code, kFirstLoginFailure, kLastFailure)) {
         Events().OnConnectionFailed();
@@ -136,7 +157,7 @@ void FtpClient::Connect() {
     if (reply.code == kNeedPassword) {
         error = Command("PASS ", m_password, reply);
         if (error) {
-            FailAfterOpen(ErrorText(error));
+            FailAfterOpen(Describe(error));
         }
         if (Within(reply.code, kFirstLoginFailure, kLastFailure)) {
             Events().OnConnectionFailed();
@@ -148,6 +169,8 @@ void FtpClient::Connect() {
 }
 
 void FtpClient::NameList() {
+    RefuseIfBusy();
+    BusyFlag busy(m_busy);
     std::string failure;
     if (!Transfer(TransferKind::NameList, {}, {}, failure)) {
         throw Error(failure);
@@ -155,6 +178,9 @@ void FtpClient::NameList() {
 }
 
 void FtpClient::Download(const std::string& remoteName, const std::string& localPath) {
+    // Refused before the byte totals are touched: they belong to the operation that runs.
+    RefuseIfBusy();
+    BusyFlag busy(m_busy);
     m_bytesTotal = 0;
     m_bytesRecvd = 0;
     std::string failure;
@@ -200,7 +226,9 @@ asio::error_code FtpClient::OpenDataListener(tcp::acceptor& acceptor, std::strin
     return {};
 }
 
-asio::error_code FtpClient::AcceptData(tcp::acceptor& acceptor, tcp::socket& data) {
+asio::error_code FtpClient::AcceptData(tcp::acceptor& acceptor, tcp::socket& data,
+                                       bool& finalReplyFollows, FtpReply& refusal) {
+    refusal = FtpReply{};
     asio::error_code error;
     const asio::ip::address server = m_control.remote_endpoint(error).address();
     if (error) {
@@ -208,13 +236,41 @@ asio::error_code FtpClient::AcceptData(tcp::acceptor& acceptor, tcp::socket& dat
     }
     // Only the server we are logged in to may deliver the data: anyone else who finds the
     // port is turned away at once, and we keep waiting for the server until the one
-    // deadline of this wait passes.
+    // deadline of this wait passes. Meanwhile the control connection is watched: a server
+    // that cannot reach us says so there (425), and waiting on would only run out the time.
     const SocketIo::Deadline until = m_io.NextDeadline();
     for (;;) {
+        bool readable = false;
         tcp::endpoint peer;
-        error = m_io.Accept(acceptor, data, peer, until);
+        if (finalReplyFollows && m_reader.HasBuffered()) {
+            readable = true;
+        } else if (finalReplyFollows) {
+            error = m_io.AcceptOrReadable(acceptor, data, peer, m_control, readable, until);
+        } else {
+            error = m_io.Accept(acceptor, data, peer, until);
+        }
         if (error) {
             return error;
+        }
+        if (readable) {
+            FtpReply reply;
+            error = ReadFtpReply(m_reader, reply, {}, until);
+            if (!error && reply.code < 0) {
+                error = make_error_code(NetError::MalformedReply);
+            }
+            if (error) {
+                return error;
+            }
+            if (Within(reply.code, kFirstFinalFailure, kLastFailure)) {
+                refusal = std::move(reply);
+                return {};
+            }
+            // A further preliminary reply changes nothing; a positive final one means the
+            // server is done talking, and the data connection may still be on its way.
+            if (!Within(reply.code, kFirstPreliminary, kLastPreliminary)) {
+                finalReplyFollows = false;
+            }
+            continue;
         }
         asio::ip::address from = peer.address();
         if (from.is_v6() && from.to_v6().is_v4_mapped()) {
@@ -240,7 +296,9 @@ asio::error_code FtpClient::ReceiveListing(tcp::socket& data) {
         if (error) {
             return error;
         }
-        total += static_cast<std::int64_t>(line.size());
+        // Counted as holding it costs, so that a flood of one-byte lines is stopped as early
+        // as a few long ones.
+        total += static_cast<std::int64_t>(line.size()) + kListingLineCost;
         if (total > kMaxListingBytes) {
             return make_error_code(NetError::ListingTooLong);
         }
@@ -281,13 +339,13 @@ asio::error_code FtpClient::ReceiveFile(tcp::socket& data, const std::string& lo
 bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
                          const std::string& localPath, std::string& failure) {
     if (!m_connected) {
-        failure = ErrorText(make_error_code(NetError::NotConnected));
+        failure = Describe(make_error_code(NetError::NotConnected));
         return false;
     }
     // Any failure of the control connection itself leaves it out of step with the server,
     // so it is closed; a refusal by reply code leaves it usable.
     auto broken = [&](const asio::error_code& error) {
-        failure = ErrorText(error);
+        failure = Describe(error);
         CloseControl(true);
         return false;
     };
@@ -297,7 +355,7 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
     std::string portArgument;
     asio::error_code error = OpenDataListener(acceptor, portArgument);
     if (error) {
-        failure = ErrorText(error);
+        failure = Describe(error);
         return false;
     }
     FtpReply reply;
@@ -323,7 +381,7 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
         error = Command("NLST", "", reply, onLine);
     }
     if (error == NetError::LineBreakInCommand) {
-        failure = ErrorText(error);
+        failure = Describe(error);
         return false;
     }
     if (error) {
@@ -334,15 +392,22 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
         return false;
     }
     m_bytesTotal = announced;
-    const bool finalReplyFollows = Within(reply.code, kFirstPreliminary, kLastPreliminary);
+    bool finalReplyFollows = Within(reply.code, kFirstPreliminary, kLastPreliminary);
 
     tcp::socket data(m_io.Context());
-    error = AcceptData(acceptor, data);
+    FtpReply refusal;
+    error = AcceptData(acceptor, data, finalReplyFollows, refusal);
     // One transfer, one listener: nobody else may connect once the server has.
     asio::error_code ignored;
     acceptor.close(ignored);
     if (error) {
         return broken(error);
+    }
+    // The server gave up on the data connection and said so: the control connection is
+    // still in step, so it stays open for the next transfer.
+    if (refusal.code >= 0) {
+        failure = refusal.line;
+        return false;
     }
     Events().OnTransactionStart();
     error = download ? ReceiveFile(data, localPath) : ReceiveListing(data);
@@ -360,7 +425,7 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
         }
         // A server that reports the transfer as failed (426 after a dropped data
         // connection) has sent less than the file: that is no success.
-        if (Within(reply.code, kFirstLoginFailure, kLastFailure)) {
+        if (Within(reply.code, kFirstFinalFailure, kLastFailure)) {
             if (download) {
                 Events().OnTransactionStop();
             }

@@ -141,6 +141,57 @@ asio::error_code SocketIo::Accept(tcp::acceptor& acceptor, tcp::socket& socket, 
     });
 }
 
+asio::error_code SocketIo::AcceptOrReadable(tcp::acceptor& acceptor, tcp::socket& socket,
+                                            tcp::endpoint& peer, tcp::socket& watched,
+                                            bool& readable, Deadline until) {
+    readable = false;
+    auto any = std::make_shared<Completion>();
+    auto accepted = std::make_shared<Completion>();
+    auto ready = std::make_shared<Completion>();
+    acceptor.async_accept(socket, peer, [any, accepted](const asio::error_code& e) {
+        accepted->done = true;
+        accepted->error = e;
+        any->done = true;
+    });
+    watched.async_wait(tcp::socket::wait_read, [any, ready](const asio::error_code& e) {
+        ready->done = true;
+        ready->error = e;
+        any->done = true;
+    });
+    const asio::error_code error = Wait(any, until, [&] {
+        asio::error_code ignored;
+        acceptor.cancel(ignored);
+        watched.cancel(ignored);
+    });
+    // The operation that lost is cancelled and run to its end here, so that nothing of this
+    // wait stays pending on the acceptor or the socket for the next operation to trip over.
+    asio::error_code ignored;
+    if (!accepted->done) {
+        acceptor.cancel(ignored);
+    }
+    if (!ready->done) {
+        watched.cancel(ignored);
+    }
+    const auto slice = std::chrono::milliseconds(platform::kPumpIntervalMs);
+    while (!accepted->done || !ready->done) {
+        if (m_context.stopped()) {
+            m_context.restart();
+        }
+        m_context.run_one_for(slice);
+    }
+    if (error) {
+        return error;
+    }
+    if (!accepted->error) {
+        return {};
+    }
+    if (!ready->error) {
+        readable = true;
+        return {};
+    }
+    return accepted->error == asio::error::operation_aborted ? ready->error : accepted->error;
+}
+
 asio::error_code SocketIo::ReadSome(tcp::socket& socket, char* data, std::size_t size,
                                     std::size_t& received) {
     return ReadSome(socket, data, size, received, NextDeadline());
@@ -198,8 +249,12 @@ LineReader::LineReader(SocketIo& io, tcp::socket& socket, std::size_t maxLine)
     : m_io(io), m_socket(socket), m_maxLine(maxLine) {}
 
 asio::error_code LineReader::ReadLine(std::string& line) {
+    return ReadLine(line, SocketIo::Deadline::max());
+}
+
+asio::error_code LineReader::ReadLine(std::string& line, SocketIo::Deadline cap) {
     line.clear();
-    const SocketIo::Deadline until = m_io.NextDeadline();
+    const SocketIo::Deadline until = std::min(m_io.NextDeadline(), cap);
     for (;;) {
         const std::size_t end = m_buffer.find('\n', m_start + m_scanned);
         if (end != std::string::npos) {

@@ -57,6 +57,14 @@ public:
     asio::error_code Accept(tcp::acceptor& acceptor, tcp::socket& socket, tcp::endpoint& peer,
                             Deadline until);
 
+    // Waits for an incoming connection on `acceptor` or for `watched` to become readable
+    // (bytes or its end have arrived), whichever comes first. `readable` is true when the
+    // wait ended by `watched` and no connection was taken; a connection that arrived at the
+    // same moment wins, and the bytes stay in `watched` for a later read.
+    asio::error_code AcceptOrReadable(tcp::acceptor& acceptor, tcp::socket& socket,
+                                      tcp::endpoint& peer, tcp::socket& watched, bool& readable,
+                                      Deadline until);
+
     // Reads what has arrived, at least one byte: `received` is the count. The end of the
     // stream is asio::error::eof with `received` 0.
     asio::error_code ReadSome(tcp::socket& socket, char* data, std::size_t size,
@@ -96,6 +104,12 @@ public:
     // The whole line must arrive within one time-out, so a peer that sends a byte now and
     // then cannot hold the reader past it.
     asio::error_code ReadLine(std::string& line);
+    // As ReadLine, giving up at `cap` when that comes before the end of the time-out.
+    asio::error_code ReadLine(std::string& line, SocketIo::Deadline cap);
+
+    // True when a line, or the end of the stream, can be returned without waiting for the
+    // peer: bytes beyond the lines returned so far are held, or the peer has closed.
+    bool HasBuffered() const { return m_start < m_buffer.size() || m_ended; }
 
     // Takes the bytes that were read beyond the lines returned so far (the start of a body).
     std::string TakeBuffered();

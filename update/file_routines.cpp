@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -87,12 +88,47 @@ bool LoadListWithRetries(std::vector<std::string>& list, const std::string& path
     return true;
 }
 
-bool SaveList(const std::vector<std::string>& list, const std::string& path) {
+bool LoadListWithRetries(LineList& list, const std::string& path) {
     std::string text;
-    for (const std::string& line : list) {
+    if (!LoadFileWithRetries(path, text)) {
+        return false;
+    }
+    try {
+        list = LineList::FromText(text);
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The text of a list file: every line followed by CR LF.
+std::string ListText(const LineList& list) {
+    std::size_t size = 0;
+    for (const std::string_view line : list) {
+        size += line.size() + 2;
+    }
+    std::string text;
+    text.reserve(size);
+    for (const std::string_view line : list) {
         text += line;
         text += "\r\n";
     }
+    return text;
+}
+
+bool SaveText(const std::string& text, const std::string& path);
+
+}  // namespace
+
+bool SaveList(const LineList& list, const std::string& path) {
+    return SaveText(ListText(list), path);
+}
+
+namespace {
+
+bool SaveText(const std::string& text, const std::string& path) {
     if (text.empty()) {
         return false;
     }
@@ -109,6 +145,8 @@ bool SaveList(const std::vector<std::string>& list, const std::string& path) {
     }
     return true;
 }
+
+}  // namespace
 
 bool WriteNewFile(const std::string& path, std::string_view bytes) {
     return WriteWhole(platform::NativePath(path), bytes, OpenMode::CreateTruncate, ShareMode::None);

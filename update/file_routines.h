@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "update/line_list.h"
+
 namespace orvane::update {
 
 // File routines over program paths: AppDir followed by a relative name that may use
@@ -30,12 +32,13 @@ bool LoadFileWithRetries(const std::string& path, std::string& buffer);
 // Replaces `list` by the lines of the file (SplitLines), with the same retry loop. `list`
 // is touched only after a successful read, but must outlive the pump calls.
 bool LoadListWithRetries(std::vector<std::string>& list, const std::string& path);
+bool LoadListWithRetries(LineList& list, const std::string& path);
 
 // Writes every line followed by CR LF. An empty list writes nothing and leaves the file
 // untouched. The text goes to a temporary file beside the target that is then renamed over
 // it, so a crash or a full disk leaves either the old file or the new one, never a
 // truncated list. Returns whether the file now holds the text (false for an empty list).
-bool SaveList(const std::vector<std::string>& list, const std::string& path);
+bool SaveList(const LineList& list, const std::string& path);
 
 // Creates or truncates the file with exclusive access and writes the bytes.
 bool WriteNewFile(const std::string& path, std::string_view bytes);

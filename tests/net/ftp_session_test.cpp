@@ -15,9 +15,17 @@ namespace {
 
 using test::FakeFtpServer;
 
+FtpListing ListingOf(const std::vector<std::string>& lines) {
+    FtpListing listing;
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(listing.Append(line));
+    }
+    return listing;
+}
+
 TEST(FtpListing, MatchesWholeLinesIgnoringOnlyAsciiCase) {
-    const std::vector<std::string> listing = {"data/update3.dat", "update3.dat ", "UPDATE3.DAT",
-                                              "Bulletin.HTM", "\xC4.dat"};
+    const FtpListing listing =
+        ListingOf({"data/update3.dat", "update3.dat ", "UPDATE3.DAT", "Bulletin.HTM", "\xC4.dat"});
     struct Row {
         const char* name;
         bool found;
@@ -29,8 +37,8 @@ TEST(FtpListing, MatchesWholeLinesIgnoringOnlyAsciiCase) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(FindInFtpListing(listing, row.name), row.found);
     }
-    EXPECT_FALSE(FindInFtpListing({}, "update3.dat"));
-    EXPECT_FALSE(FindInFtpListing({"data/update3.dat", "update3.dat "}, "update3.dat"));
+    EXPECT_FALSE(FindInFtpListing(FtpListing(), "update3.dat"));
+    EXPECT_FALSE(FindInFtpListing(ListingOf({"data/update3.dat", "update3.dat "}), "update3.dat"));
 }
 
 TEST(FtpTexts, FailureTextsProgressAndStatus) {

@@ -152,7 +152,8 @@ TEST_F(FileRoutinesTest, SaveListThatCannotReplaceLeavesTheOldTargetAndNoTempora
 TEST_F(FileRoutinesTest, SaveListOnAFullDiskKeepsTheOldFile) {
     const std::string old = "AVWSEN\r\nold 1\r\n";
     dir.Write("update2.dat", old);
-    const std::vector<std::string> list(100, "data\\some\\long\\name.dat 20261221");
+    LineList list;
+    list.assign(100, "data\\some\\long\\name.dat 20261221");
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
