@@ -228,7 +228,7 @@ std::string TForm1::FirstPendingName() const {
     return Lists->PendingNames.front();
 }
 
-std::vector<std::string>* TForm1::LiveLocalList() {
+update::LineList* TForm1::LiveLocalList() {
     if (Closing || !Lists) {
         return nullptr;
     }

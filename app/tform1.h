@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/form1_view.h"
+#include "net/ftp_listing.h"
 #include "net/http_client.h"
 #include "net/http_handlers.h"
 #include "ui/text/messages.h"
@@ -145,8 +146,8 @@ public:
     std::unique_ptr<net::FtpClient> FtpClient;
     // The HTTP client, living as long as the form.
     net::HttpClient NMHTTP1;
-    // The names the FTP server listed (ListBox3).
-    std::vector<std::string> FtpListing;
+    // The names the FTP server listed (ListBox3), held compactly and bounded.
+    net::FtpListing FtpListing;
     // Created by FormCreate, freed by FormDestroy.
     std::unique_ptr<std::string> HttpBuffer;
     std::unique_ptr<std::string> WorkBuffer;
@@ -208,7 +209,7 @@ private:
     void ShowTransferProgress(std::int64_t received, std::int64_t total, bool trailingBlank);
     std::string FirstPendingName() const;
     // LocalList while the lists exist and the window is not closing, else nullptr.
-    std::vector<std::string>* LiveLocalList();
+    update::LineList* LiveLocalList();
 
     IForm1View& m_view;
     ExitFunction m_exit;

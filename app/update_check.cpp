@@ -70,12 +70,7 @@ std::string_view FtpFailureText(int transType) {
 }
 
 bool TForm1::FindInFtpListing(std::string_view name) const {
-    for (const std::string& line : FtpListing) {
-        if (platform::EqualsIgnoringAsciiCase(line, name)) {
-            return true;
-        }
-    }
-    return false;
+    return FtpListing.Contains(name);
 }
 
 // --- The FTP client and its operations -------------------------------------------------------
@@ -373,7 +368,7 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
             LastCheck = CheckOutcome::NotRun;
             return false;
         }
-        FtpListing.clear();
+        FtpListing.Clear();
         FtpNameList();
         if (Closing) {
             LastCheck = CheckOutcome::NotRun;
@@ -449,7 +444,9 @@ void Form1FtpEvents::OnPacketRecvd() {
 }
 
 void Form1FtpEvents::OnListItem(const std::string& listing) {
-    m_form.FtpListing.push_back(listing);
+    // A listing past its bound drops the line; the names looked for come first in practice,
+    // and a server that floods the list cannot exhaust memory.
+    m_form.FtpListing.Append(listing);
 }
 
 void Form1FtpEvents::OnFailure(bool& handled, int transType) {

@@ -104,7 +104,7 @@ void TForm1::DoButton1Click() {
         SetStatus(kStatusTransferBegins);
         m_view.SetProgressToolTip(std::to_string(i + 1) + " of " + std::to_string(count) +
                                   " files");
-        const std::string entry = Lists->TodoList[i];
+        const std::string entry(Lists->TodoList[i]);
         const std::string localName = FirstPendingName();
 
         EntryApplied = false;

@@ -36,7 +36,8 @@ bool IsLeadByte(unsigned char byte);
 
 // The position just after the character that starts at `pos`, in `codePage` (in
 // NameCodePage()): a lead byte takes the byte after it along unless that is the end or a
-// NUL, as the system's CharNext does.
+// byte no double-byte character ends in (below 0x40: NUL, '/', ':', '"', blanks...), so a
+// damaged name never hides one of those.
 std::size_t NextCharPos(std::string_view name, std::size_t pos, int codePage);
 std::size_t NextCharPos(std::string_view name, std::size_t pos);
 
@@ -54,6 +55,11 @@ std::size_t FindLastBackslash(std::string_view name);
 // of that code page (a lead byte without its trail, an unassigned byte).
 std::optional<std::string> AnsiToUtf8(std::string_view bytes, int codePage);
 std::optional<std::string> AnsiToUtf8(std::string_view bytes);
+
+// FindBackslash and FindLastBackslash for any of the ASCII characters in `set` (such as
+// "\\/:"), by NameCodePage().
+std::size_t FindFirstOf(std::string_view name, std::string_view set, std::size_t from = 0);
+std::size_t FindLastOf(std::string_view name, std::string_view set);
 
 // UTF-8 `text` in `codePage` (in NameCodePage()); nothing when the text is not valid UTF-8 or
 // the code page cannot write one of its characters (no look-alike is ever put in its place).

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/pump.h"
@@ -55,9 +56,10 @@ bool WriteWhole(const std::string& nativePath, std::string_view bytes, OpenMode 
     return file.Close() && written;
 }
 
-// The part of a path up to and including its last separator of either kind.
+// The part of a path up to and including its last separator of either kind (or the ':' of a
+// drive). A backslash that is the second byte of a double-byte character is no separator.
 std::string DirectoryPart(const std::string& path) {
-    const std::size_t cut = path.find_last_of("\\/:");
+    const std::size_t cut = platform::FindLastOf(path, "\\/:");
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
@@ -68,10 +70,10 @@ bool LoadFile(const std::string& path, std::string& buffer) {
 }
 
 bool LoadFileWithRetries(const std::string& path, std::string& buffer) {
-    const std::string nativePath = platform::NativePath(path);
     for (int attempt = 0; attempt < kLoadAttempts; ++attempt) {
         platform::Pump();
-        if (LoadOnce(nativePath, buffer)) {
+        // Resolved afresh each time: the file may appear meanwhile, spelt in another case.
+        if (LoadOnce(platform::NativePath(path), buffer)) {
             return true;
         }
         platform::WaitPumping(kLoadRetryWaitMs);
@@ -132,21 +134,37 @@ bool SaveText(const std::string& text, const std::string& path) {
     if (text.empty()) {
         return false;
     }
+    const bool saved =
+        ReplaceFileWith(path, [&text](File& file) { return file.Write(text.data(), text.size()); });
+    // The rename itself must survive a power cut as well, or the old list could come back.
+    return saved && platform::SyncParentDirectory(platform::NativePath(path));
+}
+
+}  // namespace
+
+bool ReplaceFileWith(const std::string& path, const std::function<bool(File&)>& write) {
     const std::string target = platform::NativePath(path);
     static std::atomic<unsigned> counter{0};
     const std::string temporary = target + ".new" + std::to_string(counter++);
-    if (!WriteWhole(temporary, text, OpenMode::CreateTruncate, ShareMode::None)) {
-        platform::RemoveFile(temporary);
+    File file;
+    if (!file.Open(temporary, OpenMode::CreateTruncate, ShareMode::None)) {
         return false;
     }
-    if (!platform::RenameReplace(temporary, target)) {
+    bool written = false;
+    try {
+        written = write(file);
+    } catch (...) {
+        file.Close();
+        platform::RemoveFile(temporary);
+        throw;
+    }
+    written = written && file.Sync();
+    if (!file.Close() || !written || !platform::RenameReplace(temporary, target)) {
         platform::RemoveFile(temporary);
         return false;
     }
     return true;
 }
-
-}  // namespace
 
 bool WriteNewFile(const std::string& path, std::string_view bytes) {
     return WriteWhole(platform::NativePath(path), bytes, OpenMode::CreateTruncate, ShareMode::None);
@@ -164,7 +182,8 @@ void MakeDirs(const std::string& path) {
     }
     // Create each level in turn, shortest first; existing ones fail harmlessly. Neither the
     // file-system root ("/", "\\") nor a drive root ("C:\") is ever created.
-    for (std::size_t i = 1; i < dir.size(); ++i) {
+    for (std::size_t i = platform::NextCharPos(dir, 0); i < dir.size();
+         i = platform::NextCharPos(dir, i)) {
         if (dir[i] != '\\' && dir[i] != '/') {
             continue;
         }

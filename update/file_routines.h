@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/file.h"
 #include "update/line_list.h"
 
 namespace orvane::update {
@@ -35,10 +37,19 @@ bool LoadListWithRetries(std::vector<std::string>& list, const std::string& path
 bool LoadListWithRetries(LineList& list, const std::string& path);
 
 // Writes every line followed by CR LF. An empty list writes nothing and leaves the file
-// untouched. The text goes to a temporary file beside the target that is then renamed over
-// it, so a crash or a full disk leaves either the old file or the new one, never a
-// truncated list. Returns whether the file now holds the text (false for an empty list).
+// untouched. The text goes to a temporary file beside the target, which reaches the disk
+// before it is renamed over the target, and the rename is made durable too (on POSIX by
+// syncing the folder), so a crash, a power cut or a full disk leaves either the old file or
+// the new one, never an empty or truncated list. Returns whether the file now holds the text
+// (false for an empty list).
 bool SaveList(const LineList& list, const std::string& path);
+
+// Writes a whole file through a temporary file beside it (opened with exclusive access):
+// `write` fills the temporary, which is made durable and then renamed over the file at
+// `path` only when everything succeeded; otherwise the temporary is removed and the file at
+// `path` is left as it was, so a full disk or a cut transfer never leaves a truncated file
+// in place of a good one. False when the file was not replaced.
+bool ReplaceFileWith(const std::string& path, const std::function<bool(platform::File&)>& write);
 
 // Creates or truncates the file with exclusive access and writes the bytes.
 bool WriteNewFile(const std::string& path, std::string_view bytes);

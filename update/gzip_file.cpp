@@ -10,7 +10,6 @@
 
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <string>
 
 #include "platform/ascii.h"
@@ -25,12 +24,6 @@ namespace {
 // files are large and read once, front to back).
 constexpr unsigned kReadChunk = 16384;
 constexpr unsigned kGzipInputBuffer = 128 * 1024;
-
-[[noreturn]] void EndProcess(int code) {
-    std::_Exit(code);
-}
-
-std::atomic<ExitFunction> g_exit{nullptr};
 
 void ShowError(const std::string& text) {
     platform::UserPrompt().ShowError(text, platform::Charset::Ascii);
@@ -56,10 +49,6 @@ std::string TemporaryBeside(const std::string& nativePath) {
 }
 
 }  // namespace
-
-ExitFunction SetGunzipExitFunction(ExitFunction function) {
-    return g_exit.exchange(function);
-}
 
 GunzipFileResult GunzipFile(const std::string& source, const std::string& destination) {
     const std::string nativeSource = platform::NativePath(source);
@@ -110,14 +99,18 @@ GunzipFileResult GunzipFile(const std::string& source, const std::string& destin
     }
     if (decodeFailed) {
         ShowError(kGunzipCloseError);
+    } else if (writeFailed) {
+        ShowError(kGunzipCantWrite + destination);
     }
 
-    if (!out.Close()) {
+    // The decoded file must be on disk before it replaces the old one. A failed close ends
+    // this file alone: the entries applied before it stay applied and recorded.
+    const bool complete = !decodeFailed && !writeFailed;
+    const bool synced = !complete || out.Sync();
+    if (!out.Close() || !synced) {
         platform::RemoveFile(temporary);
         platform::RemoveFile(nativeSource);
         ShowError(kGunzipCantClose + destination);
-        const ExitFunction exitFunction = g_exit.load();
-        (exitFunction != nullptr ? exitFunction : EndProcess)(1);
         return GunzipFileResult::DecodeFailed;
     }
     if (decodeFailed || writeFailed) {

@@ -131,6 +131,10 @@ bool File::Truncate(std::int64_t length) {
     return cut && back;
 }
 
+bool File::Sync() {
+    return IsOpen() && ::FlushFileBuffers(Handle(m_handle)) != 0;
+}
+
 bool File::Close() {
     if (!IsOpen()) {
         return true;
@@ -163,6 +167,10 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 bool RenameReplace(const std::string& from, const std::string& to) {
     return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool SyncParentDirectory(const std::string&) {
+    return true;
 }
 
 }  // namespace orvane::platform

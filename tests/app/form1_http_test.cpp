@@ -196,7 +196,7 @@ TEST(TForm1HttpTest, AForcedRunWhoseListFetchFailsShowsBusyAndChangesNothing) {
     MakeUpToDate(f);
     f.CreateAndCheck();
     ASSERT_EQ(f.form->Stage, kStageNothingToUpdate);
-    const std::vector<std::string> serverList = f.form->Lists->ServerList;
+    const update::LineList serverList = f.form->Lists->ServerList;
     f.prompt.answers = {true};
     f.form->Image1MouseUp();
     EXPECT_EQ(f.prompt.Texts("message"),

@@ -34,6 +34,8 @@ TEST(CodePage, BackslashSearchStepsOverDoubleByteCharacters) {
         {"lead byte at the end", std::string("a\\\xA5", 3), kCodePageBig5, 1, 1},
         {"lead byte before NUL", std::string("\xA5\0\\", 3), kCodePageBig5, 2, 2},
         {"trail is a lead byte value", "\xA5\xA5\\\\", kCodePageBig5, 2, 3},
+        {"lead byte before '/'", "\xE5\x8A\x9F/\xA5\\", kCodePageBig5, npos, npos},
+        {"UTF-8 folder, then Big5", "\xE5\x8A\x9F/\xA5\x5C\\x", kCodePageBig5, 6, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
