@@ -81,6 +81,7 @@ int HeadlessStatus(const TForm1& form, bool interrupted) {
 }
 
 int RunHeadless(const Options& options) {
+    platform::UseUtf8Console();
     ConsoleView console(stderr, platform::StandardErrorIsTerminal());
     ConsolePrompt prompt(console, options.yes);
     ConsoleDialogs dialogs(console, options.yes);

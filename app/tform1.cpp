@@ -9,6 +9,7 @@
 
 #include "app/form1_parts.h"
 #include "net/ftp_client.h"
+#include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/locale.h"
 #include "platform/pump.h"
@@ -63,6 +64,9 @@ void TForm1::SetExitFunction(ExitFunction exitFunction) {
 
 void TForm1::FormCreate() {
     FtpConfig = update::ReadFtpConfig(AppDir + std::string(update::kFtpConfigName));
+    // The settings that bound what is read: names' code page, the largest HTTP body.
+    platform::SetNameCodePage(FtpConfig.CodePage);
+    NMHTTP1.SetMaxBody(FtpConfig.MaxFileBytes());
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     const FormPosition position = FormPlacement(m_view.PrimaryScreenSize());
     m_view.MoveTo(position.left, position.top);

@@ -44,6 +44,9 @@ void TForm1::Image1MouseUp() {
             ForceUpdating = false;
             return;
         }
+        // LocalList now starts from nothing: a close in the middle of the run must save what
+        // it holds, or update2.dat would go on claiming versions of files being replaced.
+        LocalListSaved = false;
         DoButton1Click();
         // An error escaping the run leaves ForceUpdating set: the buttons stay dead.
         ForceUpdating = false;

@@ -30,6 +30,13 @@ bool Within(int code, int first, int last) {
 // server's data connection.
 constexpr int kDataBacklog = 8;
 
+// How long the data connection may still deliver after the server has failed the transfer
+// on the control connection: what is already on its way, not more.
+constexpr auto kDrainTime = std::chrono::milliseconds(50);
+
+// How much a name list reads at once.
+constexpr std::size_t kListingReadSize = 16 * 1024;
+
 FtpEvents& NoEvents() {
     static FtpEvents none;
     return none;
@@ -226,9 +233,38 @@ asio::error_code FtpClient::OpenDataListener(tcp::acceptor& acceptor, std::strin
     return {};
 }
 
+bool FtpClient::ControlWatch::Failed() const {
+    return Within(finalReply.code, kFirstFinalFailure, kLastFailure);
+}
+
+asio::error_code FtpClient::ReadControlDuringTransfer(ControlWatch& watch, SocketIo::Deadline cap) {
+    // The control connection is read here itself, so it must not be watched meanwhile.
+    m_io.SetWatched(nullptr);
+    FtpReply reply;
+    asio::error_code error = ReadFtpReply(m_reader, reply, {}, cap);
+    if (!error && reply.code < 0) {
+        error = make_error_code(NetError::MalformedReply);
+    }
+    if (error) {
+        return error;
+    }
+    // A further preliminary reply changes nothing. A final one ends the watch: a positive
+    // one (a fast server's 226) is the transfer's final reply and the data is still read to
+    // its end; after a failure (425, 426, 451) only what has already arrived is read.
+    if (Within(reply.code, kFirstPreliminary, kLastPreliminary)) {
+        return {};
+    }
+    watch.finalReplyFollows = false;
+    watch.finalReply = std::move(reply);
+    if (watch.Failed()) {
+        watch.draining = true;
+        watch.drainUntil = SocketIo::Clock::now() + kDrainTime;
+    }
+    return {};
+}
+
 asio::error_code FtpClient::AcceptData(tcp::acceptor& acceptor, tcp::socket& data,
-                                       bool& finalReplyFollows, FtpReply& refusal) {
-    refusal = FtpReply{};
+                                       ControlWatch& watch) {
     asio::error_code error;
     const asio::ip::address server = m_control.remote_endpoint(error).address();
     if (error) {
@@ -238,37 +274,30 @@ asio::error_code FtpClient::AcceptData(tcp::acceptor& acceptor, tcp::socket& dat
     // port is turned away at once, and we keep waiting for the server until the one
     // deadline of this wait passes. Meanwhile the control connection is watched: a server
     // that cannot reach us says so there (425), and waiting on would only run out the time.
+    // After a failure reply, a data connection that the server had already opened is still
+    // taken (briefly), so that what it sent before giving up is kept whatever was noticed
+    // first; none means the transfer never started.
     const SocketIo::Deadline until = m_io.NextDeadline();
     for (;;) {
         bool readable = false;
         tcp::endpoint peer;
-        if (finalReplyFollows && m_reader.HasBuffered()) {
+        if (watch.finalReplyFollows && m_reader.HasBuffered()) {
             readable = true;
-        } else if (finalReplyFollows) {
+        } else if (watch.finalReplyFollows) {
             error = m_io.AcceptOrReadable(acceptor, data, peer, m_control, readable, until);
         } else {
-            error = m_io.Accept(acceptor, data, peer, until);
+            error = m_io.Accept(acceptor, data, peer, watch.draining ? watch.drainUntil : until);
+        }
+        if (error == NetError::TimedOut && watch.draining) {
+            return {};
         }
         if (error) {
             return error;
         }
         if (readable) {
-            FtpReply reply;
-            error = ReadFtpReply(m_reader, reply, {}, until);
-            if (!error && reply.code < 0) {
-                error = make_error_code(NetError::MalformedReply);
-            }
+            error = ReadControlDuringTransfer(watch, until);
             if (error) {
                 return error;
-            }
-            if (Within(reply.code, kFirstFinalFailure, kLastFailure)) {
-                refusal = std::move(reply);
-                return {};
-            }
-            // A further preliminary reply changes nothing; a positive final one means the
-            // server is done talking, and the data connection may still be on its way.
-            if (!Within(reply.code, kFirstPreliminary, kLastPreliminary)) {
-                finalReplyFollows = false;
             }
             continue;
         }
@@ -284,30 +313,82 @@ asio::error_code FtpClient::AcceptData(tcp::acceptor& acceptor, tcp::socket& dat
     }
 }
 
-asio::error_code FtpClient::ReceiveListing(tcp::socket& data) {
-    LineReader reader(m_io, data);
-    std::string line;
-    std::int64_t total = 0;
+asio::error_code FtpClient::ReadData(tcp::socket& data, char* buffer, std::size_t size,
+                                     std::size_t& received, ControlWatch& watch) {
     for (;;) {
-        const asio::error_code error = reader.ReadLine(line);
-        if (error == asio::error::eof) {
+        if (watch.finalReplyFollows && m_reader.HasBuffered()) {
+            if (const asio::error_code error =
+                    ReadControlDuringTransfer(watch, SocketIo::Deadline::max())) {
+                return error;
+            }
+            continue;
+        }
+        // Each block gets the whole time-out: the wait restarts with every block. After a
+        // failure reply, a data connection that is not at its end by now is given up.
+        const SocketIo::Deadline until = watch.draining ? watch.drainUntil : m_io.NextDeadline();
+        m_io.SetWatched(watch.finalReplyFollows ? &m_control : nullptr);
+        const asio::error_code error = m_io.ReadSome(data, buffer, size, received, until);
+        m_io.SetWatched(nullptr);
+        if (error == NetError::WatchedReadable) {
+            if (const asio::error_code failed =
+                    ReadControlDuringTransfer(watch, SocketIo::Deadline::max())) {
+                return failed;
+            }
+            continue;
+        }
+        if (error == NetError::TimedOut && watch.draining) {
+            return make_error_code(NetError::RefusedInTransfer);
+        }
+        return error;
+    }
+}
+
+asio::error_code FtpClient::ReceiveListing(tcp::socket& data, ControlWatch& watch) {
+    // Lines are cut here from what ReadData delivers, so that the control connection is
+    // watched between the lines as between the blocks of a download.
+    std::string pending;
+    std::string block(kListingReadSize, '\0');
+    std::int64_t total = 0;
+    bool ended = false;
+    for (;;) {
+        std::size_t lf = pending.find('\n');
+        while (lf != std::string::npos || (ended && !pending.empty())) {
+            const std::size_t length = lf == std::string::npos ? pending.size() : lf + 1;
+            if (length > kMaxLineLength) {
+                return make_error_code(NetError::LineTooLong);
+            }
+            // Counted as holding it costs, so that a flood of one-byte lines is stopped as
+            // early as a few long ones.
+            total += static_cast<std::int64_t>(length) + kListingLineCost;
+            if (total > kMaxListingBytes) {
+                return make_error_code(NetError::ListingTooLong);
+            }
+            Events().OnListItem(TrimListingLine(std::string_view(pending).substr(0, length),
+                                                lf != std::string::npos));
+            pending.erase(0, length);
+            lf = pending.find('\n');
+        }
+        if (ended) {
             return {};
+        }
+        if (pending.size() >= kMaxLineLength) {
+            return make_error_code(NetError::LineTooLong);
+        }
+        std::size_t received = 0;
+        const asio::error_code error = ReadData(data, block.data(), block.size(), received, watch);
+        if (error == asio::error::eof) {
+            ended = true;
+            continue;
         }
         if (error) {
             return error;
         }
-        // Counted as holding it costs, so that a flood of one-byte lines is stopped as early
-        // as a few long ones.
-        total += static_cast<std::int64_t>(line.size()) + kListingLineCost;
-        if (total > kMaxListingBytes) {
-            return make_error_code(NetError::ListingTooLong);
-        }
-        const bool ended = !line.empty() && line.back() == '\n';
-        Events().OnListItem(TrimListingLine(line, ended));
+        pending.append(block.data(), received);
     }
 }
 
-asio::error_code FtpClient::ReceiveFile(tcp::socket& data, const std::string& localPath) {
+asio::error_code FtpClient::ReceiveFile(tcp::socket& data, const std::string& localPath,
+                                        ControlWatch& watch) {
     platform::File file;
     if (!file.Open(platform::NativePath(localPath), platform::OpenMode::CreateTruncate,
                    platform::ShareMode::Read)) {
@@ -316,8 +397,7 @@ asio::error_code FtpClient::ReceiveFile(tcp::socket& data, const std::string& lo
     std::string block(kDownloadBlockSize, '\0');
     for (;;) {
         std::size_t received = 0;
-        // Each block gets the whole time-out: the wait restarts with every block.
-        const asio::error_code error = m_io.ReadSome(data, block.data(), block.size(), received);
+        const asio::error_code error = ReadData(data, block.data(), block.size(), received, watch);
         if (error == asio::error::eof) {
             break;
         }
@@ -392,11 +472,11 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
         return false;
     }
     m_bytesTotal = announced;
-    bool finalReplyFollows = Within(reply.code, kFirstPreliminary, kLastPreliminary);
+    ControlWatch watch;
+    watch.finalReplyFollows = Within(reply.code, kFirstPreliminary, kLastPreliminary);
 
     tcp::socket data(m_io.Context());
-    FtpReply refusal;
-    error = AcceptData(acceptor, data, finalReplyFollows, refusal);
+    error = AcceptData(acceptor, data, watch);
     // One transfer, one listener: nobody else may connect once the server has.
     asio::error_code ignored;
     acceptor.close(ignored);
@@ -405,33 +485,39 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
     }
     // The server gave up on the data connection and said so: the control connection is
     // still in step, so it stays open for the next transfer.
-    if (refusal.code >= 0) {
-        failure = refusal.line;
+    if (!data.is_open()) {
+        failure = watch.finalReply.line;
         return false;
     }
     Events().OnTransactionStart();
-    error = download ? ReceiveFile(data, localPath) : ReceiveListing(data);
+    error = download ? ReceiveFile(data, localPath, watch) : ReceiveListing(data, watch);
     data.close(ignored);
+    // The server failed the transfer while its data connection stayed open: what arrived is
+    // kept, and the control connection is in step.
+    if (error == NetError::RefusedInTransfer) {
+        failure = watch.finalReply.line;
+        return false;
+    }
     if (error) {
         return broken(error);
     }
 
     Events().OnTransactionStop();
     m_bytesTotal = download ? m_bytesRecvd : 0;
-    if (finalReplyFollows) {
-        error = ReadFtpReply(m_reader, reply);
+    if (watch.finalReplyFollows) {
+        error = ReadFtpReply(m_reader, watch.finalReply);
         if (error) {
             return broken(error);
         }
-        // A server that reports the transfer as failed (426 after a dropped data
-        // connection) has sent less than the file: that is no success.
-        if (Within(reply.code, kFirstFinalFailure, kLastFailure)) {
-            if (download) {
-                Events().OnTransactionStop();
-            }
-            failure = reply.line;
-            return false;
+    }
+    // A server that reports the transfer as failed (426 after a dropped data connection)
+    // has sent less than the file: that is no success.
+    if (watch.Failed()) {
+        if (download) {
+            Events().OnTransactionStop();
         }
+        failure = watch.finalReply.line;
+        return false;
     }
     if (download) {
         Events().OnTransactionStop();

@@ -87,10 +87,22 @@ private:
     bool Transfer(TransferKind kind, const std::string& remoteName, const std::string& localPath,
                   std::string& failure);
     asio::error_code OpenDataListener(tcp::acceptor& acceptor, std::string& portArgument);
-    asio::error_code AcceptData(tcp::acceptor& acceptor, tcp::socket& data, bool& finalReplyFollows,
-                                FtpReply& refusal);
-    asio::error_code ReceiveListing(tcp::socket& data);
-    asio::error_code ReceiveFile(tcp::socket& data, const std::string& localPath);
+    // The control connection during a transfer: while its final reply is still to come,
+    // the waits for the data connection and its blocks watch it too.
+    struct ControlWatch {
+        bool finalReplyFollows = false;
+        FtpReply finalReply;    // the final reply once read during the transfer (code -1: none)
+        bool draining = false;  // a failure reply came: only what has arrived is still read
+        SocketIo::Deadline drainUntil{};
+        bool Failed() const;
+    };
+    asio::error_code ReadControlDuringTransfer(ControlWatch& watch, SocketIo::Deadline cap);
+    asio::error_code AcceptData(tcp::acceptor& acceptor, tcp::socket& data, ControlWatch& watch);
+    asio::error_code ReadData(tcp::socket& data, char* buffer, std::size_t size,
+                              std::size_t& received, ControlWatch& watch);
+    asio::error_code ReceiveListing(tcp::socket& data, ControlWatch& watch);
+    asio::error_code ReceiveFile(tcp::socket& data, const std::string& localPath,
+                                 ControlWatch& watch);
 
     FtpEvents* m_events;
     std::string m_host;

@@ -1,6 +1,7 @@
 #include "net/http_client.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <limits>
 #include <new>
@@ -19,7 +20,8 @@ namespace {
 // How much one body read asks for. Large enough that a loopback transfer is not bounded by
 // the number of reads, small enough to stay in cache on its way into the body.
 constexpr std::size_t kBodyBlock = 256 * 1024;
-// Room for a body that announced no size starts here and grows by doubling.
+// Room for a body that announced no size starts here and grows to the next power of two, so
+// that with a power-of-two limit the last move holds at most half the limit besides it.
 constexpr std::size_t kFirstBodyRoom = 64 * 1024;
 // Reply codes: up to this one a get succeeded, from kFirstFailureCode on it failed; the
 // codes between (redirections) end the get with neither.
@@ -235,9 +237,8 @@ std::error_code HttpClient::ReadBody(std::string rest, std::uint64_t bound) {
             try {
                 const std::size_t needed = m_body.size() + received;
                 if (needed > m_body.capacity()) {
-                    Reserve(
-                        m_body,
-                        std::min(std::max({needed, m_body.capacity() * 2, kFirstBodyRoom}), limit));
+                    Reserve(m_body,
+                            std::min(std::bit_ceil(std::max(needed, kFirstBodyRoom)), limit));
                 }
                 m_body.append(data, received);
             } catch (const std::bad_alloc&) {

@@ -35,6 +35,10 @@ public:
                 return "The server's name list is longer than the 64 MiB the patcher holds";
             case NetError::Busy:
                 return "Another FTP command is still running on this connection";
+            case NetError::WatchedReadable:
+                return "The server replied while the transfer was waiting";
+            case NetError::RefusedInTransfer:
+                return "The server ended the transfer with a failure";
         }
         return "Network error";
     }
@@ -96,6 +100,9 @@ std::string_view Advice(const std::error_code& error) {
                 return kTellOperator;
             case NetError::Busy:
                 return "Wait until it has finished.";
+            case NetError::WatchedReadable:
+            case NetError::RefusedInTransfer:
+                return kTryLater;
         }
         return kTryLater;
     }

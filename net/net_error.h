@@ -20,6 +20,9 @@ enum class NetError {
     LineBreakInCommand,  // a command argument holds CR, LF or NUL and would split the command
     ListingTooLong,      // a name list passed its size limit
     Busy,                // an operation was started while another one runs on the client
+    WatchedReadable,     // a read ended because the watched socket became readable (internal)
+    RefusedInTransfer,   // the server failed the transfer on the control connection while
+                         // the data connection was open (internal: its reply is the text)
 };
 
 const std::error_category& NetErrorCategory();

@@ -141,16 +141,16 @@ asio::error_code SocketIo::Accept(tcp::acceptor& acceptor, tcp::socket& socket, 
     });
 }
 
-asio::error_code SocketIo::AcceptOrReadable(tcp::acceptor& acceptor, tcp::socket& socket,
-                                            tcp::endpoint& peer, tcp::socket& watched,
-                                            bool& readable, Deadline until) {
+template <typename Start, typename Cancel>
+asio::error_code SocketIo::WaitOrReadable(Start start, Cancel cancel, tcp::socket& watched,
+                                          bool& readable, Deadline until) {
     readable = false;
     auto any = std::make_shared<Completion>();
-    auto accepted = std::make_shared<Completion>();
+    auto first = std::make_shared<Completion>();
     auto ready = std::make_shared<Completion>();
-    acceptor.async_accept(socket, peer, [any, accepted](const asio::error_code& e) {
-        accepted->done = true;
-        accepted->error = e;
+    start([any, first](const asio::error_code& e) {
+        first->done = true;
+        first->error = e;
         any->done = true;
     });
     watched.async_wait(tcp::socket::wait_read, [any, ready](const asio::error_code& e) {
@@ -160,20 +160,20 @@ asio::error_code SocketIo::AcceptOrReadable(tcp::acceptor& acceptor, tcp::socket
     });
     const asio::error_code error = Wait(any, until, [&] {
         asio::error_code ignored;
-        acceptor.cancel(ignored);
+        cancel();
         watched.cancel(ignored);
     });
     // The operation that lost is cancelled and run to its end here, so that nothing of this
-    // wait stays pending on the acceptor or the socket for the next operation to trip over.
+    // wait stays pending on either socket for the next operation to trip over.
     asio::error_code ignored;
-    if (!accepted->done) {
-        acceptor.cancel(ignored);
+    if (!first->done) {
+        cancel();
     }
     if (!ready->done) {
         watched.cancel(ignored);
     }
     const auto slice = std::chrono::milliseconds(platform::kPumpIntervalMs);
-    while (!accepted->done || !ready->done) {
+    while (!first->done || !ready->done) {
         if (m_context.stopped()) {
             m_context.restart();
         }
@@ -182,14 +182,26 @@ asio::error_code SocketIo::AcceptOrReadable(tcp::acceptor& acceptor, tcp::socket
     if (error) {
         return error;
     }
-    if (!accepted->error) {
+    if (!first->error) {
         return {};
     }
     if (!ready->error) {
         readable = true;
         return {};
     }
-    return accepted->error == asio::error::operation_aborted ? ready->error : accepted->error;
+    return first->error == asio::error::operation_aborted ? ready->error : first->error;
+}
+
+asio::error_code SocketIo::AcceptOrReadable(tcp::acceptor& acceptor, tcp::socket& socket,
+                                            tcp::endpoint& peer, tcp::socket& watched,
+                                            bool& readable, Deadline until) {
+    return WaitOrReadable(
+        [&](auto handler) { acceptor.async_accept(socket, peer, std::move(handler)); },
+        [&] {
+            asio::error_code ignored;
+            acceptor.cancel(ignored);
+        },
+        watched, readable, until);
 }
 
 asio::error_code SocketIo::ReadSome(tcp::socket& socket, char* data, std::size_t size,
@@ -215,15 +227,31 @@ asio::error_code SocketIo::ReadSome(tcp::socket& socket, char* data, std::size_t
         if (error != asio::error::would_block && error != asio::error::try_again) {
             return error;
         }
-        auto completion = std::make_shared<Completion>();
-        socket.async_wait(tcp::socket::wait_read, [completion](const asio::error_code& e) {
-            completion->done = true;
-            completion->error = e;
-        });
-        error = Wait(completion, until, [&socket] {
-            asio::error_code ignored;
-            socket.cancel(ignored);
-        });
+        if (m_watched != nullptr) {
+            bool readable = false;
+            error = WaitOrReadable(
+                [&](auto handler) {
+                    socket.async_wait(tcp::socket::wait_read, std::move(handler));
+                },
+                [&] {
+                    asio::error_code ignored;
+                    socket.cancel(ignored);
+                },
+                *m_watched, readable, until);
+            if (!error && readable) {
+                error = make_error_code(NetError::WatchedReadable);
+            }
+        } else {
+            auto completion = std::make_shared<Completion>();
+            socket.async_wait(tcp::socket::wait_read, [completion](const asio::error_code& e) {
+                completion->done = true;
+                completion->error = e;
+            });
+            error = Wait(completion, until, [&socket] {
+                asio::error_code ignored;
+                socket.cancel(ignored);
+            });
+        }
         if (error) {
             received = 0;
             return error;

@@ -65,6 +65,11 @@ public:
                                       tcp::endpoint& peer, tcp::socket& watched, bool& readable,
                                       Deadline until);
 
+    // While set, a read that has to wait also watches `watched`: when that becomes readable
+    // first, the read ends with NetError::WatchedReadable and nothing read (the FTP client
+    // reads the control connection's reply then). nullptr stops watching.
+    void SetWatched(tcp::socket* watched) { m_watched = watched; }
+
     // Reads what has arrived, at least one byte: `received` is the count. The end of the
     // stream is asio::error::eof with `received` 0.
     asio::error_code ReadSome(tcp::socket& socket, char* data, std::size_t size,
@@ -88,9 +93,17 @@ private:
     asio::error_code Wait(const std::shared_ptr<Completion>& completion, Deadline until,
                           Cancel cancel);
 
+    // Runs the operation that `start` begins (it takes the completion handler) and a wait for
+    // `watched` to become readable, until one completes; the other is cancelled and run to
+    // its end. `readable` tells that the watch won.
+    template <typename Start, typename Cancel>
+    asio::error_code WaitOrReadable(Start start, Cancel cancel, tcp::socket& watched,
+                                    bool& readable, Deadline until);
+
     asio::io_context m_context{1};
     int m_timeOutMs = 0;
     Clock::time_point m_lastPump = Clock::now();
+    tcp::socket* m_watched = nullptr;
 };
 
 // Reads lines from a stream socket through its own buffer. At most kMaxLineLength (or the

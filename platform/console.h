@@ -5,6 +5,10 @@
 
 namespace orvane::platform {
 
+// Makes the console show UTF-8 text as such (Windows: its output code page; elsewhere the
+// terminal already does).
+void UseUtf8Console();
+
 // True when standard error is a terminal (a live progress line can be redrawn in place).
 bool StandardErrorIsTerminal();
 

@@ -11,6 +11,7 @@ enum class OpenMode {
     Read,            // existing file, read only
     CreateTruncate,  // created, or emptied when it exists; read and write
     ReadWrite,       // existing file, read and write, not truncated
+    CreateNew,       // created; fails when anything exists under the name; read and write
 };
 
 // What other processes may do with the file while it is open. Windows enforces this; POSIX

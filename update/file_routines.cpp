@@ -65,6 +65,21 @@ std::string DirectoryPart(const std::string& path) {
 
 }  // namespace
 
+bool OpenTemporaryBeside(const std::string& nativePath, platform::File& file,
+                         std::string& temporary) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        temporary = nativePath + ".new" + std::to_string(counter++);
+        if (file.Open(temporary, OpenMode::CreateNew, ShareMode::None)) {
+            return true;
+        }
+        if (!platform::FileExists(temporary) && !platform::DirectoryExists(temporary)) {
+            return false;  // the folder refuses new files: another name would not help
+        }
+    }
+    return false;
+}
+
 bool LoadFile(const std::string& path, std::string& buffer) {
     return LoadOnce(platform::NativePath(path), buffer);
 }
@@ -144,10 +159,9 @@ bool SaveText(const std::string& text, const std::string& path) {
 
 bool ReplaceFileWith(const std::string& path, const std::function<bool(File&)>& write) {
     const std::string target = platform::NativePath(path);
-    static std::atomic<unsigned> counter{0};
-    const std::string temporary = target + ".new" + std::to_string(counter++);
     File file;
-    if (!file.Open(temporary, OpenMode::CreateTruncate, ShareMode::None)) {
+    std::string temporary;
+    if (!OpenTemporaryBeside(target, file, temporary)) {
         return false;
     }
     bool written = false;

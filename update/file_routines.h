@@ -44,6 +44,14 @@ bool LoadListWithRetries(LineList& list, const std::string& path);
 // (false for an empty list).
 bool SaveList(const LineList& list, const std::string& path);
 
+// Creates a temporary file beside the file at `nativePath` ("<name>.new<n>"), never over
+// anything that exists: a game file that happens to bear such a name is left alone, and so
+// is a temporary left behind by a crash. Opened for writing with exclusive access; its name
+// goes to `temporary`. False when none could be made.
+inline constexpr int kTemporaryAttempts = 100;
+bool OpenTemporaryBeside(const std::string& nativePath, platform::File& file,
+                         std::string& temporary);
+
 // Writes a whole file through a temporary file beside it (opened with exclusive access):
 // `write` fills the temporary, which is made durable and then renamed over the file at
 // `path` only when everything succeeded; otherwise the temporary is removed and the file at

@@ -9,13 +9,13 @@
 #include <zlib.h>
 
 #include <array>
-#include <atomic>
 #include <string>
 
 #include "platform/ascii.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/user_prompt.h"
+#include "update/file_routines.h"
 
 namespace orvane::update {
 namespace {
@@ -43,11 +43,6 @@ bool MaySameFile(const std::string& a, const std::string& b) {
     return platform::EqualsIgnoringAsciiCase(a, b);
 }
 
-std::string TemporaryBeside(const std::string& nativePath) {
-    static std::atomic<unsigned> counter{0};
-    return nativePath + ".gunzip" + std::to_string(counter++);
-}
-
 }  // namespace
 
 GunzipFileResult GunzipFile(const std::string& source, const std::string& destination) {
@@ -61,9 +56,9 @@ GunzipFileResult GunzipFile(const std::string& source, const std::string& destin
     }
     gzbuffer(in, kGzipInputBuffer);
 
-    const std::string temporary = TemporaryBeside(nativeDestination);
+    std::string temporary;
     platform::File out;
-    if (!out.Open(temporary, platform::OpenMode::CreateTruncate, platform::ShareMode::None)) {
+    if (!OpenTemporaryBeside(nativeDestination, out, temporary)) {
         gzclose(in);
         ShowError(kGunzipCantCreate + destination);
         return GunzipFileResult::CantCreateDestination;

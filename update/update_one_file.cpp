@@ -40,10 +40,6 @@ FileType TypeOf(std::string_view letter) {
     }
 }
 
-// A plain file over FTP is downloaded beside its target under this suffix and put in place
-// only once its size is right, so a short download never replaces a working file.
-constexpr std::string_view kDownloadSuffix = ".orvane-download";
-
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
@@ -174,15 +170,23 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
             return NotApplied(entry, SizeMismatch(size, got.BytesReceived));
         }
     } else {
-        downloaded = type == FileType::PlainFile
-                         ? platform::NativePath(localPath) + std::string(kDownloadSuffix)
-                         : target.appDir + entry.remoteName;
+        if (type == FileType::PlainFile) {
+            // A plain file is downloaded to a new file beside its target and put in place only
+            // once its size is right, so a short download never replaces a working file.
+            platform::File reserved;
+            if (!OpenTemporaryBeside(platform::NativePath(localPath), reserved, downloaded)) {
+                return InUse(entry, localPath);
+            }
+            reserved.Close();
+        } else {
+            downloaded = target.appDir + entry.remoteName;
+        }
         std::int64_t received = 0;
         try {
             received = transfer.Download(entry.remoteName, downloaded);
         } catch (...) {
             if (type == FileType::PlainFile) {
-                platform::RemoveFile(downloaded);
+                platform::RemoveFile(platform::NativePath(downloaded));
             }
             throw;
         }
@@ -190,7 +194,7 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
             // A gzip file or package stays as it arrived, beside the game files, as it always
             // has; a plain file's partial download is removed and the old file is untouched.
             if (type == FileType::PlainFile) {
-                platform::RemoveFile(downloaded);
+                platform::RemoveFile(platform::NativePath(downloaded));
             }
             return NotApplied(
                 entry, SizeMismatch(size, static_cast<std::uint64_t>(received < 0 ? 0 : received)));
@@ -200,7 +204,7 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
     // belong here, before the game folder changes.
     if (target.localList() == nullptr) {
         if (!httpMode && type == FileType::PlainFile) {
-            platform::RemoveFile(downloaded);
+            platform::RemoveFile(platform::NativePath(downloaded));
         }
         return Outcome(EntryOutcome::ListGone, entry.localName + ": the lists are closed");
     }
@@ -215,23 +219,24 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
                 return NotApplied(entry, localPath + " could not be written");
             }
         } else {
-            const std::string decoded = GunzipBuffer(*target.httpBuffer);
+            const std::string decoded = GunzipBuffer(*target.httpBuffer, target.gunzipLimitBytes);
             if (type == FileType::GzipFile) {
                 if (!OverwriteFile(localPath, decoded)) {
                     return NotApplied(entry, localPath + " could not be written");
                 }
-            } else {
-                UnpackStream(target.appDir, decoded);
+            } else if (!UnpackStream(target.appDir, decoded)) {
+                return NotApplied(entry, "a file of the package could not be written");
             }
         }
     } else if (type == FileType::PlainFile) {
         const std::string nativeLocal = platform::NativePath(localPath);
+        const std::string nativeDownload = platform::NativePath(downloaded);
         // The new file keeps what the old one allowed (on POSIX: a program stays executable).
         if (const auto bits = platform::FilePermissions(nativeLocal)) {
-            platform::SetFilePermissions(downloaded, *bits);
+            platform::SetFilePermissions(nativeDownload, *bits);
         }
-        if (!platform::RenameReplace(downloaded, nativeLocal)) {
-            platform::RemoveFile(downloaded);
+        if (!platform::RenameReplace(nativeDownload, nativeLocal)) {
+            platform::RemoveFile(nativeDownload);
             return InUse(entry, localPath);
         }
     } else {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "update/gzip_buffer.h"
 #include "update/line_list.h"
 #include "update/transfer.h"
 
@@ -29,20 +31,23 @@ struct EntryResult {
 
 // Where and through what an update run applies its entries.
 struct UpdateTarget {
-    std::string appDir;       // AppDir, ending with its separator
-    Transfer* transfer;       // the connection in use (HttpMode() decides FTP or HTTP)
-    std::string* httpBuffer;  // HttpBuffer: receives every HTTP download
+    std::string appDir;                 // AppDir, ending with its separator
+    Transfer* transfer = nullptr;       // the connection in use (HttpMode() decides FTP or HTTP)
+    std::string* httpBuffer = nullptr;  // HttpBuffer: receives every HTTP download
     // The LocalList to record in, asked afresh after every transfer, since the window's
     // handlers run while it waits; nullptr once the lists are freed or the window closes.
     std::function<LineList*()> localList;
+    // The most a gzip file or package fetched over HTTP may decode to ([LIMITS] MAXFILEMB).
+    std::uint64_t gunzipLimitBytes = kDefaultGunzipLimitBytes;
 };
 
 // Applies one to-do entry (a server line, or "U <index> <server line>"): fetches the file,
 // checks it against the entry's size and the transfer's byte totals, decodes or unpacks it
 // below AppDir and only then records the local line (appended for a new file, put at its
 // index for a changed one). Raises orvane::Error, which ends the run with its text, for a
-// failed FTP download, damaged gzip data over HTTP, a package that cannot be read, a size or
-// index that is no decimal integer and an index outside LocalList.
+// failed FTP download, damaged gzip data over HTTP or data that decodes past the limit, a
+// package that cannot be read, a size or index that is no decimal integer and an index
+// outside LocalList.
 EntryResult UpdateOneFile(std::string_view entry, const UpdateTarget& target);
 
 }  // namespace orvane::update

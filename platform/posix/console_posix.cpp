@@ -22,6 +22,8 @@ extern "C" void NoteInterrupt(int signalNumber) {
 
 }  // namespace
 
+void UseUtf8Console() {}
+
 bool StandardErrorIsTerminal() {
     return isatty(fileno(stderr)) == 1;
 }

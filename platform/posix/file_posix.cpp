@@ -30,6 +30,9 @@ bool File::Open(const std::string& nativePath, OpenMode mode, ShareMode) {
         case OpenMode::ReadWrite:
             flags |= O_RDWR;
             break;
+        case OpenMode::CreateNew:
+            flags |= O_RDWR | O_CREAT | O_EXCL;
+            break;
     }
     int fd;
     do {

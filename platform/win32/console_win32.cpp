@@ -21,6 +21,10 @@ BOOL WINAPI NoteInterrupt(DWORD event) {
 
 }  // namespace
 
+void UseUtf8Console() {
+    SetConsoleOutputCP(CP_UTF8);
+}
+
 bool StandardErrorIsTerminal() {
     return _isatty(_fileno(stderr)) != 0;
 }

@@ -48,6 +48,10 @@ bool File::Open(const std::string& nativePath, OpenMode mode, ShareMode share) {
         case OpenMode::ReadWrite:
             access |= GENERIC_WRITE;
             break;
+        case OpenMode::CreateNew:
+            access |= GENERIC_WRITE;
+            disposition = CREATE_NEW;
+            break;
     }
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open, as on POSIX here.
     const HANDLE handle = ::CreateFileA(nativePath.c_str(), access, ShareFlags(share), nullptr,

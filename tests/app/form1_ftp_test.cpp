@@ -81,6 +81,47 @@ TEST(TForm1FtpTest, NothingIsTriedAtTheLastServerAndAnAbortStopsBeforeConnecting
     EXPECT_EQ(server.Sessions(), 0);
 }
 
+TEST(TForm1FtpTest, AClientReplacedInsideItsOwnOperationIsFreedOnlyAfterIt) {
+    FakeFtpServer slow;  // its greeting takes a while, so the connect pumps
+    Response greeting = FakeFtpServer::Replying("220 Slow but steady.\r\n");
+    greeting.dripMs = 5;
+    slow.Greeting(greeting);
+    AskPassword(slow);
+    slow.Start();
+    FakeFtpServer other;
+    AskPassword(other);
+    other.Start();
+
+    FormFixture f;
+    f.Create();
+    const net::FtpClient* firstClient = nullptr;
+    const net::FtpClient* secondClient = nullptr;
+    bool replaced = false;
+    // A handler run by the pump in the middle of the first client's connect makes a new
+    // client: the first one must live on until its connect has returned.
+    test::ScopedPump pump([&] {
+        if (replaced || !f.form->FtpClient) {
+            return;
+        }
+        replaced = true;
+        firstClient = f.form->FtpClient.get();
+        const std::vector<std::string> next = {"Tried h 21 1000 u", Line("O", other, "u"), "end"};
+        int position = 0;
+        f.form->ConnectNextFtpServer(next, position);
+        secondClient = f.form->FtpClient.get();
+    });
+    const std::vector<std::string> order = {"Tried h 21 1000 u", Line("S", slow, "u"), "end"};
+    int position = 0;
+    f.form->ConnectNextFtpServer(order, position);
+    ASSERT_TRUE(replaced);
+    EXPECT_NE(firstClient, secondClient);
+    EXPECT_EQ(f.form->FtpClient.get(), secondClient);
+    EXPECT_TRUE(f.form->FtpClient->Connected());
+    // The first client finished its login, then was freed: its server saw the whole dialogue
+    // and the connection close.
+    EXPECT_EQ(slow.Recorded(), "USER u\r\nPASS -\r\n");
+}
+
 TEST(TForm1FtpTest, TheRunOverFtpShowsNameAndBytesAndRecordsTheFile) {
     FakeFtpServer server;
     AskPassword(server);

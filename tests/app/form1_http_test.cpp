@@ -161,6 +161,34 @@ TEST(TForm1HttpTest, AnExitConfirmedDuringTheRunStopsItAndRecordsWhatWasApplied)
     EXPECT_NE(f.form->Stage, kStageUpdated);
 }
 
+TEST(TForm1HttpTest, AnExitConfirmedDuringTheCheckStopsItBeforeTheNextServer) {
+    FakeHttpServer refusing(false);
+    FakeHttpServer live;
+    live.Push(Ok(UpdateList(kFileB.size())));
+    FormFixture f;
+    WriteServers(f, refusing, live);
+    f.Create();
+    f.form->FormShow();
+    // The exit button is pressed while the first server is being tried.
+    bool handled = false;
+    test::ScopedPump pump([&] {
+        if (!handled) {
+            handled = true;
+            f.prompt.answers = {true};
+            f.form->Button4Click();
+        }
+    });
+    f.form->Timer1Timer();
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(f.form->AbortRequested);
+    EXPECT_EQ(f.view.closeRequests, 1);
+    EXPECT_EQ(live.Connections(), 0);
+    EXPECT_TRUE(f.prompt.Texts("message").empty());
+    EXPECT_FALSE(f.form->Lists);
+    EXPECT_FALSE(f.dir.Exists("update2.dat"));
+    EXPECT_EQ(f.form->LastCheck, CheckOutcome::NotRun);
+}
+
 // A game directory that is up to date with the server's list.
 void MakeUpToDate(FormFixture& f) {
     f.dir.Write("update2.dat", "AVWSEN\r\n\r\na.txt 1\r\ndata\\b.txt 7\r\n");
@@ -208,6 +236,37 @@ TEST(TForm1HttpTest, AForcedRunWhoseListFetchFailsShowsBusyAndChangesNothing) {
     EXPECT_EQ(f.form->Stage, kStageNothingToUpdate);
     EXPECT_FALSE(f.form->ForceUpdating);
     EXPECT_EQ(f.view.closeRequests, 0);
+}
+
+TEST(TForm1HttpTest, AnExitDuringAForcedRunSavesWhatTheRunAppliedSoFar) {
+    FakeHttpServer refusing(false);
+    FakeHttpServer live;
+    live.Push(Ok(UpdateList(kFileB.size())));
+    live.Push(Ok(UpdateList(kFileB.size())));
+    live.Push(Ok(kFileA));
+    live.Push(Ok(kFileB));
+    FormFixture f;
+    WriteServers(f, refusing, live);
+    // Installed versions newer than the server's: the forced run puts the server's back.
+    f.dir.Write("update2.dat", "AVWSEN\r\na.txt 9\r\ndata\\b.txt 9\r\n");
+    f.CreateAndCheck();
+    ASSERT_EQ(f.form->Stage, kStageNothingToUpdate);
+    ASSERT_TRUE(f.form->LocalListSaved);
+    bool firstDone = false;
+    f.view.onEntryDone = [&](const EntryProgress&) { firstDone = true; };
+    bool handled = false;
+    test::ScopedPump pump([&] {
+        if (firstDone && !handled) {
+            handled = true;
+            f.prompt.answers = {true};
+            f.form->Button4Click();
+        }
+    });
+    f.prompt.answers = {true};
+    f.form->Image1MouseUp();
+    ASSERT_TRUE(handled);
+    // a.txt now holds version 1 and b.txt was not fetched again: the list says exactly that.
+    EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\n");
 }
 
 TEST(TForm1HttpTest, AForcedRunFetchesEverythingAgainAndRewritesTheLocalList) {

@@ -681,6 +681,81 @@ TEST_F(FtpClientTest, AFinalReplyBeforeTheDataConnectionIsTakenAsTheFinalReply) 
     EXPECT_TRUE(client.Connected());
 }
 
+// A server that fails the transfer on the control connection while its data connection
+// stays open: the transfer ends at once with the reply, what arrived is kept, and the
+// control connection stays in step. With a minute's time-out, waiting for the data
+// connection to end would fail here with the time-out's text.
+TEST_F(FtpClientTest, AFailureReplyDuringTheTransferEndsItAtOnce) {
+    struct Row {
+        const char* name;
+        std::string data;
+        const char* reply;
+        Events events;  // of the download
+    };
+    const Row rows[] = {
+        {"426 after part of the data",
+         "part\r\n",
+         "426 Connection closed; transfer aborted.\r\n",
+         {"TransactionStart 10", "PacketRecvd", "Failure 8"}},
+        {"451 before any data",
+         "",
+         "451 Local error in processing.\r\n",
+         {"TransactionStart 10", "Failure 8"}},
+    };
+    int run = 0;
+    for (const Row& row : rows) {
+        for (const bool download : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (download ? ", download" : ", name list"));
+            const std::string name = "f" + std::to_string(run++);
+            FakeFtpServer fake;
+            fake.On("USER", Reply("230 In.\r\n"));
+            Response stalled = Sends("150 x (10 bytes)\r\n", row.data, "");
+            stalled.transfer->controlReplyWhileOpen = row.reply;
+            stalled.transfer->end = Transfer::End::Stall;
+            fake.On(download ? "RETR" : "NLST", stalled);
+            fake.On(download ? "RETR" : "NLST", Sends("150 ok\r\n", "fine\r\n", "226 OK\r\n"));
+            fake.Start();
+            RecordedClient client(fake.Address(), fake.Port(), 60000);
+            client.ftp.Connect();
+            client.recorder.events.clear();
+            const std::string error = FailureOf([&] {
+                download ? client.ftp.Download("x", dir.Path() + name) : client.ftp.NameList();
+            });
+            EXPECT_EQ(error, std::string(row.reply).substr(0, std::string(row.reply).size() - 2));
+            EXPECT_TRUE(client.ftp.Connected());
+            if (download) {
+                EXPECT_EQ(client.recorder.events, row.events);
+                EXPECT_EQ(dir.Read(name), row.data);
+                client.ftp.Download("x", dir.Path() + name);
+                EXPECT_EQ(dir.Read(name), "fine\r\n");
+            } else {
+                EXPECT_EQ(client.recorder.listing, row.data.empty()
+                                                       ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{"part"});
+                client.recorder.listing.clear();
+                client.ftp.NameList();
+                EXPECT_EQ(client.recorder.listing, std::vector<std::string>{"fine"});
+            }
+        }
+    }
+}
+
+TEST_F(FtpClientTest, A226BeforeTheDataEndsIsTheFinalReplyAndTheDataIsReadWhole) {
+    std::string body(300000, 'z');
+    Response retr = Sends("150 x (300000 bytes)\r\n", body, "");
+    retr.transfer->controlReplyWhileOpen = "226 Transfer complete.\r\n";
+    retr.transfer->blockSize = 100000;
+    retr.transfer->blockGapMs = 20;
+    server.On("RETR", retr);
+    server.On("RETR", Sends("150 x (2 bytes)\r\n", "ok", "226 OK\r\n"));
+    LogIn();
+    client.Download("x", dir.Path() + "x");
+    EXPECT_EQ(dir.Read("x"), body);
+    EXPECT_EQ(client.BytesTotal(), 300000);
+    client.Download("y", dir.Path() + "y");
+    EXPECT_EQ(dir.Read("y"), "ok");
+}
+
 TEST_F(FtpClientTest, StraysThatKeepComingDoNotHoldTheWaitPastTheTimeOut) {
     Response retr = Reply("150 x (4 bytes)\r\n");
     retr.transfer = Transfer{};

@@ -229,5 +229,41 @@ TEST(FtpHandlersProgress, ASizeLessDownloadShowsNOfZeroAndEndsWithTheTrueSize) {
     EXPECT_EQ(window.progress, "");
 }
 
+TEST(FtpHandlersListing, ANameListPastItsBoundFailsAndKeepsTheLinesBeforeIt) {
+    // 1024 lines of 64 KiB are 64 MiB on the wire, within the bound if only the bytes
+    // counted; with four more per line, what holding each costs, the last one passes it.
+    const std::string line = std::string(kMaxLineLength - 2, 'n') + "\r\n";
+    std::string lines;
+    for (int i = 0; i < 1024; ++i) {
+        lines += line;
+    }
+    ASSERT_EQ(static_cast<std::int64_t>(lines.size()), kMaxListingBytes);
+    FakeFtpServer server;
+    server.On("USER", FakeFtpServer::Replying("230 In.\r\n"));
+    FakeFtpServer::Response nlst = FakeFtpServer::Replying("150 Here comes the list.\r\n");
+    nlst.transfer = FakeFtpServer::Transfer{};
+    nlst.transfer->data = std::move(lines);
+    nlst.finalReply = "226 Done.\r\n";
+    server.On("NLST", nlst);
+    server.Start();
+    Window window;
+    FtpClient& client = window.MakeClient();
+    ApplyHostInfo(client, MakeHostInfo(server.Address(), std::to_string(server.Port()), "5000",
+                                       "anonymous", ""));
+    client.Connect();
+    try {
+        client.NameList();
+        ADD_FAILURE() << "the name list did not fail";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("name list is longer than the 64 MiB"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(window.state.listing.size(), 1023u);
+    EXPECT_EQ(window.state.listing.Dropped(), 0u);
+    EXPECT_EQ(std::string_view(window.state.listing[1022]), line.substr(0, line.size() - 2));
+    EXPECT_LE(window.state.listing.Cost(), kMaxListingBytes);
+}
+
 }  // namespace
 }  // namespace orvane::net

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -126,6 +127,50 @@ TEST(CodePage, OnlyTheThreeCodePagesAreChosen) {
         EXPECT_TRUE(IsSupportedCodePage(cp));
     }
     EXPECT_FALSE(IsSupportedCodePage(932));
+}
+
+// Names of any bytes: the searches answer a backslash that starts a character or nothing,
+// and a conversion either fails or gives a text that converts back to itself.
+TEST(CodePage, NamesOfAnyBytes) {
+    std::mt19937 random(20261221);
+    const char alphabet[] = {'\\', '/',    ':',    '\0',   'a',    ' ',
+                             '"',  '\x81', '\xA5', '\xB3', '\xFE', '\xFF'};
+    for (int round = 0; round < 3000; ++round) {
+        std::string name(random() % 12, '\0');
+        for (char& c : name) {
+            c = random() % 3 == 0 ? static_cast<char>(random() % 256)
+                                  : alphabet[random() % sizeof alphabet];
+        }
+        for (const int cp : {kCodePageBig5, kCodePageGbk, kCodePageWestern}) {
+            SCOPED_TRACE(testing::Message() << "code page " << cp << ", round " << round);
+            std::size_t starts = 0;
+            for (std::size_t i = 0; i < name.size(); i = NextCharPos(name, i, cp)) {
+                ASSERT_GT(NextCharPos(name, i, cp), i);
+                ++starts;
+            }
+            ASSERT_LE(starts, name.size());
+            const std::size_t first = FindBackslash(name, 0, cp);
+            const std::size_t last = FindLastBackslash(name, cp);
+            ASSERT_EQ(first == npos, last == npos);
+            if (first != npos) {
+                EXPECT_EQ(name[first], '\\');
+                EXPECT_EQ(name[last], '\\');
+                EXPECT_LE(first, last);
+            }
+            if (const std::optional<std::string> utf8 = AnsiToUtf8(name, cp)) {
+                const std::optional<std::string> back = Utf8ToAnsi(*utf8, cp);
+                ASSERT_TRUE(back.has_value());
+                EXPECT_EQ(AnsiToUtf8(*back, cp), utf8);
+                if (cp == kCodePageWestern) {
+                    EXPECT_EQ(back, name);
+                }
+            }
+            const std::optional<std::string> ansi = Utf8ToAnsi(name, cp);
+            if (ansi) {
+                EXPECT_EQ(AnsiToUtf8(*ansi, cp), name);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ void FakeFtpServer::Respond(tcp::socket& control, const Response& response) {
         return;
     }
     if (response.transfer) {
-        SendData(*response.transfer);
+        SendData(control, *response.transfer);
         if (!response.finalReply.empty()) {
             asio::error_code ignored;
             asio::write(control, asio::buffer(response.finalReply), ignored);
@@ -255,7 +255,7 @@ void FakeFtpServer::SendStrays(const Transfer& transfer) {
     }
 }
 
-void FakeFtpServer::SendData(const Transfer& transfer) {
+void FakeFtpServer::SendData(tcp::socket& control, const Transfer& transfer) {
     asio::error_code error;
     if (!transfer.strayAddress.empty()) {
         SendStrays(transfer);
@@ -283,6 +283,10 @@ void FakeFtpServer::SendData(const Transfer& transfer) {
         }
         asio::write(data, asio::buffer(transfer.data.data() + at, std::min(block, count - at)),
                     error);
+    }
+    if (!transfer.controlReplyWhileOpen.empty()) {
+        asio::error_code ignored;
+        asio::write(control, asio::buffer(transfer.controlReplyWhileOpen), ignored);
     }
     switch (transfer.end) {
         case Transfer::End::Close:

@@ -34,6 +34,9 @@ public:
         bool straysKeepComing = false;
         // False: the server itself never connects (only the strays do).
         bool serverConnects = true;
+        // Sent on the control connection once the data is out, before the data connection
+        // ends (then `end` follows: with Stall it stays open until the client closes it).
+        std::string controlReplyWhileOpen;
         // Send `data` in blocks of this many bytes, `blockGapMs` apart (0: all at once).
         std::size_t blockSize = 0;
         int blockGapMs = 0;
@@ -92,7 +95,7 @@ private:
     void Run();
     void Serve(asio::ip::tcp::socket& control);
     void Respond(asio::ip::tcp::socket& control, const Response& response);
-    void SendData(const Transfer& transfer);
+    void SendData(asio::ip::tcp::socket& control, const Transfer& transfer);
     void SendStrays(const Transfer& transfer);
     bool SendSlowly(asio::ip::tcp::socket& socket, const std::string& bytes, int dripMs);
     bool Sleep(int milliseconds);  // false when the server is stopping

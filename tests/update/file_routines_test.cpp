@@ -303,5 +303,20 @@ TEST_F(FileRoutinesTest, Big5NamesOfAListMakeTheirOwnFoldersOnly) {
     EXPECT_EQ(list, (std::vector<std::string>{"AVWSEN", test::kBig5ShuoMingXuX + " 1"}));
 }
 
+// A file that happens to bear a temporary's name is never written over or taken away.
+TEST_F(FileRoutinesTest, TemporariesNeverReplaceAFileOfTheirName) {
+    // Fewer than kTemporaryAttempts names taken: the next free one is used.
+    const int taken = kTemporaryAttempts / 2;
+    for (int n = 0; n < taken; ++n) {
+        dir.Write("update2.dat.new" + std::to_string(n), "keep " + std::to_string(n));
+    }
+    ASSERT_TRUE(SaveList({"AVWSEN"}, Path("update2.dat")));
+    EXPECT_EQ(dir.Read("update2.dat"), "AVWSEN\r\n");
+    for (int n = 0; n < taken; ++n) {
+        EXPECT_EQ(dir.Read("update2.dat.new" + std::to_string(n)), "keep " + std::to_string(n));
+    }
+    EXPECT_EQ(Entries(dir.Path()).size(), static_cast<std::size_t>(taken) + 1);
+}
+
 }  // namespace
 }  // namespace orvane::update

@@ -9,14 +9,17 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "tests/support/big5_names.h"
 #include "tests/support/gzip_writer.h"
 #include "tests/support/recording_prompt.h"
 #include "tests/support/temp_dir.h"
+#include "tests/update/fake_transfer.h"
 #include "update/package_writer.h"
 #include "update/update_list.h"
 
@@ -25,57 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A transfer that serves files from a map, as the FTP or the HTTP client would, with knobs
-// for what a real server can do wrong.
-class FakeTransfer final : public Transfer {
-public:
-    bool http = false;
-    std::map<std::string, std::string> served;  // remote name -> bytes
-    std::optional<std::int64_t> ftpTotal;       // FTP byte total instead of what arrived
-    bool getSucceeds = true;                    // HTTP: GetSucceeded
-    std::optional<std::uint64_t> byteTotal;     // HTTP: announced length instead of the true one
-    std::optional<std::size_t> cutAfter;        // HTTP: only this many bytes arrive
-    std::function<void()> whileWaiting;         // a handler the pump runs during the transfer
-    std::vector<std::string> requests;
-
-    bool HttpMode() const override { return http; }
-
-    std::int64_t Download(const std::string& remoteName, const std::string& localPath) override {
-        EXPECT_FALSE(http) << "Download in HTTP mode";
-        requests.push_back(remoteName);
-        Wait();
-        const auto it = served.find(remoteName);
-        if (it == served.end()) {
-            throw Error("550 " + remoteName + ": No such file or directory.");
-        }
-        std::ofstream out(platform::NativePath(localPath), std::ios::binary | std::ios::trunc);
-        if (!out) {
-            throw Error("Cannot create file " + localPath);
-        }
-        out << it->second;
-        out.close();
-        return ftpTotal.value_or(static_cast<std::int64_t>(it->second.size()));
-    }
-
-    HttpGetResult Get(std::string_view name, std::string& buffer) override {
-        EXPECT_TRUE(http) << "Get in FTP mode";
-        requests.emplace_back(name);
-        Wait();
-        const auto it = served.find(std::string(name));
-        if (it == served.end() || !getSucceeds) {
-            return HttpGetResult{};
-        }
-        buffer = it->second.substr(0, cutAfter.value_or(it->second.size()));
-        return HttpGetResult{true, byteTotal.value_or(it->second.size()), buffer.size()};
-    }
-
-private:
-    void Wait() {
-        if (whileWaiting) {
-            whileWaiting();
-        }
-    }
-};
+using test::FakeTransfer;
 
 const std::string kAlpha = "alpha bytes, decoded\r\n";
 const std::string kPlain = "plain file served as it is";
@@ -113,6 +66,17 @@ public:
 
     std::string Game(const std::string& relative) const { return root.Read("game/" + relative); }
     bool InGame(const std::string& relative) const { return root.Exists("game/" + relative); }
+
+    // Temporary files left below the game folder ("<name>.new<n>").
+    std::vector<std::string> Temporaries() const {
+        std::vector<std::string> found;
+        for (const auto& file : fs::recursive_directory_iterator(appDir)) {
+            if (std::regex_search(file.path().filename().string(), std::regex(R"(\.new[0-9]+$)"))) {
+                found.push_back(file.path().string());
+            }
+        }
+        return found;
+    }
 
     // Makes `relative` a folder with a file inside, so no file of that name can be written.
     void Block(const std::string& relative) const { root.Write("game/" + relative + "/keep", "x"); }
@@ -194,7 +158,7 @@ std::vector<Row> Rows() {
          EntryOutcome::Applied,
          {"AVWSEN", "data\\a.dat 1", "b.txt 1", "sub\\dir\\b.txt 7"},
          {{"sub/dir/b.txt", kPlain}},
-         {"sub/dir/b.txt.orvane-download"}},
+         {}},
         {"ftp plain changed",
          false,
          "U 2 O b.txt b.txt 3 $",
@@ -278,7 +242,7 @@ std::vector<Row> Rows() {
          EntryOutcome::NotApplied,
          kUnchanged,
          {{"data/a.dat", kOldA}},
-         {"data/a.dat.orvane-download"}},
+         {}},
         {"ftp byte total disagrees",
          false,
          "E a.gz new.dat 2 $",
@@ -396,7 +360,7 @@ std::vector<Row> Rows() {
          EntryOutcome::FileInUse,
          kUnchanged,
          {},
-         {"b.txt.orvane-download"}},
+         {}},
         {"ftp package member in use",
          false,
          "C p.gz pack.pak 5 $",
@@ -436,6 +400,16 @@ std::vector<Row> Rows() {
          kUnchanged,
          {},
          {}},
+
+        {"http package member cannot be written",
+         true,
+         "C p.gz pack.pak 5 $",
+         "p.gz",
+         [](UpdateOneFileTest& t) { t.Block("m2.txt"); },
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {{"data/m1.dat", "member one"}},
+         {"pack.pak"}},
 
         // Entries that are never applied, and fetch nothing.
         {"unknown type",
@@ -533,6 +507,7 @@ TEST_P(UpdateOneFileTable, AppliesAndRecordsOnlyWhatWasWritten) {
     for (const std::string& file : row.absent) {
         EXPECT_FALSE(InGame(file)) << file;
     }
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, UpdateOneFileTable, ::testing::ValuesIn(Rows()),
@@ -602,7 +577,7 @@ TEST_F(UpdateOneFileTest, AFailedDownloadRaisesTheServersReplyAndLeavesTheOldFil
         }
     }
     EXPECT_EQ(Game("data/a.dat"), kOldA);
-    EXPECT_FALSE(InGame("data/a.dat.orvane-download"));
+    EXPECT_EQ(Temporaries(), Lines{});
     EXPECT_EQ(lists->LocalList, kUnchanged);
 }
 
@@ -618,6 +593,30 @@ TEST_F(UpdateOneFileTest, DamagedGzipOverHttpRaisesDataError) {
     EXPECT_EQ(lists->LocalList, kUnchanged);
 }
 
+TEST_F(UpdateOneFileTest, DataDecodingPastTheLimitOverHttpEndsTheRun) {
+    transfer.http = true;
+    const std::string big(64 * 1024, 'z');
+    transfer.served["big.gz"] = test::ZlibGzip(big);
+    transfer.served["bigpack.gz"] = test::ZlibGzip(BuildPackage({{"big.dat", big}}));
+    for (const std::string entry : {"E big.gz big.dat 2 $", "C bigpack.gz pack.pak 2 $"}) {
+        const std::string remote = entry.substr(2, entry.find(' ', 2) - 2);
+        SCOPED_TRACE(entry);
+        UpdateTarget target{appDir, &transfer, &httpBuffer,
+                            [this] { return lists ? &lists->LocalList : nullptr; }};
+        target.gunzipLimitBytes = big.size() - 1;
+        try {
+            UpdateOneFile(Entry(entry, remote), target);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), GunzipLimitText(big.size() - 1));
+        }
+        // Within the limit the file is taken.
+        target.gunzipLimitBytes = big.size() + kPackageDirectorySize;
+        EXPECT_EQ(UpdateOneFile(Entry(entry, remote), target).outcome, EntryOutcome::Applied);
+    }
+    EXPECT_EQ(Game("big.dat"), big);
+}
+
 TEST_F(UpdateOneFileTest, ListsFreedWhileTheTransferWaitsAreNotTouched) {
     for (const bool http : {false, true}) {
         SCOPED_TRACE(http ? "http" : "ftp");
@@ -627,7 +626,7 @@ TEST_F(UpdateOneFileTest, ListsFreedWhileTheTransferWaitsAreNotTouched) {
         transfer.whileWaiting = [this] { lists.reset(); };
         EXPECT_EQ(Apply(Entry("O b.txt new.txt 2 $", "b.txt")).outcome, EntryOutcome::ListGone);
         EXPECT_FALSE(InGame("new.txt"));
-        EXPECT_FALSE(InGame("new.txt.orvane-download"));
+        EXPECT_EQ(Temporaries(), Lines{});
         transfer.whileWaiting = nullptr;
         // Without lists nothing is fetched at all.
         const std::size_t requests = transfer.requests.size();
@@ -651,6 +650,28 @@ TEST_F(UpdateOneFileTest, FtpGzipDownloadGoesToTheRemoteNameBesideTheGameFiles) 
     EXPECT_EQ(transfer.requests, (std::vector<std::string>{"patch\\a.gz"}));
     EXPECT_EQ(Game("new.dat"), kAlpha);
     EXPECT_FALSE(InGame("patch/a.gz"));
+}
+
+// Names whose double-byte characters end in the byte of a backslash land on their own files,
+// under both transfers, with nothing left beside them.
+TEST_F(UpdateOneFileTest, Big5NamesLandOnTheirOwnFiles) {
+    ORVANE_REQUIRE_BIG5_NAMES();
+    for (const bool http : {false, true}) {
+        SCOPED_TRACE(http ? "http" : "ftp");
+        transfer.http = http;
+        fs::remove_all(appDir);
+        fs::create_directories(appDir);
+        lists->LocalList = {"AVWSEN", ""};
+        EXPECT_EQ(Apply(Entry("O b.txt " + test::kBig5GongNeng + " 1 $", "b.txt")).outcome,
+                  EntryOutcome::Applied);
+        EXPECT_EQ(Apply(Entry("E a.gz " + test::kBig5ShuoMingXuX + " 1 $", "a.gz")).outcome,
+                  EntryOutcome::Applied);
+        EXPECT_EQ(test::FilesBelowUtf8(appDir),
+                  (std::map<std::string, std::string>{{test::kUtf8GongNeng, kPlain},
+                                                      {test::kUtf8ShuoMingXuX, kAlpha}}));
+        EXPECT_EQ(lists->LocalList,
+                  (Lines{"AVWSEN", "", test::kBig5GongNeng + " 1", test::kBig5ShuoMingXuX + " 1"}));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "platform/file.h"
 #include "platform/paths.h"
 #include "tests/support/big5_names.h"
 #include "tests/support/temp_dir.h"
@@ -93,6 +94,11 @@ TEST(NativePath, MatchesARelativePathWithoutRegardToCase) {
     std::filesystem::current_path(previous);
     EXPECT_EQ(folded, "Data/Sub/a.dat");
     EXPECT_EQ(fresh, "Data/New/b.dat");
+}
+
+TEST(Files, SyncParentDirectoryFailsForAMissingFolder) {
+    test::TempDir dir;
+    EXPECT_FALSE(SyncParentDirectory(dir.Path() + "missing/f"));
 }
 
 }  // namespace

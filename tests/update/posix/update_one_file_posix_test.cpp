@@ -2,30 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "tests/support/temp_dir.h"
+#include "tests/update/fake_transfer.h"
 #include "update/update_list.h"
 #include "update/update_one_file.h"
 
 namespace orvane::update {
 namespace {
-
-// Serves one plain file over FTP.
-class OneFileTransfer final : public Transfer {
-public:
-    explicit OneFileTransfer(std::string bytes) : m_bytes(std::move(bytes)) {}
-    bool HttpMode() const override { return false; }
-    std::int64_t Download(const std::string&, const std::string& localPath) override {
-        std::ofstream(localPath, std::ios::binary | std::ios::trunc) << m_bytes;
-        return static_cast<std::int64_t>(m_bytes.size());
-    }
-    HttpGetResult Get(std::string_view, std::string&) override { return {}; }
-
-private:
-    std::string m_bytes;
-};
 
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
@@ -40,7 +25,8 @@ TEST(UpdateOneFilePosix, APlainFileKeepsThePermissionsOfTheOneItReplaces) {
     dir.Write("run.sh", "#!/bin/sh\necho old\n");
     ASSERT_EQ(::chmod((dir.Path() + "run.sh").c_str(), 0750), 0);
     const std::string newBytes = "#!/bin/sh\necho new\n";
-    OneFileTransfer transfer(newBytes);
+    test::FakeTransfer transfer;
+    transfer.served["run.sh"] = newBytes;
     LineList localList = {"AVWSEN", "run.sh 1"};
     const UpdateTarget target{dir.Path(), &transfer, nullptr, [&] { return &localList; }};
 
