@@ -166,7 +166,7 @@ private:
 struct PreviousEntry {
     std::string localName;
     std::string version;
-    std::string digest;  // empty when the line carries none
+    std::string installedDigest;  // hex; empty when the line carries none
 };
 
 struct PreviousList {
@@ -197,9 +197,17 @@ PreviousList ReadPreviousList(const fs::path& path) {
     }
     const std::vector<std::string> lines = SplitLines(text);
     PreviousList list;
-    if (!lines.empty() && FieldView(1, lines[0]) == kListHeaderWord &&
-        !FieldView(2, lines[0]).empty()) {
-        RaiseHighest(list.highest, FieldView(2, lines[0]));
+    // Our header fields may stand after others (a signed list's serial and expiry).
+    if (!lines.empty()) {
+        bool ours = false;
+        for (int n = 1; !FieldView(n, lines[0]).empty(); ++n) {
+            const std::string_view field = FieldView(n, lines[0]);
+            ours = ours || field == kListHeaderWord;
+            if (ours && field.substr(0, kHighestPrefix.size()) == kHighestPrefix &&
+                field.size() > kHighestPrefix.size()) {
+                RaiseHighest(list.highest, field.substr(kHighestPrefix.size()));
+            }
+        }
     }
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string& line = lines[i];
@@ -210,10 +218,12 @@ PreviousList ReadPreviousList(const fs::path& path) {
             throw Error("the previous list " + Quoted(path) + ", line " + std::to_string(i + 1) +
                         ", is not of the form TYPE REMOTE LOCAL VERSION SIZE");
         }
-        PreviousEntry entry{GetField(3, line), GetField(4, line), GetField(6, line)};
-        if (!IsHexDigest(entry.digest)) {
-            entry.digest.clear();  // a list from elsewhere: every file counts as changed
-        }
+        PreviousEntry entry{GetField(3, line), GetField(4, line), ""};
+        const std::string_view installed = FieldView(7, line);
+        if (installed.substr(0, kInstalledDigestField.size()) == kInstalledDigestField &&
+            IsHexDigest(installed.substr(kInstalledDigestField.size()))) {
+            entry.installedDigest = std::string(installed.substr(kInstalledDigestField.size()));
+        }  // otherwise a list from elsewhere: the file counts as changed
         RaiseHighest(list.highest, entry.version);
         list.byFoldedName.emplace(Folded(entry.localName), std::move(entry));
     }
@@ -227,7 +237,9 @@ struct PlannedEntry {
     std::string localName;
     std::string remoteName;
     std::vector<const SourceFile*> members;  // one for "E" and "O", the members for "C"
-    std::string digest;                      // of the file as installed (a package: its bytes)
+    std::string packageFolder;               // "C": the folder of SRC it bundles (UTF-8)
+    std::string installedDigest;             // of the file as installed (a package: its bytes)
+    std::string servedDigest;                // of the file as served
     std::uintmax_t servedSize = 0;
     std::string version;
 };
@@ -284,8 +296,8 @@ bool IsBelowFolder(std::string_view sourcePath, std::string_view folder) {
            platform::EqualsIgnoringAsciiCase(sourcePath.substr(0, folder.size()), folder);
 }
 
-std::vector<PlannedEntry> Plan(const PublishOptions& options,
-                               const std::vector<SourceFile>& files) {
+std::vector<PlannedEntry> Plan(const PublishOptions& options, const std::vector<SourceFile>& files,
+                               std::vector<std::string>& notes) {
     std::vector<PackageFolder> folders;
     for (const std::string& given : options.packageDirs) {
         folders.push_back(ResolvePackageFolder(options, given));
@@ -316,12 +328,29 @@ std::vector<PlannedEntry> Plan(const PublishOptions& options,
         entry.members.push_back(&file);
         entries.push_back(std::move(entry));
     }
-    for (const auto& [index, members] : packaged) {
+    // Packages are decoded in memory over HTTP: none larger than the patcher allows there.
+    const std::uintmax_t packageLimit =
+        std::min<std::uintmax_t>(static_cast<std::uintmax_t>(kMaxPackageSize), options.memoryLimit);
+    for (auto& [index, candidates] : packaged) {
         const PackageFolder& folder = folders[index];
+        std::vector<const SourceFile*> members;
+        for (const SourceFile* file : candidates) {
+            if (file->size + kPackageDirectorySize <= packageLimit) {
+                members.push_back(file);
+                continue;
+            }
+            notes.push_back(Quoted(options.source / PathOfUtf8(file->sourcePath)) +
+                            " is published on its own: with " + std::to_string(file->size) +
+                            " bytes it is too large for a package");
+            PlannedEntry entry;
+            entry.localName = file->localName;
+            entry.members.push_back(file);
+            entries.push_back(std::move(entry));
+        }
         int number = 0;
         std::size_t first = 0;
         while (first < members.size()) {
-            // Members in name order, up to 100 and up to what the 32-bit offsets can hold.
+            // Members in name order, up to 100 and up to the package limit.
             std::uintmax_t bytes = kPackageDirectorySize;
             std::size_t last = first;
             while (last < members.size() && last - first < kMaxPackageMembers) {
@@ -332,20 +361,15 @@ std::vector<PlannedEntry> Plan(const PublishOptions& options,
                     throw Error(Quoted(options.source / PathOfUtf8(member.sourcePath)) +
                                 " cannot go into a package: " + e.what());
                 }
-                if (bytes + member.size > static_cast<std::uintmax_t>(kMaxPackageSize)) {
-                    if (last == first) {
-                        throw Error(Quoted(options.source / PathOfUtf8(member.sourcePath)) +
-                                    " is too large for a package (at most " +
-                                    std::to_string(kMaxPackageSize - kPackageDirectorySize) +
-                                    " bytes)");
-                    }
-                    break;
+                if (bytes + member.size > packageLimit) {
+                    break;  // never the first member: each fits alone (above)
                 }
                 bytes += member.size;
                 ++last;
             }
             PlannedEntry entry;
             entry.type = 'C';
+            entry.packageFolder = folder.sourcePath;
             entry.localName = (folder.localName.empty() ? "" : folder.localName + "\\") +
                               std::string(kPackagePrefix) + std::to_string(++number) +
                               std::string(kPackageSuffix);
@@ -363,7 +387,10 @@ std::vector<PlannedEntry> Plan(const PublishOptions& options,
 
 std::string Describe(const PublishOptions& options, const PlannedEntry& entry) {
     if (entry.type == 'C') {
-        return "the package " + entry.localName;
+        // The list's name is in the players' code page; the operator reads the folder's.
+        const std::size_t slash = entry.localName.rfind('\\');
+        return "the package " + entry.localName.substr(slash == std::string::npos ? 0 : slash + 1) +
+               " of " + Quoted(options.source / PathOfUtf8(entry.packageFolder));
     }
     return Quoted(options.source / PathOfUtf8(entry.members.front()->sourcePath));
 }
@@ -411,9 +438,11 @@ void CheckRemoteNames(const PublishOptions& options, const std::vector<PlannedEn
     std::unordered_map<std::string, const PlannedEntry*> remotes;
     for (const PlannedEntry& entry : entries) {
         const std::string folded = Folded(entry.remoteName);
-        if (folded == Folded(kServerListName) || folded == Folded(kBulletinName)) {
+        if (folded == Folded(kServerListName) || folded == Folded(kBulletinName) ||
+            folded == Folded(kSignatureName)) {
             throw Error(Describe(options, entry) + " would be served as " + entry.remoteName +
-                        ", the name of the update list or news page; remove it from the build "
+                        ", the name of the update list, its signature or the news page; "
+                        "remove it from the build "
                         "or give the news page with --bulletin");
         }
         if (entry.type != 'O' && rootNames.count(folded) != 0) {
@@ -446,6 +475,9 @@ void StreamFile(const PublishOptions& options, const SourceFile& file, Sink&& si
         if (got > 0) {
             sink(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
             total += static_cast<std::uintmax_t>(got);
+        }
+        if (options.checkpoint) {
+            options.checkpoint();  // may raise to stop: the caller cleans up
         }
     }
     if (in.bad() || !in.eof()) {
@@ -491,13 +523,14 @@ std::string WritePlain(const PublishOptions& options, const SourceFile& file,
 void WriteEntry(const PublishOptions& options, const fs::path& target, PlannedEntry& entry) {
     const SourceFile& first = *entry.members.front();
     if (entry.type == 'O') {
-        entry.digest = WritePlain(options, first, target);
+        entry.installedDigest = entry.servedDigest = WritePlain(options, first, target);
         entry.servedSize = first.size;
         return;
     }
     std::ofstream out = CreateOutput(target);
     Sha256 digest;
-    GzipMemberWriter gzip(out);
+    Sha256 served;
+    GzipMemberWriter gzip(out, &served);
     auto sink = [&](std::string_view bytes) {
         digest.Update(bytes);
         gzip.Write(bytes);
@@ -521,11 +554,13 @@ void WriteEntry(const PublishOptions& options, const fs::path& target, PlannedEn
     }
     gzip.Finish();
     CloseWritten(out, target);
-    entry.digest = digest.HexDigest();
+    entry.installedDigest = digest.HexDigest();
+    entry.servedDigest = served.HexDigest();
     entry.servedSize = gzip.BytesOut();
     if (entry.type == 'E' && entry.servedSize >= first.size) {
         entry.type = 'O';
-        if (WritePlain(options, first, target) != entry.digest) {
+        entry.servedDigest = entry.installedDigest;
+        if (WritePlain(options, first, target) != entry.installedDigest) {
             throw Error(Quoted(options.source / PathOfUtf8(first.sourcePath)) +
                         " changed while it was published; publish again");
         }
@@ -564,7 +599,8 @@ void CheckOutputFolder(const fs::path& output) {
     if (!fs::is_directory(status)) {
         throw Error(Quoted(output) + " exists and is not a folder");
     }
-    std::unordered_set<std::string> published{Folded(kServerListName), Folded(kBulletinName)};
+    std::unordered_set<std::string> published{Folded(kServerListName), Folded(kBulletinName),
+                                              Folded(kSignatureName)};
     const fs::path list = output / std::string(kServerListName);
     const bool hasList = fs::is_regular_file(list, ec);
     if (hasList) {
@@ -641,12 +677,14 @@ std::string ListText(const std::vector<PlannedEntry>& entries,
                      const std::optional<std::string>& highest) {
     std::string text(kListHeaderWord);
     if (highest) {
-        text += " " + *highest;
+        text += " " + std::string(kHighestPrefix) + *highest;
     }
     text += kCrLf;
     for (const PlannedEntry& entry : entries) {
         text += std::string(1, entry.type) + " " + entry.remoteName + " " + entry.localName + " " +
-                entry.version + " " + std::to_string(entry.servedSize) + " " + entry.digest;
+                entry.version + " " + std::to_string(entry.servedSize) + " " +
+                std::string(kServedDigestField) + entry.servedDigest + " " +
+                std::string(kInstalledDigestField) + entry.installedDigest;
         text += kCrLf;
     }
     return text;
@@ -691,14 +729,26 @@ PublishSummary Publish(const PublishOptions& options) {
     std::stable_sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) {
         return a.localName < b.localName;
     });
-    std::vector<PlannedEntry> entries = Plan(options, files);
+    std::vector<std::string> notes;
+    std::vector<PlannedEntry> entries = Plan(options, files, notes);
     CheckLocalNames(options, entries);
+    for (const PlannedEntry& entry : entries) {
+        const SourceFile& first = *entry.members.front();
+        if (entry.type != 'C' && first.size > options.memoryLimit) {
+            const std::uintmax_t mib = (first.size + (1u << 20) - 1) >> 20;
+            notes.push_back(Quoted(options.source / PathOfUtf8(first.sourcePath)) + " has " +
+                            std::to_string(first.size) +
+                            " bytes: players who patch over HTTP need [LIMITS] MAXFILEMB=" +
+                            std::to_string(mib) + " or more in FtpConfig.ini to install it");
+        }
+    }
     const std::string version = NextVersion(previous.highest, options.versionBase);
 
     const fs::path staged = MakeFolderBeside(output, "publishing");
     try {
         PublishSummary summary;
         summary.previousList = previousPath;
+        summary.notes = notes;
         // Served forms first under numbered names, as a file's served name depends on
         // whether compression made it smaller; renamed once all names are checked.
         // '#' never occurs in a served name, so no file is renamed onto this folder.
@@ -708,6 +758,9 @@ PublishSummary Publish(const PublishOptions& options) {
             throw Error("cannot create " + Quoted(parts) + ": " + ec.message());
         }
         for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (options.progress) {
+                options.progress(i, entries.size(), Describe(options, entries[i]));
+            }
             WriteEntry(options, parts / std::to_string(i), entries[i]);
             entries[i].remoteName =
                 RemoteNameFor(entries[i].localName, entries[i].type == 'O' ? "" : kGzipSuffix);
@@ -726,8 +779,8 @@ PublishSummary Publish(const PublishOptions& options) {
             const std::string folded = Folded(entry.localName);
             seen.insert(folded);
             const auto before = previous.byFoldedName.find(folded);
-            if (before != previous.byFoldedName.end() && !before->second.digest.empty() &&
-                before->second.digest == entry.digest) {
+            if (before != previous.byFoldedName.end() && !before->second.installedDigest.empty() &&
+                before->second.installedDigest == entry.installedDigest) {
                 entry.version = before->second.version;
                 ++summary.unchangedFiles;
             } else {

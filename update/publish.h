@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "update/ftp_config.h"
+
 namespace orvane::update {
 
 // What to publish: a game build and where the served files go.
@@ -23,6 +25,15 @@ struct PublishOptions {
     // Converts a UTF-8 file name to the players' code page; nothing when it cannot.
     std::function<std::optional<std::string>(std::string_view)> toCodePage;
     std::string codePageName;  // for messages, e.g. "950 (Big5)"
+    // The largest file the players' patcher decodes in memory over HTTP ([LIMITS]
+    // MAXFILEMB): packages stay below it, larger files are named in a note.
+    std::uintmax_t memoryLimit = std::uintmax_t{kDefaultMaxFileMB} << 20;
+    // Called before each served file is written: its position, the count and a name to
+    // show. Optional.
+    std::function<void(std::size_t index, std::size_t count, const std::string& name)> progress;
+    // Called after every piece of a file read (1 MiB at most). Raising from it (or from
+    // `progress`) stops the publication: nothing stays behind and OUT is left as it was.
+    std::function<void()> checkpoint;
 };
 
 // What a publication did, counted in lines of the update list (a package is one).
@@ -35,6 +46,7 @@ struct PublishSummary {
     std::uint64_t bytesNewOrChanged = 0;
     std::string version;  // given to new and changed files; empty when none
     std::optional<std::filesystem::path> previousList;  // the list compared with, if any
+    std::vector<std::string> notes;  // what the operator should know, one line each
 };
 
 // Publishes SRC into OUT: every file served gzip-compressed ("E"), plain ("O": matched by a
@@ -48,14 +60,25 @@ PublishSummary Publish(const PublishOptions& options);
 // bytes and the version.
 std::string SummaryLine(const PublishSummary& summary);
 
-// The first line of an update list written by Publish; the patcher never reads it. It
-// carries the highest version ever given, so that a version stays above it even when the
-// file that held it has been removed since.
+// The first line of an update list written by Publish, "orvane-publish highest=VERSION";
+// the patcher never reads it. It carries the highest version ever given, so that a version
+// stays above it even when the file that held it has been removed since. Other fields may
+// stand before these (a signed list's header).
 inline constexpr std::string_view kListHeaderWord = "orvane-publish";
+inline constexpr std::string_view kHighestPrefix = "highest=";
+
+// Fields 6 and 7 of every line: the SHA-256 of the file as served and as installed (for a
+// package: the package's bytes), in lower-case hex. The patcher's digest checks read them;
+// the publisher's next run compares field 7 to tell unchanged files from changed ones.
+inline constexpr std::string_view kServedDigestField = "sha256=";
+inline constexpr std::string_view kInstalledDigestField = "installed-sha256=";
 
 // The served name of the update list and of the news page.
 inline constexpr std::string_view kServerListName = "update3.dat";
 inline constexpr std::string_view kBulletinName = "bulletin.htm";
+// A signature of the list beside it. An earlier publication's may be in OUT; a new
+// publication leaves it out, as it signs the old list.
+inline constexpr std::string_view kSignatureName = "update3.sig";
 
 // Largest previous list read; a real one holds a few megabytes for 100,000 files.
 inline constexpr std::uintmax_t kMaxPreviousListSize = 64 * 1024 * 1024;

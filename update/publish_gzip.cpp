@@ -12,22 +12,24 @@ constexpr int kRawDeflateWindowBits = -15;  // raw deflate: the header and trail
 constexpr int kMemLevel = 9;
 constexpr std::size_t kOutChunk = 64 * 1024;
 
-void PutLittleEndian32(std::ostream& out, std::uint32_t value) {
-    const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
-                           static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
-    out.write(bytes, 4);
-}
-
 }  // namespace
 
-GzipMemberWriter::GzipMemberWriter(std::ostream& out) : m_out(out) {
+GzipMemberWriter::GzipMemberWriter(std::ostream& out, Sha256* written)
+    : m_out(out), m_written(written) {
     if (deflateInit2(&m_stream, Z_BEST_COMPRESSION, Z_DEFLATED, kRawDeflateWindowBits, kMemLevel,
                      Z_DEFAULT_STRATEGY) != Z_OK) {
         throw Error("cannot start the gzip compressor");
     }
     m_crc = static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0));
-    m_out.write(reinterpret_cast<const char*>(kPublishedGzipHeader), sizeof kPublishedGzipHeader);
-    m_bytesOut = sizeof kPublishedGzipHeader;
+    Put(kPublishedGzipHeader, sizeof kPublishedGzipHeader);
+}
+
+void GzipMemberWriter::Put(const void* bytes, std::size_t size) {
+    m_out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    if (m_written != nullptr) {
+        m_written->Update(bytes, size);
+    }
+    m_bytesOut += size;
 }
 
 GzipMemberWriter::~GzipMemberWriter() {
@@ -44,9 +46,7 @@ void GzipMemberWriter::Deflate(int flush) {
         if (result == Z_STREAM_ERROR) {
             throw Error("the gzip compressor failed");
         }
-        const std::size_t produced = sizeof buffer - m_stream.avail_out;
-        m_out.write(reinterpret_cast<const char*>(buffer), static_cast<std::streamsize>(produced));
-        m_bytesOut += produced;
+        Put(buffer, sizeof buffer - m_stream.avail_out);
         if (!m_out) {
             throw Error("cannot write the compressed file");
         }
@@ -78,9 +78,13 @@ void GzipMemberWriter::Finish() {
     m_stream.next_in = nullptr;
     m_stream.avail_in = 0;
     Deflate(Z_FINISH);
-    PutLittleEndian32(m_out, m_crc);
-    PutLittleEndian32(m_out, static_cast<std::uint32_t>(m_bytesIn));  // ISIZE is modulo 2^32
-    m_bytesOut += 8;
+    const auto length = static_cast<std::uint32_t>(m_bytesIn);  // ISIZE is modulo 2^32
+    const unsigned char trailer[8] = {
+        static_cast<unsigned char>(m_crc),        static_cast<unsigned char>(m_crc >> 8),
+        static_cast<unsigned char>(m_crc >> 16),  static_cast<unsigned char>(m_crc >> 24),
+        static_cast<unsigned char>(length),       static_cast<unsigned char>(length >> 8),
+        static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
+    Put(trailer, sizeof trailer);
     m_finished = true;
     if (!m_out) {
         throw Error("cannot write the compressed file");

@@ -7,6 +7,8 @@
 
 #include <zlib.h>
 
+#include "update/publish_digest.h"
+
 namespace orvane::update {
 
 // Writes one gzip member to a stream: a fixed header without time stamp, name or comment
@@ -14,8 +16,10 @@ namespace orvane::update {
 // compression, then CRC-32 and length. Both patcher decoders read it.
 class GzipMemberWriter {
 public:
-    // Writes the header to `out`. Raises orvane::Error when zlib cannot be set up.
-    explicit GzipMemberWriter(std::ostream& out);
+    // Writes the header to `out`; every byte written to `out` also goes to `written` when
+    // given (the digest of the member as served). Raises orvane::Error when zlib cannot be
+    // set up.
+    explicit GzipMemberWriter(std::ostream& out, Sha256* written = nullptr);
     ~GzipMemberWriter();
     GzipMemberWriter(const GzipMemberWriter&) = delete;
     GzipMemberWriter& operator=(const GzipMemberWriter&) = delete;
@@ -31,8 +35,10 @@ public:
 
 private:
     void Deflate(int flush);
+    void Put(const void* bytes, std::size_t size);
 
     std::ostream& m_out;
+    Sha256* m_written;
     z_stream m_stream{};
     std::uint32_t m_crc = 0;
     std::uint64_t m_bytesIn = 0;

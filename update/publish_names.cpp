@@ -128,7 +128,7 @@ std::string Successor(const std::string& version) {
 
 }  // namespace
 
-std::optional<std::string> ComponentProblem(std::string_view utf8, std::string_view codePage) {
+std::optional<std::string> ComponentProblem(std::string_view utf8, std::string_view /*codePage*/) {
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte == ' ') {
@@ -143,10 +143,6 @@ std::optional<std::string> ComponentProblem(std::string_view utf8, std::string_v
         if (kWindowsForbidden.find(c) != std::string_view::npos) {
             return "holds one of < > : \" | ? *, which Windows does not allow in names";
         }
-    }
-    if (codePage.find('\\') != std::string_view::npos) {
-        return "holds a character whose code-page form contains the byte 0x5C, which the "
-               "patcher takes for a folder separator";
     }
     if (IsWindowsDeviceName(utf8)) {
         return "is a name that Windows takes for a device (CON, PRN, AUX, NUL, COM1-9, "
@@ -206,6 +202,10 @@ std::string RemoteNameFor(std::string_view localName, std::string_view suffix) {
 bool MatchesPattern(std::string_view pattern, std::string_view sourcePath) {
     const bool wholePath = pattern.find_first_of("/\\") != std::string_view::npos;
     if (wholePath) {
+        // A leading separator stands for the root of the build: "/readme.txt".
+        if (IsSeparator(pattern.front())) {
+            pattern.remove_prefix(1);
+        }
         return Match(pattern, sourcePath);
     }
     const std::size_t slash = sourcePath.rfind('/');

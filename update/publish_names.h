@@ -11,9 +11,9 @@ namespace orvane::update {
 // folders, relative to the game build.
 
 // Why one folder or file name (a single component, in UTF-8 and in the players' code
-// page) cannot be published, or nothing when it can: blanks, control characters, what
-// Windows cannot hold or takes for a device, and a code-page form that holds a backslash
-// byte inside a character (the patcher takes every such byte for a folder separator).
+// page) cannot be published, or nothing when it can: blanks, control characters, a
+// backslash, what Windows cannot hold or takes for a device. A code-page form whose second
+// byte of a character is 0x5C (許 in Big5) is fine: the patcher steps over such characters.
 std::optional<std::string> ComponentProblem(std::string_view utf8, std::string_view codePage);
 
 // Why a whole local name cannot be published, or nothing: the package reader's and update
@@ -31,7 +31,8 @@ std::string RemoteNameFor(std::string_view localName, std::string_view suffix);
 inline constexpr std::size_t kMaxRemoteNameLength = 120;
 
 // Whether a --plain pattern matches a source path. A pattern without a folder separator
-// matches the file name alone; one with a separator ('/' or '\') matches the whole path.
+// matches the file name alone; one with a separator ('/' or '\') matches the whole path
+// (a leading separator stands for the root of the build).
 // '*' matches any run of characters within one name, "**" any run across folders, '?'
 // one character; ASCII letters match without regard to case.
 bool MatchesPattern(std::string_view pattern, std::string_view sourcePath);

@@ -30,9 +30,10 @@ printf '<html>news</html>' > news.htm
 grep -qx 'published 6 files: 6 new, 0 changed, 0 unchanged, 0 removed; [0-9]* bytes served, [0-9]* of them new or changed; version 0000000001' summary ||
     fail "summary: $(cat summary)"
 
-# The list: a header, then TYPE REMOTE LOCAL VERSION SIZE DIGEST, CR LF after every line,
+# The list: a header, then TYPE REMOTE LOCAL VERSION SIZE sha256=SERVED
+# installed-sha256=INSTALLED, CR LF after every line,
 # lines in the order of their local names.
-[ "$(head -n 1 out/update3.dat)" = $'orvane-publish 0000000001\r' ] || fail "header: $(head -n 1 out/update3.dat)"
+[ "$(head -n 1 out/update3.dat)" = $'orvane-publish highest=0000000001\r' ] || fail "header: $(head -n 1 out/update3.dat)"
 [ "$(wc -l < out/update3.dat)" = 7 ] || fail "line count $(wc -l < out/update3.dat)"
 [ "$(tr -cd '\r' < out/update3.dat | wc -c)" = 7 ] || fail "not every line ends with CR LF"
 [ "$(tail -c 2 out/update3.dat | od -An -c | tr -d ' ')" = '\r\n' ] || fail "last line end"
@@ -47,12 +48,14 @@ EOF
 sed -i 's/^O data+big.dat.gz/E data+big.dat.gz/' expected
 tr -d '\r' < out/update3.dat | tail -n +2 | cut -d' ' -f1-3 > got
 cmp -s got expected || fail "list differs: $(cat got)"
-# Every served file is listed with its size as served and the digest of its contents.
+# Every served file is listed with its size and digest as served.
 served_total=0
-while read -r type remote local version size digest; do
+while read -r type remote local version size served installed; do
     [ "$version" = 0000000001 ] || fail "$local: version $version"
     [ -f "out/$remote" ] || fail "$remote is listed but not served"
     [ "$(stat -c %s "out/$remote")" = "$size" ] || fail "$remote: size field $size"
+    [ "$served" = "sha256=$(sha "out/$remote")" ] || fail "$remote: served digest $served"
+    [ "${installed#installed-sha256=}" != "$installed" ] || fail "$remote: field 7 $installed"
     served_total=$((served_total + size))
 done < <(tr -d '\r' < out/update3.dat | tail -n +2)
 grep -q "; $served_total bytes served" summary || fail "bytes served is not $served_total: $(cat summary)"
@@ -62,7 +65,9 @@ grep -q "; $served_total bytes served" summary || fail "bytes served is not $ser
 [ "$(od -An -tx1 -N 10 out/data+big.dat.gz | tr -d ' ')" = 1f8b08000000000002ff ] ||
     fail "gzip header $(od -An -tx1 -N 10 out/data+big.dat.gz)"
 gzip -dc < out/data+big.dat.gz | cmp -s - src/data/big.dat || fail "big.dat does not gunzip to itself"
-[ "$(field 6 'data\big.dat')" = "$(sha src/data/big.dat)" ] || fail "big.dat digest"
+[ "$(field 7 'data\big.dat')" = "installed-sha256=$(sha src/data/big.dat)" ] || fail "big.dat digest"
+[ "$(field 7 'data\sub\noise.bin')" = "installed-sha256=$(sha src/data/sub/noise.bin)" ] ||
+    fail "noise.bin digest"
 "$TOOL" gunzip out/PlayGate.exe.tmp.gz launcher && cmp -s launcher src/playgate.EXE ||
     fail "the launcher does not gunzip to itself"
 # Files that compression does not shrink are served as they are.
@@ -78,7 +83,7 @@ mkdir game
 "$TOOL" unpack package game
 cmp -s game/maps/a.map src/maps/a.map && cmp -s game/maps/town/b.map src/maps/town/b.map ||
     fail "unpacked maps differ"
-[ "$(field 6 'maps\__package1.pak')" = "$(sha package)" ] || fail "package digest"
+[ "$(field 7 'maps\__package1.pak')" = "installed-sha256=$(sha package)" ] || fail "package digest"
 
 # The same build gives the same bytes, into a new folder and into the folder it replaces.
 "$TOOL" publish src again --package maps --bulletin news.htm > /dev/null
@@ -87,6 +92,10 @@ diff -r out again > /dev/null || fail "a second publication differs"
 diff -r out again > /dev/null || fail "republishing unchanged files changed the output"
 grep -q '^published 6 files: 0 new, 0 changed, 6 unchanged, 0 removed;' summary || fail "$(cat summary)"
 ls -a | grep -q '^\.out\.' && fail "a work folder was left beside out"
+# A signature of the earlier list may be in OUT; the new list is not signed by it.
+printf 'signature' > out/update3.sig
+"$TOOL" publish src out --package maps --bulletin news.htm > /dev/null || fail "update3.sig in OUT"
+[ ! -e out/update3.sig ] || fail "the old signature stays beside the new list"
 
 # Changed (same size, one byte), new and removed files against the previous list.
 cp -r out first
@@ -116,11 +125,16 @@ printf 'b2' > hw/b.txt
 "$TOOL" publish hw hwout --previous hwout/update3.dat > /dev/null
 rm hw/b.txt
 "$TOOL" publish hw hwout --previous hwout/update3.dat > /dev/null
-[ "$(head -n 1 hwout/update3.dat)" = $'orvane-publish 0000000002\r' ] || fail "header after removal"
+[ "$(head -n 1 hwout/update3.dat)" = $'orvane-publish highest=0000000002\r' ] || fail "header after removal"
 printf 'b3' > hw/b.txt
 "$TOOL" publish hw hwout --previous hwout/update3.dat > /dev/null
 [ "$(tr -d '\r' < hwout/update3.dat | awk '$3 == "b.txt" { print $4 }')" = 0000000003 ] ||
     fail "a file added again: $(cat hwout/update3.dat)"
+# The header's own fields count also after those of a signed list's header.
+printf 'ORVANE-LIST serial=3 expires=2030-01-01T00:00:00Z orvane-publish highest=0000000009\r\n' > signed.dat
+"$TOOL" publish hw hwsigned --previous signed.dat > /dev/null
+[ "$(tr -d '\r' < hwsigned/update3.dat | awk '$3 == "b.txt" { print $4 }')" = 0000000010 ] ||
+    fail "after a signed header: $(cat hwsigned/update3.dat)"
 # Without --previous, the list already in OUT is the previous list.
 printf 'b4' > hw/b.txt
 "$TOOL" publish hw hwout > summary
@@ -158,6 +172,23 @@ for i in $(seq -w 1 150); do printf 'sound %s' "$i" > "many/sounds/s$i.wav"; don
 [ "$(wc -l < members)" = 50 ] && [ "$(head -n 1 members | cut -d' ' -f1)" = 'sounds\s101.wav' ] ||
     fail "second package: $(head -n 2 members)"
 
+# Packages stay within what the players' patcher decodes in memory over HTTP ([LIMITS]
+# MAXFILEMB, 1 MiB here); a file too large for one is published on its own, and a file the
+# patcher would need a higher limit for is named.
+mkdir -p limits/maps
+for n in 1 2 3; do head -c 600000 /dev/zero > "limits/maps/m$n.map"; done
+head -c 1500000 /dev/zero > limits/maps/huge.map
+head -c 1500000 /dev/zero > limits/movie.bik
+printf '[LIMITS]\r\nMAXFILEMB=1\r\n' > limits.ini
+"$TOOL" publish limits limitsout --package maps --config limits.ini > /dev/null 2> err.raw
+tr '\\' / < err.raw > err  # Windows names paths with backslashes
+[ "$(tr -d '\r' < limitsout/update3.dat | tail -n +2 | cut -d' ' -f1,3)" = "$(printf 'C maps\\__package1.pak\nC maps\\__package2.pak\nC maps\\__package3.pak\nE maps\\huge.map\nE movie.bik')" ] ||
+    fail "packages within the limit: $(cat limitsout/update3.dat)"
+grep -q '^orvane-tool publish: note: "limits/maps/huge.map" is published on its own: with 1500000 bytes it is too large for a package$' err ||
+    fail "no note for huge.map: $(cat err)"
+grep -q 'note: "limits/movie.bik" has 1500000 bytes: players who patch over HTTP need \[LIMITS\] MAXFILEMB=2 or more' err ||
+    fail "no note for movie.bik: $(cat err)"
+
 # Names in the players' code page: Big5 by default, GBK or Western on request.
 mkdir -p cp/中文
 printf 'x' > cp/中文/說明.txt
@@ -169,6 +200,11 @@ printf 'x' > cp/中文/說明.txt
 "$TOOL" publish cp cpout --codepage 936 > /dev/null
 [ "$(tr -d '\r' < cpout/update3.dat | tail -n 1 | cut -d' ' -f3 | iconv -f GBK -t UTF-8)" = '中文\說明.txt' ] ||
     fail "GBK local name"
+# The players' settings file says which code page their patcher uses.
+printf '[FILES]\r\nCODEPAGE=936\r\n' > FtpConfig.ini
+"$TOOL" publish cp cpout --config FtpConfig.ini > /dev/null
+[ "$(tr -d '\r' < cpout/update3.dat | tail -n 1 | cut -d' ' -f3 | iconv -f GBK -t UTF-8)" = '中文\說明.txt' ] ||
+    fail "code page from FtpConfig.ini"
 status=0
 "$TOOL" publish cp cpout --codepage 1252 > /dev/null 2> err || status=$?
 [ "$status" = 1 ] && grep -q '中文": the name cannot be written in code page 1252' err ||

@@ -74,12 +74,12 @@ bad pkgname
 mkdir -p pkgname/maps
 printf 'x' > pkgname/maps/a.map
 printf 'x' > pkgname/maps/__package1.pak
-refused '"pkgname/maps/__package1.pak" and the package maps\__package1.pak have the same name in the update list' \
+refused '"pkgname/maps/__package1.pak" and the package __package1.pak of "pkgname/maps" have the same name in the update list' \
     pkgname out --package maps --plain '*.pak'
 
 bad news
 printf '<html></html>' > news/bulletin.htm
-refused 'would be served as bulletin.htm, the name of the update list or news page' \
+refused 'would be served as bulletin.htm, the name of the update list, its signature or the news page' \
     news out --plain '*.htm'
 
 refused 'cannot read the previous list "missing.dat"' good out --previous missing.dat

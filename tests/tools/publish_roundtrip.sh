@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A publication served by nginx and by vsftpd, patched into empty game directories by the
+# A publication served by nginx and by vsftpd (Big5 names among its files), patched into empty game directories by the
 # headless patcher: the game directory ends up equal to the build, byte for byte. After
 # changes and a republication against the previous list, the next patch fetches only the
 # new and changed files (the served folder then holds nothing else).
@@ -61,7 +61,7 @@ same_as_build() {
     diff -r src compare > diff.log || fail "$name differs from the build: $(cat diff.log)"
 }
 
-mkdir -p src/data/sub src/maps/town
+mkdir -p src/data/sub src/maps/town src/中文
 printf 'readme\r\n' > src/readme.txt
 head -c 300000 /dev/zero | tr '\0' 'w' > src/data/world.dat
 head -c 5000 /dev/urandom > src/data/sub/noise.bin
@@ -70,6 +70,11 @@ printf 'keep %.0s' $(seq 1 100) > src/data/keep.dat
 printf 'launcher %.0s' $(seq 1 300) > src/PlayGate.exe
 printf 'map a' > src/maps/a.map
 printf 'map b' > src/maps/town/b.map
+printf 'zh' > src/中文/說明.txt
+printf 'zh map' > src/maps/town/地圖.map
+# 功 is A5 5C in Big5: its second byte is a backslash.
+printf 'feature' > src/功能.dat
+printf 'feature map' > src/maps/功能.map
 printf '<html>news</html>' > news.htm
 
 "$TOOL" publish src first --package maps --plain '*.txt' --bulletin news.htm > /dev/null
@@ -98,7 +103,7 @@ rm src/data/sub/noise.bin
 printf 'map B' > src/maps/town/b.map
 "$TOOL" publish src second --package maps --plain '*.txt' --bulletin news.htm \
     --previous first/update3.dat > summary
-grep -q ' 1 new, 2 changed, 4 unchanged, 1 removed;' summary || fail "$(cat summary)"
+grep -q ' 1 new, 2 changed, 6 unchanged, 1 removed;' summary || fail "$(cat summary)"
 # Serve only what a player of the first publication must fetch: a patcher that asked for
 # anything else would fail.
 while read -r type remote local version size digest; do

@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
 #include <unordered_map>
 
 #include "platform/error.h"
+#include "tests/support/temp_dir.h"
 #include "update/gzip_buffer.h"
 #include "update/list_line.h"
+#include "update/publish.h"
 #include "update/publish_digest.h"
 #include "update/publish_gzip.h"
 #include "update/publish_names.h"
@@ -162,6 +165,9 @@ TEST(PublishNames, Patterns) {
         {"data/?.dat", "data/a.dat", true},
         {"data/?.dat", "data/ab.dat", false},
         {"?.txt", "\xE4\xB8\xAD.txt", true},  // one character, however many UTF-8 bytes
+        {"/readme.txt", "readme.txt", true},
+        {"/readme.txt", "doc/readme.txt", false},
+        {"readme.txt", "doc/readme.txt", true},
         {"*", "a/b", true},
         {"a*", "b/a", true},
     };
@@ -240,7 +246,7 @@ TEST(PublishNames, ComponentsThatCannotBePublished) {
         {"console.txt", "console.txt", false},
         {"data.", "data.", true},
         {".hidden", ".hidden", false},
-        {"\xE8\xA8\xB1.txt", "\xB3\x5C.txt", true},  // 許 in Big5 ends in the byte 0x5C
+        {"\xE8\xA8\xB1.txt", "\xB3\x5C.txt", false},  // 許 in Big5 ends in the byte 0x5C
         {"\xE4\xB8\xAD.txt", "\xA4\xA4.txt", false},
     };
     for (const Row& row : rows) {
@@ -251,6 +257,48 @@ TEST(PublishNames, ComponentsThatCannotBePublished) {
     EXPECT_TRUE(LocalNameProblem("data\\..\\x").has_value());
     EXPECT_TRUE(LocalNameProblem("").has_value());
     EXPECT_FALSE(LocalNameProblem("data\\sub\\x.dat").has_value());
+}
+
+// Stopping in the middle (Ctrl-C in the tool) removes the work folder and leaves the earlier
+// publication as it was.
+TEST(Publish, StoppedHalfwayLeavesTheOutputAsItWas) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const fs::path base(dir.Path());
+    dir.Write("src/a.dat", std::string(3 << 20, 'a'));
+    dir.Write("src/b.dat", "b");
+    PublishOptions options;
+    options.source = base / "src";
+    options.output = base / "out";
+    options.codePageName = "test";
+    options.toCodePage = [](std::string_view utf8) { return std::optional<std::string>(utf8); };
+    std::vector<std::string> shown;
+    options.progress = [&](std::size_t index, std::size_t count, const std::string& name) {
+        shown.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + name);
+    };
+    const PublishSummary first = Publish(options);
+    EXPECT_EQ(first.newFiles, 2);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].substr(0, 4), "0/2 ");
+    EXPECT_NE(shown[0].find("a.dat"), std::string::npos);
+    const std::string list = dir.Read("out/update3.dat");
+
+    dir.Write("src/a.dat", std::string(3 << 20, 'c'));
+    int pieces = 0;
+    options.checkpoint = [&] {
+        if (++pieces == 2) {
+            throw Error("stopped");
+        }
+    };
+    EXPECT_THROW(Publish(options), Error);
+    EXPECT_EQ(pieces, 2);
+    EXPECT_EQ(dir.Read("out/update3.dat"), list);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(base)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"out", "src"}));
 }
 
 }  // namespace
