@@ -4,8 +4,10 @@ fixed seed per trial, somewhere in an update; update2.dat must then claim no ver
 a file does not have, and the next run must complete the install, leaving no temporary
 file behind.
 
-Usage: crash_trials.py http|ftp ORVANE ORVANE_TOOL SCRATCH SERVERS [TRIALS]
-SERVERS is the folder of servers.sh; ORVANE_FAULT_TRIALS overrides TRIALS."""
+Usage: crash_trials.py http|ftp ORVANE ORVANE_TOOL SCRATCH SERVERS [TRIALS [LEFTOVERS]]
+SERVERS is the folder of servers.sh; ORVANE_FAULT_TRIALS overrides TRIALS. LEFTOVERS is
+"fail" (the default: a file left behind after the next run is a fault) or "report" (such
+files are listed but do not fail the trial)."""
 
 import os
 import random
@@ -33,6 +35,8 @@ def timed_run(orvane, game):
 def main():
     proto, orvane, tool, scratch, servers = sys.argv[1:6]
     trials = faultlib.trials_from_env(int(sys.argv[6]) if len(sys.argv) > 6 else 16)
+    leftovers_fail = len(sys.argv) <= 7 or sys.argv[7] != "report"
+    left_after_next = {}
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     setup = faultlib.Setup(proto, servers, TIMEOUT_MS)
@@ -88,11 +92,14 @@ def main():
         problems += faultlib.faults_in_record(play, game.known)
         problems += faultlib.faults_in_install(play, game.v2, game.v2_src)
         left = faultlib.strays(play, game.v2_src)
-        if left:
+        for name in left:
+            left_after_next[name] = left_after_next.get(name, 0) + 1
+        if left and leftovers_fail:
             problems.append(f"left behind after the next run: {left}")
         what = f"killed after {delay:.3f} s" if was_running else "ended before the kill"
         print(f"trial {trial} seed {seed} {proto} from {start}: {what}, left by the kill "
-              f"{after_kill or 'nothing'}{', stale claims ' + str(stale) if stale else ''}: "
+              f"{after_kill or 'nothing'}{', stale claims ' + str(stale) if stale else ''}"
+              f"{', still there after the next run ' + str(left) if left else ''}: "
               f"{'ok' if not problems else 'FAULT'}")
         if problems:
             failures += 1
@@ -101,7 +108,8 @@ def main():
             print("    --- run after the kill:\n" +
                   "\n".join("      " + l for l in output.strip().splitlines()[-20:]))
     print(f"{proto}: {trials} trials, {killed} killed mid-run, {failures} with faults found; "
-          f"{stale_claims} stale claims; temporaries left by kills: {left_after_kill or 'none'}")
+          f"{stale_claims} stale claims; temporaries left by kills: {left_after_kill or 'none'}; "
+          f"still there after the next run: {left_after_next or 'none'}")
     return 1 if failures else 0
 
 
