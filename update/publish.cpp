@@ -507,7 +507,7 @@ std::ofstream CreateOutput(const fs::path& path) {
 std::string WritePlain(const PublishOptions& options, const SourceFile& file,
                        const fs::path& target) {
     std::ofstream out = CreateOutput(target);
-    Sha256 digest;
+    HexSha256 digest;
     StreamFile(options, file, [&](std::string_view bytes) {
         digest.Update(bytes);
         if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
@@ -528,8 +528,8 @@ void WriteEntry(const PublishOptions& options, const fs::path& target, PlannedEn
         return;
     }
     std::ofstream out = CreateOutput(target);
-    Sha256 digest;
-    Sha256 served;
+    HexSha256 digest;
+    HexSha256 served;
     GzipMemberWriter gzip(out, &served);
     auto sink = [&](std::string_view bytes) {
         digest.Update(bytes);

@@ -1,32 +1,29 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "update/digest.h"
+
 namespace orvane::update {
 
-// SHA-256 over a stream of bytes. The publisher records it for every served file, so that a
-// later publication can tell an unchanged file from a changed one of the same size.
-class Sha256 {
+// SHA-256 over a stream of bytes, written as hex. The publisher records it for every served
+// file, so that a later publication can tell an unchanged file from a changed one of the same
+// size.
+class HexSha256 {
 public:
-    Sha256();
     // Adds bytes to the message.
-    void Update(const void* data, std::size_t size);
-    void Update(std::string_view bytes) { Update(bytes.data(), bytes.size()); }
+    void Update(const void* data, std::size_t size) {
+        m_digest.Update(std::string_view(static_cast<const char*>(data), size));
+    }
+    void Update(std::string_view bytes) { m_digest.Update(bytes); }
     // Ends the message and returns the digest as 64 lower-case hex digits. The object is
     // spent afterwards.
-    std::string HexDigest();
+    std::string HexDigest() { return ToHex(m_digest.Final()); }
 
 private:
-    void Compress(const std::uint8_t* block);
-
-    std::array<std::uint32_t, 8> m_state;
-    std::array<std::uint8_t, 64> m_block{};
-    std::size_t m_blockFill = 0;
-    std::uint64_t m_length = 0;  // bytes so far
+    Sha256 m_digest;
 };
 
 // Whether `text` has the form HexDigest returns.

@@ -190,7 +190,7 @@ std::string RemoteNameFor(std::string_view localName, std::string_view suffix) {
         name.replace(name.size() - 3, 1, "~2E");
     }
     if (name.size() + suffix.size() > kMaxRemoteNameLength) {
-        Sha256 hash;
+        HexSha256 hash;
         hash.Update(localName);
         const std::string digits = hash.HexDigest().substr(0, kHashDigitsInRemoteName);
         name.resize(kMaxRemoteNameLength - suffix.size() - 1 - kHashDigitsInRemoteName);
