@@ -10,10 +10,10 @@
 
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "update/digest.h"
 #include "update/list_line.h"
 #include "update/package.h"
 #include "update/package_writer.h"
-#include "update/publish_digest.h"
 #include "update/publish_gzip.h"
 #include "update/publish_names.h"
 
@@ -507,7 +507,7 @@ std::ofstream CreateOutput(const fs::path& path) {
 std::string WritePlain(const PublishOptions& options, const SourceFile& file,
                        const fs::path& target) {
     std::ofstream out = CreateOutput(target);
-    HexSha256 digest;
+    Sha256 digest;
     StreamFile(options, file, [&](std::string_view bytes) {
         digest.Update(bytes);
         if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
@@ -528,8 +528,8 @@ void WriteEntry(const PublishOptions& options, const fs::path& target, PlannedEn
         return;
     }
     std::ofstream out = CreateOutput(target);
-    HexSha256 digest;
-    HexSha256 served;
+    Sha256 digest;
+    Sha256 served;
     GzipMemberWriter gzip(out, &served);
     auto sink = [&](std::string_view bytes) {
         digest.Update(bytes);

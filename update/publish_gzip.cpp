@@ -14,7 +14,7 @@ constexpr std::size_t kOutChunk = 64 * 1024;
 
 }  // namespace
 
-GzipMemberWriter::GzipMemberWriter(std::ostream& out, HexSha256* written)
+GzipMemberWriter::GzipMemberWriter(std::ostream& out, Sha256* written)
     : m_out(out), m_written(written) {
     if (deflateInit2(&m_stream, Z_BEST_COMPRESSION, Z_DEFLATED, kRawDeflateWindowBits, kMemLevel,
                      Z_DEFAULT_STRATEGY) != Z_OK) {

@@ -7,7 +7,7 @@
 
 #include <zlib.h>
 
-#include "update/publish_digest.h"
+#include "update/digest.h"
 
 namespace orvane::update {
 
@@ -19,7 +19,7 @@ public:
     // Writes the header to `out`; every byte written to `out` also goes to `written` when
     // given (the digest of the member as served). Raises orvane::Error when zlib cannot be
     // set up.
-    explicit GzipMemberWriter(std::ostream& out, HexSha256* written = nullptr);
+    explicit GzipMemberWriter(std::ostream& out, Sha256* written = nullptr);
     ~GzipMemberWriter();
     GzipMemberWriter(const GzipMemberWriter&) = delete;
     GzipMemberWriter& operator=(const GzipMemberWriter&) = delete;
@@ -38,7 +38,7 @@ private:
     void Put(const void* bytes, std::size_t size);
 
     std::ostream& m_out;
-    HexSha256* m_written;
+    Sha256* m_written;
     z_stream m_stream{};
     std::uint32_t m_crc = 0;
     std::uint64_t m_bytesIn = 0;

@@ -4,9 +4,9 @@
 
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "update/digest.h"
 #include "update/list_line.h"
 #include "update/package.h"
-#include "update/publish_digest.h"
 
 namespace orvane::update {
 namespace {
@@ -190,7 +190,7 @@ std::string RemoteNameFor(std::string_view localName, std::string_view suffix) {
         name.replace(name.size() - 3, 1, "~2E");
     }
     if (name.size() + suffix.size() > kMaxRemoteNameLength) {
-        HexSha256 hash;
+        Sha256 hash;
         hash.Update(localName);
         const std::string digits = hash.HexDigest().substr(0, kHashDigitsInRemoteName);
         name.resize(kMaxRemoteNameLength - suffix.size() - 1 - kHashDigitsInRemoteName);

@@ -11,10 +11,10 @@
 
 #include "platform/error.h"
 #include "tests/support/temp_dir.h"
+#include "update/digest.h"
 #include "update/gzip_buffer.h"
 #include "update/list_line.h"
 #include "update/publish.h"
-#include "update/publish_digest.h"
 #include "update/publish_gzip.h"
 #include "update/publish_names.h"
 
@@ -22,7 +22,7 @@ namespace orvane::update {
 namespace {
 
 std::string Digest(std::string_view bytes) {
-    HexSha256 sha;
+    Sha256 sha;
     sha.Update(bytes);
     return sha.HexDigest();
 }
@@ -45,7 +45,7 @@ TEST(PublishDigest, KnownVectorsWholeAndInPieces) {
         SCOPED_TRACE(row.message.substr(0, 20));
         EXPECT_EQ(Digest(row.message), row.digest);
         // Pieces of awkward sizes that cross block boundaries everywhere.
-        HexSha256 pieces;
+        Sha256 pieces;
         std::size_t at = 0;
         for (std::size_t step = 1; at < row.message.size(); step = step % 97 + 13) {
             const std::size_t n = std::min(step, row.message.size() - at);
