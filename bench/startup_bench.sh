@@ -18,12 +18,13 @@ g++ -O2 -fPIC -o "$work/empty_window" "$root/bench/startup/empty_window.cpp" \
 
 # A display number of its own, drawn at random far above the ones servers pick first: Xvfb
 # servers of other process namespaces that share /tmp look stale to each other's lock check,
-# so two that start on the lowest free number take over one another's socket.
+# so two that start on the lowest free number take over one another's socket. -noreset: a
+# server that resets when its last client leaves refuses the next program for that moment.
 for _ in $(seq 1 20); do
     number=$((RANDOM % 30000 + 1000))
     [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
     : >"$work/display"
-    Xvfb ":$number" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    Xvfb ":$number" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
     xvfb=$!
     for _ in $(seq 1 200); do
         [ -s "$work/display" ] && break
