@@ -9,14 +9,33 @@ orvane=$(readlink -f "${1:?ORVANE (the built program)}")
 runs=${2:-15}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+xvfb=""
+# Xvfb is waited for: one still shutting down removes the socket of the next one on its number.
+trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 
 g++ -O2 -fPIC -o "$work/empty_window" "$root/bench/startup/empty_window.cpp" \
     $(pkg-config --cflags --libs Qt6Widgets)
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+# A display number of its own, drawn at random far above the ones servers pick first: Xvfb
+# servers of other process namespaces that share /tmp look stale to each other's lock check,
+# so two that start on the lowest free number take over one another's socket. -noreset: a
+# server that resets when its last client leaves refuses the next program for that moment.
+for _ in $(seq 1 20); do
+    number=$((RANDOM % 30000 + 1000))
+    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+    : >"$work/display"
+    Xvfb ":$number" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 1 200); do
+        [ -s "$work/display" ] && break
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.05
+    done
+    [ -s "$work/display" ] && break
+    kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    xvfb=""
+done
+[ -n "$xvfb" ] || { echo "startup_bench.sh: Xvfb did not start (20 display numbers tried)" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 

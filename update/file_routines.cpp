@@ -67,17 +67,14 @@ std::string DirectoryPart(const std::string& path) {
 
 bool OpenTemporaryBeside(const std::string& nativePath, platform::File& file,
                          std::string& temporary) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        temporary = nativePath + ".new" + std::to_string(counter++);
-        if (file.Open(temporary, OpenMode::CreateNew, ShareMode::None)) {
-            return true;
-        }
-        if (!platform::FileExists(temporary) && !platform::DirectoryExists(temporary)) {
-            return false;  // the folder refuses new files: another name would not help
-        }
+    // One name per target: a file of that name can only be a temporary a killed run left
+    // behind (a target has one temporary at a time), so it is removed and the name reused,
+    // and a crash never leaves more than one stale file beside a target.
+    temporary = nativePath + std::string(kTemporarySuffix);
+    if (platform::FileExists(temporary)) {
+        platform::RemoveFile(temporary);
     }
-    return false;
+    return file.Open(temporary, OpenMode::CreateNew, ShareMode::None);
 }
 
 bool LoadFile(const std::string& path, std::string& buffer) {

@@ -44,11 +44,11 @@ bool LoadListWithRetries(LineList& list, const std::string& path);
 // (false for an empty list).
 bool SaveList(const LineList& list, const std::string& path);
 
-// Creates a temporary file beside the file at `nativePath` ("<name>.new<n>"), never over
-// anything that exists: a game file that happens to bear such a name is left alone, and so
-// is a temporary left behind by a crash. Opened for writing with exclusive access; its name
-// goes to `temporary`. False when none could be made.
-inline constexpr int kTemporaryAttempts = 100;
+// Creates the temporary file of the file at `nativePath`: "<name>.orvane-new" beside it. A
+// file already of that name is a temporary that a killed run left behind and is removed
+// first; anything else of that name (a folder) makes it fail. Opened for writing with
+// exclusive access; its name goes to `temporary`. False when it could not be made.
+inline constexpr std::string_view kTemporarySuffix = ".orvane-new";
 bool OpenTemporaryBeside(const std::string& nativePath, platform::File& file,
                          std::string& temporary);
 

@@ -304,9 +304,19 @@ TEST_F(FileRoutinesTest, Big5NamesOfAListMakeTheirOwnFoldersOnly) {
 }
 
 // A file that happens to bear a temporary's name is never written over or taken away.
+TEST_F(FileRoutinesTest, ATemporaryLeftByAKilledRunIsRemovedAndNothingElse) {
+    dir.Write("update2.dat.orvane-new", "half a list from a killed run");
+    dir.Write("update2.dat.new0", "a game file of that name");
+    ASSERT_TRUE(SaveList({"AVWSEN"}, Path("update2.dat")));
+    EXPECT_EQ(dir.Read("update2.dat"), "AVWSEN\r\n");
+    EXPECT_FALSE(dir.Exists("update2.dat.orvane-new"));
+    EXPECT_EQ(dir.Read("update2.dat.new0"), "a game file of that name");
+    EXPECT_EQ(Entries(dir.Path()).size(), 2u);
+}
+
 TEST_F(FileRoutinesTest, TemporariesNeverReplaceAFileOfTheirName) {
-    // Fewer than kTemporaryAttempts names taken: the next free one is used.
-    const int taken = kTemporaryAttempts / 2;
+    // Names like other programs' temporaries are game files to us, and stay.
+    const int taken = 50;
     for (int n = 0; n < taken; ++n) {
         dir.Write("update2.dat.new" + std::to_string(n), "keep " + std::to_string(n));
     }

@@ -67,11 +67,12 @@ public:
     std::string Game(const std::string& relative) const { return root.Read("game/" + relative); }
     bool InGame(const std::string& relative) const { return root.Exists("game/" + relative); }
 
-    // Temporary files left below the game folder ("<name>.new<n>").
+    // Temporary files left below the game folder ("<name>.orvane-new").
     std::vector<std::string> Temporaries() const {
         std::vector<std::string> found;
         for (const auto& file : fs::recursive_directory_iterator(appDir)) {
-            if (std::regex_search(file.path().filename().string(), std::regex(R"(\.new[0-9]+$)"))) {
+            if (std::regex_search(file.path().filename().string(),
+                                  std::regex(R"(\.orvane-new$)"))) {
                 found.push_back(file.path().string());
             }
         }
