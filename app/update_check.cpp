@@ -268,6 +268,13 @@ void TForm1::RunCheck() {
         } else {
             HttpBaseUrl = url;
             HttpGet(kServerListFile, *HttpBuffer);
+            // A reply cut short of its announced size is no list: comparing a short list
+            // would call an install up to date that is not. The next server is tried.
+            if (Stage == kStageListFetchedOverHttp && NMHTTP1.ByteTotal() != 0 &&
+                NMHTTP1.BytesReceived() != NMHTTP1.ByteTotal()) {
+                Stage = kStageNothingFetched;
+                SetStatus(std::string(kServerListFile) + " arrived incomplete");
+            }
         }
         if (Closing) {
             LastCheck = CheckOutcome::NotRun;
@@ -387,6 +394,15 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
     if (Closing) {
         LastCheck = CheckOutcome::NotRun;
         return false;
+    }
+    // A data connection cut early while the server still reports success leaves a short
+    // list, which has no size of its own to be checked against: compared, it would call an
+    // install up to date that is not. What the server announced tells.
+    if (FtpClient && FtpClient->BytesAnnounced() > 0 &&
+        FtpClient->BytesRecvd() != FtpClient->BytesAnnounced()) {
+        throw Error(FtpClient->Host() + ": " + std::string(kServerListFile) +
+                    " arrived incomplete (" + std::to_string(FtpClient->BytesRecvd()) + " of " +
+                    std::to_string(FtpClient->BytesAnnounced()) + " bytes). Try again later.");
     }
     if (FindInFtpListing(kNewsFile)) {
         FtpDownload(std::string(kNewsFile), AppDir + std::string(kNewsFile));

@@ -189,6 +189,7 @@ void FtpClient::Download(const std::string& remoteName, const std::string& local
     RefuseIfBusy();
     BusyFlag busy(m_busy);
     m_bytesTotal = 0;
+    m_bytesAnnounced = 0;
     m_bytesRecvd = 0;
     std::string failure;
     if (!Transfer(TransferKind::Download, remoteName, localPath, failure)) {
@@ -472,6 +473,7 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
         return false;
     }
     m_bytesTotal = announced;
+    m_bytesAnnounced = download ? announced : 0;
     ControlWatch watch;
     watch.finalReplyFollows = Within(reply.code, kFirstPreliminary, kLastPreliminary);
 

@@ -56,6 +56,9 @@ public:
     bool Busy() const { return m_busy; }
     // What the last name list or download announced, and after a download what arrived.
     std::int64_t BytesTotal() const { return m_bytesTotal; }
+    // The size the server announced for the current or last download ("(N bytes)" in its
+    // preliminary reply), 0 when it named none.
+    std::int64_t BytesAnnounced() const { return m_bytesAnnounced; }
     // Bytes of the current or last download written so far.
     std::int64_t BytesRecvd() const { return m_bytesRecvd; }
 
@@ -112,6 +115,7 @@ private:
     bool m_connected = false;
     bool m_busy = false;
     std::int64_t m_bytesTotal = 0;
+    std::int64_t m_bytesAnnounced = 0;
     std::int64_t m_bytesRecvd = 0;
 
     // Declared in this order so the sockets go before the context they live on.
