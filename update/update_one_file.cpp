@@ -40,6 +40,21 @@ FileType TypeOf(std::string_view letter) {
     }
 }
 
+// Writes a fetched file as the whole content of its target through a temporary file beside
+// it, so a full disk or a failed write leaves the old file whole rather than cut short; the
+// new file keeps what the old one allowed (on POSIX: a program stays executable).
+bool ReplaceWhole(const std::string& localPath, std::string_view bytes) {
+    const std::string nativeLocal = platform::NativePath(localPath);
+    const auto bits = platform::FilePermissions(nativeLocal);
+    const bool replaced = ReplaceFileWith(localPath, [bytes](platform::File& file) {
+        return file.Write(bytes.data(), bytes.size());
+    });
+    if (replaced && bits) {
+        platform::SetFilePermissions(nativeLocal, *bits);
+    }
+    return replaced;
+}
+
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
@@ -215,13 +230,13 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
             MakeDirs(localPath);
         }
         if (type == FileType::PlainFile) {
-            if (!OverwriteFile(localPath, *target.httpBuffer)) {
+            if (!ReplaceWhole(localPath, *target.httpBuffer)) {
                 return NotApplied(entry, localPath + " could not be written");
             }
         } else {
             const std::string decoded = GunzipBuffer(*target.httpBuffer, target.gunzipLimitBytes);
             if (type == FileType::GzipFile) {
-                if (!OverwriteFile(localPath, decoded)) {
+                if (!ReplaceWhole(localPath, decoded)) {
                     return NotApplied(entry, localPath + " could not be written");
                 }
             } else if (!UnpackStream(target.appDir, decoded)) {
