@@ -317,11 +317,9 @@ TEST_F(PathSafety, DeviceNamesAsLocalNamesAndMembersWriteNoDevice) {
     UnpackMembersNamed(DeviceNames());
 }
 
-// Known fault on Windows, kept disabled until it is mended: over FTP the remote name of a
-// gzip file or package is also where the download lands (AppDir + remote name), and a device
-// name there is not refused. NUL gives an empty download that decodes to an empty file, which
-// is recorded as installed; COM1 is opened as a serial port and the decode blocks.
-TEST_F(PathSafety, DISABLED_DeviceNamesAsFtpRemoteNamesWriteNoDevice) {
+// Over FTP the remote name of a gzip file or package is also where the download lands
+// (AppDir + remote name): a device name there is refused like one that climbs out.
+TEST_F(PathSafety, DeviceNamesAsFtpRemoteNamesWriteNoDevice) {
     ApplyEntriesNamed(DeviceNames(), Forms::RemoteNames);
 }
 
