@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/temp_dir.h"
+#include "update/digest.h"
+#include "update/entry_digests.h"
+#include "update/signature.h"
+#include "update/signed_list.h"
+
+namespace orvane::update {
+namespace {
+
+std::string Unhex(std::string_view hex) {
+    return ParseHex(hex, hex.size() / 2).value();
+}
+
+Ed25519SecretKey KeyFromHex(std::string_view seed, std::string_view pub) {
+    Ed25519SecretKey key;
+    const std::string s = Unhex(seed), p = Unhex(pub);
+    std::copy(s.begin(), s.end(), key.seed.begin());
+    std::copy(p.begin(), p.end(), key.publicKey.begin());
+    return key;
+}
+
+TEST(Sha256, KnownDigestsWholeAndInPieces) {
+    EXPECT_EQ(ToHex(Sha256Of("")),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(ToHex(Sha256Of("abc")),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    Sha256 pieces;
+    pieces.Update("a");
+    pieces.Update("");
+    pieces.Update("bc");
+    EXPECT_EQ(pieces.Final(), Sha256Of("abc"));
+}
+
+TEST(Sha256, FileAcrossBlockBoundariesAndMissingFile) {
+    test::TempDir dir;
+    std::string bytes(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 % 251);
+    dir.Write("data/big.bin", bytes);
+    EXPECT_EQ(Sha256OfFile(dir.Path() + "data\\big.bin"), Sha256Of(bytes));
+    EXPECT_FALSE(Sha256OfFile(dir.Path() + "missing.bin").has_value());
+}
+
+TEST(Hex, ParsesExactLengthsOnly) {
+    EXPECT_EQ(ParseHex("00fFa0", 3), std::string("\x00\xff\xa0", 3));
+    for (std::string_view bad : {"00f", "00fFa0b0", "00fg", " 00f", "0x00"}) {
+        SCOPED_TRACE(std::string(bad));
+        EXPECT_FALSE(ParseHex(bad, 3).has_value());
+    }
+    EXPECT_FALSE(ParseSha256Hex(std::string(63, 'a')).has_value());
+    EXPECT_TRUE(ParseSha256Hex(std::string(64, 'A')).has_value());
+}
+
+// The test vectors of RFC 8032, section 7.1: the signatures must be the standard ones, so
+// that any Ed25519 implementation can check a published list.
+struct Rfc8032Vector {
+    const char* seed;
+    const char* publicKey;
+    const char* message;
+    const char* signature;
+};
+const Rfc8032Vector kVectors[] = {
+    {"9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60",
+     "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
+     "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b"},
+    {"4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb",
+     "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "72",
+     "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00"},
+};
+
+TEST(Ed25519, SignsAndVerifiesTheStandardVectors) {
+    for (const Rfc8032Vector& v : kVectors) {
+        SCOPED_TRACE(v.seed);
+        const Ed25519SecretKey key = KeyFromHex(v.seed, v.publicKey);
+        const std::string message = Unhex(v.message);
+        const Ed25519Signature signature = SignEd25519(key, message);
+        EXPECT_EQ(ToHex(signature.data(), signature.size()), v.signature);
+        EXPECT_TRUE(VerifyEd25519(key.publicKey, message, signature));
+        Ed25519Signature flipped = signature;
+        flipped[10] ^= 0x01;
+        EXPECT_FALSE(VerifyEd25519(key.publicKey, message, flipped));
+        EXPECT_FALSE(VerifyEd25519(key.publicKey, message + "x", signature));
+    }
+}
+
+TEST(Ed25519, GeneratedKeysRoundTripThroughTheirFiles) {
+    const Ed25519SecretKey key = GenerateEd25519Key();
+    const Ed25519SecretKey other = GenerateEd25519Key();
+    EXPECT_NE(key.seed, other.seed);
+    const std::optional<Ed25519SecretKey> read = ParseEd25519SecretKey(FormatEd25519SecretKey(key));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->seed, key.seed);
+    EXPECT_EQ(ParseEd25519PublicKey(FormatEd25519PublicKey(key.publicKey)), key.publicKey);
+    const Ed25519Signature signature = SignEd25519(key, "list");
+    EXPECT_TRUE(VerifyEd25519(key.publicKey, "list", signature));
+    EXPECT_FALSE(VerifyEd25519(other.publicKey, "list", signature));
+
+    // A secret key file whose public half belongs to another seed is refused.
+    Ed25519SecretKey mixed = key;
+    mixed.publicKey = other.publicKey;
+    EXPECT_FALSE(ParseEd25519SecretKey(FormatEd25519SecretKey(mixed)).has_value());
+}
+
+TEST(Ed25519, PublicKeySpellings) {
+    const std::string hex = kVectors[0].publicKey;
+    // The same 32 bytes in base64, with and without padding.
+    const std::string base64 = "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=";
+    const auto fromHex = ParseEd25519PublicKey(hex);
+    ASSERT_TRUE(fromHex.has_value());
+    EXPECT_EQ(ParseEd25519PublicKey(base64), fromHex);
+    EXPECT_EQ(ParseEd25519PublicKey(base64.substr(0, 43)), fromHex);
+    EXPECT_EQ(ParseEd25519PublicKey("  " + hex + "\r\n"), fromHex);
+    for (const std::string& bad :
+         {hex.substr(2), hex + "00", std::string("11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURp="),
+          base64.substr(1), std::string(), std::string("not a key"), hex.substr(0, 63) + "g"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ParseEd25519PublicKey(bad).has_value());
+    }
+}
+
+TEST(SignatureFile, RoundTripsAndRefusesEverythingElse) {
+    Ed25519Signature signature{};
+    for (std::size_t i = 0; i < signature.size(); ++i) signature[i] = static_cast<std::uint8_t>(i);
+    const std::string text = FormatSignatureFile(signature);
+    EXPECT_EQ(text.size(), 130u);
+    EXPECT_EQ(ParseSignatureFile(text), signature);
+    EXPECT_EQ(ParseSignatureFile(text.substr(0, 128)), signature);
+    for (const std::string& bad : {text.substr(1), "x" + text, text.substr(0, 126) + "\r\n",
+                                   std::string(), std::string(100000, 'a'),
+                                   text.substr(0, 64) + " " + text.substr(64)}) {
+        SCOPED_TRACE(bad.substr(0, 40));
+        EXPECT_FALSE(ParseSignatureFile(bad).has_value());
+    }
+}
+
+TEST(UtcTime, FormatsAndParsesExactly) {
+    EXPECT_EQ(FormatUtcTime(0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(FormatUtcTime(951782400), "2000-02-29T00:00:00Z");
+    EXPECT_EQ(ParseUtcTime("2000-02-29T00:00:00Z"), 951782400);
+    EXPECT_EQ(ParseUtcTime("2026-12-21T13:50:01Z"), 1797861001);
+    for (std::int64_t t : {0LL, 86399LL, 1797861001LL, 4102444799LL}) {
+        EXPECT_EQ(ParseUtcTime(FormatUtcTime(t)), t);
+    }
+    for (std::string_view bad : {"2001-02-29T00:00:00Z", "2026-13-01T00:00:00Z",
+                                 "2026-12-21T24:00:00Z", "2026-12-21 13:50:01Z",
+                                 "2026-12-21T13:50:01", "2026-12-21T13:50:01+01:00", "",
+                                 "2026-1-21T13:50:01Z"}) {
+        SCOPED_TRACE(std::string(bad));
+        EXPECT_FALSE(ParseUtcTime(bad).has_value());
+    }
+}
+
+TEST(SignedListHeader, ExactFormOnly) {
+    const SignedListHeader header{42, 1797861001};
+    const std::string line = FormatSignedListHeader(header);
+    EXPECT_EQ(line, "ORVANE-LIST serial=42 expires=2026-12-21T13:50:01Z");
+    const auto read = ParseSignedListHeader(line);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->serial, 42u);
+    EXPECT_EQ(read->expires, 1797861001);
+    for (std::string_view bad :
+         {"ORVANE-LIST serial=42", "ORVANE-LIST serial=-1 expires=2026-12-21T13:50:01Z",
+          "ORVANE-LIST serial=x expires=2026-12-21T13:50:01Z",
+          "ORVANE-LIST serial=99999999999999999999 expires=2026-12-21T13:50:01Z",
+          "ORVANE-LIST serial=42 expires=2026-12-21T13:50:01Z extra",
+          "orvane-list serial=42 expires=2026-12-21T13:50:01Z", "E a a 1 1", ""}) {
+        SCOPED_TRACE(std::string(bad));
+        EXPECT_FALSE(ParseSignedListHeader(bad).has_value());
+    }
+}
+
+TEST(LineDigests, FieldsSixAndSevenOfBothEntryForms) {
+    const std::string served(64, 'a'), installed(64, 'b');
+    const std::string line = "E a.gz a.dat 3 120 sha256=" + served + " installed-sha256=" + installed;
+    const LineDigests d = ServerLineDigests(line);
+    EXPECT_EQ(d.served.state, DigestField::State::Valid);
+    EXPECT_EQ(ToHex(d.served.digest), served);
+    EXPECT_EQ(d.installed.state, DigestField::State::Valid);
+    EXPECT_EQ(ToHex(d.installed.digest), installed);
+
+    const LineDigests changed = TodoEntryDigests("U 7 " + line);
+    EXPECT_EQ(changed.served.digest, d.served.digest);
+    EXPECT_EQ(changed.installed.digest, d.installed.digest);
+
+    EXPECT_EQ(ServerLineDigests("E a.gz a.dat 3 120").served.state, DigestField::State::Absent);
+    EXPECT_EQ(ServerLineDigests("E a.gz a.dat 3 120 sha256=abc").served.state,
+              DigestField::State::Malformed);
+    EXPECT_EQ(ServerLineDigests("E a.gz a.dat 3 120 md5=" + served).served.state,
+              DigestField::State::Malformed);
+    EXPECT_EQ(ServerLineDigests("E a.gz a.dat 3 120 sha256=" + served + " x").installed.state,
+              DigestField::State::Malformed);
+}
+
+class SignedListTest : public ::testing::Test {
+protected:
+    Ed25519SecretKey key = GenerateEd25519Key();
+    std::int64_t now = 1797861001;
+
+    std::string List(std::uint64_t serial, std::int64_t expires, const std::string& body) const {
+        return FormatSignedListHeader({serial, expires}) + "\r\n" + body;
+    }
+    std::string Sign(const std::string& list) const {
+        return FormatSignatureFile(SignEd25519(key, list));
+    }
+    std::string FileLine(const std::string& name) const {
+        return "E " + name + ".gz " + name + " 1 10 sha256=" + ToHex(Sha256Of(name)) + "\r\n";
+    }
+};
+
+TEST_F(SignedListTest, AcceptsAWellSignedList) {
+    const std::string list = List(5, now + 3600, FileLine("a.dat") + "\r\n" + FileLine("b.dat"));
+    const ListCheck check = CheckSignedList(list, Sign(list), key.publicKey, 5, now);
+    EXPECT_EQ(check.verdict, ListVerdict::Accepted) << check.reason;
+    EXPECT_EQ(check.header.serial, 5u);
+    EXPECT_EQ(CheckSignedList(list, Sign(list), key.publicKey, std::nullopt, now).verdict,
+              ListVerdict::Accepted);
+}
+
+TEST_F(SignedListTest, RefusesEachFault) {
+    const std::string good = List(5, now + 3600, FileLine("a.dat"));
+    std::string changed = good;
+    changed[changed.size() - 3] ^= 0x01;
+    const std::string noDigest = List(5, now + 3600, FileLine("a.dat") + "O b b 1 1\r\n");
+    const std::string badHeader = "header\r\n" + FileLine("a.dat");
+    const std::string expired = List(5, now, FileLine("a.dat"));
+    const Ed25519SecretKey other = GenerateEd25519Key();
+    const struct {
+        const char* name;
+        std::string list;
+        std::optional<std::string> signature;
+        std::optional<std::uint64_t> last;
+        ListVerdict verdict;
+    } cases[] = {
+        {"no signature file", good, std::nullopt, std::nullopt, ListVerdict::NoSignature},
+        {"signature file of junk", good, std::string("zz"), std::nullopt, ListVerdict::BadSignatureFile},
+        {"list changed by one byte", changed, Sign(good), std::nullopt, ListVerdict::BadSignature},
+        {"signed by another key", good, FormatSignatureFile(SignEd25519(other, good)),
+         std::nullopt, ListVerdict::BadSignature},
+        {"line without a digest", noDigest, Sign(noDigest), std::nullopt, ListVerdict::MissingDigest},
+        {"header without serial", badHeader, Sign(badHeader), std::nullopt, ListVerdict::BadHeader},
+        {"older serial", good, Sign(good), 6, ListVerdict::Rollback},
+        {"expired", expired, Sign(expired), std::nullopt, ListVerdict::Expired},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListCheck check =
+            CheckSignedList(c.list, c.signature ? std::optional<std::string_view>(*c.signature)
+                                                : std::nullopt,
+                            key.publicKey, c.last, now);
+        EXPECT_EQ(check.verdict, c.verdict);
+        EXPECT_FALSE(check.reason.empty());
+    }
+}
+
+TEST(AcceptedSerial, RoundTripsBesideTheGame) {
+    test::TempDir dir;
+    EXPECT_FALSE(ReadAcceptedSerial(dir.Path()).has_value());
+    ASSERT_TRUE(WriteAcceptedSerial(dir.Path(), 12));
+    EXPECT_EQ(dir.Read("update3.serial"), "12\r\n");
+    EXPECT_EQ(ReadAcceptedSerial(dir.Path()), 12u);
+    dir.Write("update3.serial", "junk\r\n");
+    EXPECT_FALSE(ReadAcceptedSerial(dir.Path()).has_value());
+}
+
+}  // namespace
+}  // namespace orvane::update
+
+namespace orvane::update {
+namespace {
+
+std::string DigestLine(char type, const std::string& local, std::string_view served,
+                       std::string_view installed) {
+    std::string line = std::string(1, type) + " r/" + local + " " + local + " 1 " +
+                       std::to_string(served.size()) + " sha256=" + ToHex(Sha256Of(served));
+    if (!installed.empty()) line += " installed-sha256=" + ToHex(Sha256Of(installed));
+    return line;
+}
+
+TEST(EntryDigests, ServedBytesAreCheckedOnlyWhenTheLineNamesThem) {
+    const std::string line = DigestLine('E', "a.dat", "served", "");
+    EXPECT_TRUE(ServedBytesMatch(line, "served"));
+    EXPECT_FALSE(ServedBytesMatch(line, "servee"));  // same size, other bytes
+    EXPECT_TRUE(ServedBytesMatch("U 3 " + line, "served"));
+    EXPECT_FALSE(ServedBytesMatch("U 3 " + line, "other"));
+    EXPECT_TRUE(ServedBytesMatch("E a a 1 6", "anything"));
+    EXPECT_FALSE(ServedBytesMatch("E a a 1 6 sha256=00", "anything"));
+
+    test::TempDir dir;
+    dir.Write("got.gz", "served");
+    EXPECT_TRUE(ServedFileMatches(line, dir.Path() + "got.gz"));
+    dir.Write("got.gz", "tampered");
+    EXPECT_FALSE(ServedFileMatches(line, dir.Path() + "got.gz"));
+    EXPECT_FALSE(ServedFileMatches(line, dir.Path() + "missing.gz"));
+}
+
+TEST(EntryDigests, InstalledFilesForRepairAndVerify) {
+    test::TempDir dir;
+    dir.Write("data/good.dat", "good");
+    dir.Write("data/bad.dat", "damaged");
+    const std::vector<std::string> list = {
+        "ORVANE-LIST serial=1 expires=2030-01-01T00:00:00Z",
+        DigestLine('E', "data\\good.dat", "gz", "good"),
+        DigestLine('o', "data\\bad.dat", "x", "bad"),
+        DigestLine('E', "data\\gone.dat", "gz", "gone"),
+        DigestLine('C', "pack.pak", "gz", "pack"),  // a package: not checkable
+        "E r/old.dat old.dat 1 2",                  // no digest: not checkable
+    };
+    EXPECT_TRUE(InstalledFileMatches(list[1], dir.Path()));
+    EXPECT_TRUE(InstalledFileMatches("U 4 " + list[1], dir.Path()));
+    EXPECT_FALSE(InstalledFileMatches(list[2], dir.Path()));
+    EXPECT_FALSE(InstalledFileMatches(list[3], dir.Path()));
+    EXPECT_FALSE(InstalledFileMatches(list[4], dir.Path()));
+    EXPECT_FALSE(InstalledFileMatches(list[5], dir.Path()));
+
+    const std::vector<InstallMismatch> mismatches = FindInstallMismatches(list, dir.Path());
+    ASSERT_EQ(mismatches.size(), 2u);
+    EXPECT_EQ(mismatches[0].localName, "data\\bad.dat");
+    EXPECT_EQ(mismatches[0].kind, InstallMismatch::Kind::Differs);
+    EXPECT_EQ(mismatches[1].localName, "data\\gone.dat");
+    EXPECT_EQ(mismatches[1].kind, InstallMismatch::Kind::Missing);
+}
+
+}  // namespace
+}  // namespace orvane::update

@@ -1,0 +1,64 @@
+// orvane-tool verify LIST SIG PUBLIC: checks a published update list the way the patcher does
+// under [TRUST] KEY: the signature, the header's serial and expiry, a digest on every line.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/command.h"
+#include "tools/tool_io.h"
+#include "update/signature.h"
+#include "update/signed_list.h"
+
+namespace orvane::tools {
+namespace {
+
+int RunVerify(const std::vector<std::string>& args);
+
+const Command kVerify = {
+    "verify",
+    "LIST SIG PUBLIC",
+    "check update3.dat LIST against its signature SIG and the public key file PUBLIC",
+    RunVerify,
+};
+
+// Key files and signatures are a line; anything much larger is not one.
+constexpr std::int64_t kMaxKeyFileBytes = 4096;
+
+int RunVerify(const std::vector<std::string>& args) {
+    if (args.size() != 3) {
+        return Usage(kVerify);
+    }
+    std::string list, signature, publicText;
+    if (!ReadWholeFile(args[0], list)) {
+        return Fail(kVerify.name, args[0] + ": cannot read the update list");
+    }
+    if (!ReadWholeFile(args[1], signature) || signature.size() > kMaxKeyFileBytes) {
+        return Fail(kVerify.name, args[1] + ": cannot read the signature");
+    }
+    if (!ReadWholeFile(args[2], publicText) || publicText.size() > kMaxKeyFileBytes) {
+        return Fail(kVerify.name, args[2] + ": cannot read the public key");
+    }
+    const std::optional<update::Ed25519PublicKey> key = update::ParseEd25519PublicKey(publicText);
+    if (!key) {
+        return Fail(kVerify.name, args[2] + ": not an Ed25519 public key (64 hex digits or base64)");
+    }
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    const update::ListCheck check =
+        update::CheckSignedList(list, signature, *key, std::nullopt, now);
+    if (check.verdict != update::ListVerdict::Accepted) {
+        return Fail(kVerify.name, args[0] + ": refused: " + check.reason);
+    }
+    WriteStdout(args[0] + ": good signature, serial " + std::to_string(check.header.serial) +
+                ", expires " + update::FormatUtcTime(check.header.expires) + "\n");
+    return FlushStdout() ? 0 : Fail(kVerify.name, "cannot write to standard output");
+}
+
+}  // namespace
+
+ORVANE_TOOL_COMMAND(kVerify);
+
+}  // namespace orvane::tools

@@ -1,0 +1,222 @@
+#include "update/signed_list.h"
+
+#include <charconv>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "update/file_routines.h"
+#include "update/list_line.h"
+#include "update/update_list.h"
+
+namespace orvane::update {
+namespace {
+
+// The serial file holds one short line; anything longer is not ours.
+constexpr std::size_t kMaxSerialFileBytes = 64;
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back (Howard Hinnant's algorithms).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
+}
+
+bool IsLeapYear(std::int64_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+// Exactly `width` decimal digits.
+bool Digits(std::string_view text, std::size_t at, std::size_t width, unsigned& value) {
+    if (at + width > text.size()) return false;
+    value = 0;
+    for (std::size_t i = at; i < at + width; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+    }
+    return true;
+}
+
+std::optional<std::uint64_t> ParseSerial(std::string_view text) {
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+DigestField ReadDigestField(std::string_view field, std::string_view prefix) {
+    DigestField result;
+    if (field.empty()) return result;
+    if (field.substr(0, prefix.size()) != prefix) {
+        result.state = DigestField::State::Malformed;
+        return result;
+    }
+    const std::optional<Sha256Digest> digest = ParseSha256Hex(field.substr(prefix.size()));
+    if (!digest) {
+        result.state = DigestField::State::Malformed;
+        return result;
+    }
+    result.state = DigestField::State::Valid;
+    result.digest = *digest;
+    return result;
+}
+
+LineDigests DigestsFrom(std::string_view line, int firstField) {
+    LineDigests digests;
+    digests.served = ReadDigestField(FieldView(firstField, line), kServedDigestPrefix);
+    digests.installed = ReadDigestField(FieldView(firstField + 1, line), kInstalledDigestPrefix);
+    return digests;
+}
+
+ListCheck Refuse(ListVerdict verdict, std::string reason) {
+    ListCheck check;
+    check.verdict = verdict;
+    check.reason = std::move(reason);
+    return check;
+}
+
+}  // namespace
+
+std::string FormatUtcTime(std::int64_t seconds) {
+    std::int64_t days = seconds / 86400;
+    std::int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    std::int64_t y = 0;
+    unsigned m = 0, d = 0;
+    CivilFromDays(days, y, m, d);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ",
+                  static_cast<long long>(y), m, d, static_cast<long long>(rest / 3600),
+                  static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
+    return text;
+}
+
+std::optional<std::int64_t> ParseUtcTime(std::string_view text) {
+    // YYYY-MM-DDTHH:MM:SSZ
+    unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (text.size() != 20 || !Digits(text, 0, 4, year) || text[4] != '-' ||
+        !Digits(text, 5, 2, month) || text[7] != '-' || !Digits(text, 8, 2, day) ||
+        text[10] != 'T' || !Digits(text, 11, 2, hour) || text[13] != ':' ||
+        !Digits(text, 14, 2, minute) || text[16] != ':' || !Digits(text, 17, 2, second) ||
+        text[19] != 'Z') {
+        return std::nullopt;
+    }
+    static constexpr unsigned kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) {
+        return std::nullopt;
+    }
+    const unsigned monthDays = kMonthDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+    if (day > monthDays) return std::nullopt;
+    return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+std::string FormatSignedListHeader(const SignedListHeader& header) {
+    return std::string(kSignedHeaderTag) + " serial=" + std::to_string(header.serial) +
+           " expires=" + FormatUtcTime(header.expires);
+}
+
+std::optional<SignedListHeader> ParseSignedListHeader(std::string_view line) {
+    static constexpr std::string_view kSerial = "serial=";
+    static constexpr std::string_view kExpires = "expires=";
+    const std::string_view tag = FieldView(1, line);
+    const std::string_view serial = FieldView(2, line);
+    const std::string_view expires = FieldView(3, line);
+    if (tag != kSignedHeaderTag || serial.substr(0, kSerial.size()) != kSerial ||
+        expires.substr(0, kExpires.size()) != kExpires || !FieldView(4, line).empty()) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint64_t> number = ParseSerial(serial.substr(kSerial.size()));
+    const std::optional<std::int64_t> time = ParseUtcTime(expires.substr(kExpires.size()));
+    if (!number || !time) return std::nullopt;
+    return SignedListHeader{*number, *time};
+}
+
+LineDigests ServerLineDigests(std::string_view serverLine) {
+    return DigestsFrom(serverLine, 6);
+}
+
+LineDigests TodoEntryDigests(std::string_view entry) {
+    // A changed-file entry is "U", the index, then the server line.
+    return DigestsFrom(entry, IsChangedFileEntry(entry) ? 8 : 6);
+}
+
+ListCheck CheckSignedList(std::string_view listBytes, std::optional<std::string_view> signatureFile,
+                          const Ed25519PublicKey& key, std::optional<std::uint64_t> lastAccepted,
+                          std::int64_t now) {
+    if (!signatureFile) {
+        return Refuse(ListVerdict::NoSignature, "the list's signature update3.sig is missing");
+    }
+    const std::optional<Ed25519Signature> signature = ParseSignatureFile(*signatureFile);
+    if (!signature) {
+        return Refuse(ListVerdict::BadSignatureFile, "update3.sig does not hold a signature");
+    }
+    if (!VerifyEd25519(key, listBytes, *signature)) {
+        return Refuse(ListVerdict::BadSignature,
+                      "update3.dat is not signed by the key in FtpConfig.ini [TRUST] KEY");
+    }
+    const std::vector<std::string> lines = SplitLines(listBytes);
+    const std::optional<SignedListHeader> header =
+        lines.empty() ? std::nullopt : ParseSignedListHeader(lines[0]);
+    if (!header) {
+        return Refuse(ListVerdict::BadHeader,
+                      "the first line of update3.dat carries no serial number and expiry");
+    }
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        if (ServerLineDigests(lines[i]).served.state != DigestField::State::Valid) {
+            return Refuse(ListVerdict::MissingDigest,
+                          "line " + std::to_string(i + 1) + " of update3.dat has no valid sha256= field");
+        }
+    }
+    if (lastAccepted && header->serial < *lastAccepted) {
+        return Refuse(ListVerdict::Rollback,
+                      "update3.dat has serial " + std::to_string(header->serial) +
+                          ", older than the serial " + std::to_string(*lastAccepted) +
+                          " already installed here");
+    }
+    if (header->expires <= now) {
+        return Refuse(ListVerdict::Expired,
+                      "update3.dat expired at " + FormatUtcTime(header->expires));
+    }
+    ListCheck check;
+    check.header = *header;
+    return check;
+}
+
+std::optional<std::uint64_t> ReadAcceptedSerial(const std::string& appDir) {
+    std::string bytes;
+    if (!LoadFile(appDir + std::string(kAcceptedSerialFileName), bytes) ||
+        bytes.size() > kMaxSerialFileBytes) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> lines = SplitLines(bytes);
+    return lines.empty() ? std::nullopt : ParseSerial(lines[0]);
+}
+
+bool WriteAcceptedSerial(const std::string& appDir, std::uint64_t serial) {
+    return SaveList({std::to_string(serial)}, appDir + std::string(kAcceptedSerialFileName));
+}
+
+}  // namespace orvane::update
