@@ -66,12 +66,13 @@ const FetchResult& HttpFetchPool::Result(Id id) const {
 }
 
 std::size_t HttpFetchPool::Running() const {
-    return static_cast<std::size_t>(std::count_if(
-        m_fetches.begin(), m_fetches.end(), [](const auto& f) { return !f->result.done; }));
+    return static_cast<std::size_t>(std::count_if(m_fetches.begin(), m_fetches.end(),
+                                                  [](const auto& f) { return !f->result.done; }));
 }
 
 void HttpFetchPool::Poll(std::chrono::milliseconds slice) {
-    if (m_context.stopped()) m_context.restart();
+    if (m_context.stopped())
+        m_context.restart();
     m_context.run_for(slice);
 }
 
@@ -85,7 +86,8 @@ void HttpFetchPool::Wait(Id id) {
 
 void HttpFetchPool::Cancel(Id id) {
     const std::shared_ptr<Fetch>& fetch = m_fetches.at(id);
-    if (fetch->result.done) return;
+    if (fetch->result.done)
+        return;
     fetch->cancelled = true;
     ++fetch->generation;
     asio::error_code ignored;
@@ -97,15 +99,18 @@ void HttpFetchPool::Cancel(Id id) {
 }
 
 void HttpFetchPool::CancelAll() {
-    for (Id id = 0; id < m_fetches.size(); ++id) Cancel(id);
+    for (Id id = 0; id < m_fetches.size(); ++id)
+        Cancel(id);
 }
 
 void HttpFetchPool::ArmTimer(const std::shared_ptr<Fetch>& fetch) {
-    if (m_timeOutMs <= 0) return;
+    if (m_timeOutMs <= 0)
+        return;
     fetch->timer.expires_after(std::chrono::milliseconds(m_timeOutMs));
     const unsigned generation = fetch->generation;
     fetch->timer.async_wait([fetch, generation](const asio::error_code& error) {
-        if (error || fetch->generation != generation || fetch->result.done) return;
+        if (error || fetch->generation != generation || fetch->result.done)
+            return;
         // The wait ran out: closing the connection completes its operation with an error,
         // which its handler reads as the time-out.
         fetch->timedOut = true;
@@ -132,15 +137,18 @@ void HttpFetchPool::BeginAttempt(const std::shared_ptr<Fetch>& fetch) {
     const unsigned generation = fetch->generation;
     auto connect = [this, fetch, generation](std::vector<tcp::endpoint> endpoints) {
         ArmTimer(fetch);
-        asio::async_connect(fetch->socket, endpoints,
-                            [this, fetch, generation](const asio::error_code& error, const tcp::endpoint&) {
-                                if (fetch->generation != generation || fetch->cancelled) return;
-                                if (error) {
-                                    EndAttempt(fetch, fetch->timedOut ? make_error_code(NetError::TimedOut) : error);
-                                    return;
-                                }
-                                Connected(fetch);
-                            });
+        asio::async_connect(
+            fetch->socket, endpoints,
+            [this, fetch, generation](const asio::error_code& error, const tcp::endpoint&) {
+                if (fetch->generation != generation || fetch->cancelled)
+                    return;
+                if (error) {
+                    EndAttempt(fetch,
+                               fetch->timedOut ? make_error_code(NetError::TimedOut) : error);
+                    return;
+                }
+                Connected(fetch);
+            });
     };
     asio::error_code error;
     const asio::ip::address_v4 direct = asio::ip::make_address_v4(fetch->parts.host, error);
@@ -151,15 +159,19 @@ void HttpFetchPool::BeginAttempt(const std::shared_ptr<Fetch>& fetch) {
     ArmTimer(fetch);
     fetch->resolver.async_resolve(
         fetch->parts.host, std::to_string(fetch->parts.port), tcp::resolver::numeric_service,
-        [this, fetch, generation, connect](const asio::error_code& e, tcp::resolver::results_type results) {
-            if (fetch->generation != generation || fetch->cancelled) return;
+        [this, fetch, generation, connect](const asio::error_code& e,
+                                           tcp::resolver::results_type results) {
+            if (fetch->generation != generation || fetch->cancelled)
+                return;
             if (e || results.empty()) {
-                EndAttempt(fetch, fetch->timedOut ? make_error_code(NetError::TimedOut)
-                                                  : (e ? e : make_error_code(asio::error::host_not_found)));
+                EndAttempt(fetch, fetch->timedOut
+                                      ? make_error_code(NetError::TimedOut)
+                                      : (e ? e : make_error_code(asio::error::host_not_found)));
                 return;
             }
             std::vector<tcp::endpoint> endpoints;
-            for (const auto& entry : results) endpoints.push_back(entry.endpoint());
+            for (const auto& entry : results)
+                endpoints.push_back(entry.endpoint());
             connect(std::move(endpoints));
         });
 }
@@ -167,35 +179,42 @@ void HttpFetchPool::BeginAttempt(const std::shared_ptr<Fetch>& fetch) {
 void HttpFetchPool::Connected(const std::shared_ptr<Fetch>& fetch) {
     const unsigned generation = fetch->generation;
     ArmTimer(fetch);
-    asio::async_write(fetch->socket, asio::buffer(fetch->request),
-                      [this, fetch, generation](const asio::error_code& error, std::size_t) {
-                          if (fetch->generation != generation || fetch->cancelled) return;
-                          if (error) {
-                              EndAttempt(fetch, fetch->timedOut ? make_error_code(NetError::TimedOut) : error);
-                              return;
-                          }
-                          // The time-out bounds each header line from its first byte on and
-                          // each gap between body blocks: armed here, re-armed per line and
-                          // per block.
-                          ArmTimer(fetch);
-                          ReadMore(fetch);
-                      });
+    asio::async_write(
+        fetch->socket, asio::buffer(fetch->request),
+        [this, fetch, generation](const asio::error_code& error, std::size_t) {
+            if (fetch->generation != generation || fetch->cancelled)
+                return;
+            if (error) {
+                EndAttempt(fetch, fetch->timedOut ? make_error_code(NetError::TimedOut) : error);
+                return;
+            }
+            // The time-out bounds each header line from its first byte on and
+            // each gap between body blocks: armed here, re-armed per line and
+            // per block.
+            ArmTimer(fetch);
+            ReadMore(fetch);
+        });
 }
 
 void HttpFetchPool::ReadMore(const std::shared_ptr<Fetch>& fetch) {
     const unsigned generation = fetch->generation;
     fetch->socket.async_read_some(
-        asio::buffer(fetch->block), [this, fetch, generation](const asio::error_code& error, std::size_t count) {
-            if (fetch->generation != generation || fetch->cancelled) return;
+        asio::buffer(fetch->block),
+        [this, fetch, generation](const asio::error_code& error, std::size_t count) {
+            if (fetch->generation != generation || fetch->cancelled)
+                return;
             if (fetch->timedOut) {
                 EndAttempt(fetch, make_error_code(NetError::TimedOut));
                 return;
             }
-            if (count > 0) Received(fetch, count);
-            if (fetch->result.done || fetch->generation != generation) return;
+            if (count > 0)
+                Received(fetch, count);
+            if (fetch->result.done || fetch->generation != generation)
+                return;
             if (error == asio::error::eof) {
                 // The body ends where the server closes; inside the header that is a cut.
-                EndAttempt(fetch, fetch->inBody ? std::error_code() : make_error_code(HttpError::HeaderCut));
+                EndAttempt(fetch, fetch->inBody ? std::error_code()
+                                                : make_error_code(HttpError::HeaderCut));
                 return;
             }
             if (error) {
@@ -213,13 +232,15 @@ void HttpFetchPool::Received(const std::shared_ptr<Fetch>& fetch, std::size_t co
         std::size_t consumed = 0;
         const auto result = fetch->parser.Parse(fetch->head, consumed);
         fetch->head.erase(0, consumed);
-        if (fetch->parser.StatusSeen()) fetch->result.replyCode = fetch->parser.Code();
+        if (fetch->parser.StatusSeen())
+            fetch->result.replyCode = fetch->parser.Code();
         if (result == HttpReplyHeadParser::Result::Bad) {
             EndAttempt(fetch, fetch->parser.Error());
             return;
         }
         if (result == HttpReplyHeadParser::Result::NeedMore) {
-            if (consumed > 0) ArmTimer(fetch);  // a new header line starts its own wait
+            if (consumed > 0)
+                ArmTimer(fetch);  // a new header line starts its own wait
             return;
         }
         fetch->inBody = true;

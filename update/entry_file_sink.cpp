@@ -38,21 +38,25 @@ void EntryFileSink::Restart() {
     m_hash = std::make_unique<Sha256>();
     m_decoder.reset();
     if (m_kind == Kind::Decode) {
-        m_decoder = std::make_unique<GzipStreamDecoder>([this](std::string_view bytes) { Write(bytes); });
+        m_decoder =
+            std::make_unique<GzipStreamDecoder>([this](std::string_view bytes) { Write(bytes); });
     }
     Open();
 }
 
 void EntryFileSink::Write(std::string_view bytes) {
-    if (m_outcome.writeFailed) return;
-    if (!m_file.Write(bytes.data(), bytes.size())) m_outcome.writeFailed = true;
+    if (m_outcome.writeFailed)
+        return;
+    if (!m_file.Write(bytes.data(), bytes.size()))
+        m_outcome.writeFailed = true;
 }
 
 void EntryFileSink::Body(std::string_view bytes) {
     m_hash->Update(bytes);
     // After a failure the bytes are still hashed and counted: the sizes and the digest are
     // tested before the failure is looked at, as for a body held in memory.
-    if (m_outcome.decodeError) return;
+    if (m_outcome.decodeError)
+        return;
     if (!m_decoder) {
         Write(bytes);
         return;
@@ -74,7 +78,8 @@ EntryFileSink::Outcome EntryFileSink::Finish() {
             m_outcome.decodeError = e.what();
         }
     }
-    if (!m_file.Close()) m_outcome.writeFailed = true;
+    if (!m_file.Close())
+        m_outcome.writeFailed = true;
     return m_outcome;
 }
 

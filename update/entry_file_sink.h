@@ -70,8 +70,8 @@ private:
     std::unique_ptr<GzipStreamDecoder> m_decoder;
     std::unique_ptr<Sha256> m_hash;
     Sha256Digest m_servedDigest{};
-    Outcome m_outcome;                   // of this attempt so far
-    bool m_exists = false;               // the temporary file is on disk
+    Outcome m_outcome;      // of this attempt so far
+    bool m_exists = false;  // the temporary file is on disk
 };
 
 }  // namespace orvane::update

@@ -29,15 +29,18 @@ std::uint32_t LittleEndian32(const unsigned char* bytes) {
 
 }  // namespace
 
-GzipStreamDecoder::GzipStreamDecoder(Sink sink) : m_sink(std::move(sink)), m_out(kGunzipChunkSize, '\0') {
+GzipStreamDecoder::GzipStreamDecoder(Sink sink)
+    : m_sink(std::move(sink)), m_out(kGunzipChunkSize, '\0') {
     const int status = inflateInit2(&m_stream, kRawDeflateWindowBits);
-    if (status == Z_MEM_ERROR) throw std::bad_alloc();
+    if (status == Z_MEM_ERROR)
+        throw std::bad_alloc();
     m_inflateOpen = status == Z_OK;
     m_crc = crc32(0L, Z_NULL, 0);
 }
 
 GzipStreamDecoder::~GzipStreamDecoder() {
-    if (m_inflateOpen) inflateEnd(&m_stream);
+    if (m_inflateOpen)
+        inflateEnd(&m_stream);
 }
 
 void GzipStreamDecoder::Fail(bool inFirstHeader) {
@@ -46,7 +49,8 @@ void GzipStreamDecoder::Fail(bool inFirstHeader) {
 }
 
 void GzipStreamDecoder::Emit(std::string_view bytes) {
-    if (bytes.empty()) return;
+    if (bytes.empty())
+        return;
     m_bytesOut += bytes.size();
     m_sink(bytes);
 }
@@ -82,10 +86,12 @@ void GzipStreamDecoder::AdvanceHeaderPart() {
                 }
                 break;
             case HeaderPart::Name:
-                if (m_flags & kFlagName) return;
+                if (m_flags & kFlagName)
+                    return;
                 break;
             case HeaderPart::Comment:
-                if (m_flags & kFlagComment) return;
+                if (m_flags & kFlagComment)
+                    return;
                 break;
             case HeaderPart::HeaderCrc:
                 if (m_flags & kFlagHeaderCrc) {
@@ -104,13 +110,15 @@ std::size_t GzipStreamDecoder::FeedHeader(std::string_view input) {
         switch (m_part) {
             case HeaderPart::Method:
                 ++used;
-                if (c != kMethodDeflate) Fail(m_firstMember);
+                if (c != kMethodDeflate)
+                    Fail(m_firstMember);
                 AdvanceHeaderPart();
                 break;
             case HeaderPart::Flags:
                 ++used;
                 m_flags = c;
-                if (m_flags & kFlagsReserved) Fail(m_firstMember);
+                if (m_flags & kFlagsReserved)
+                    Fail(m_firstMember);
                 AdvanceHeaderPart();
                 break;
             case HeaderPart::Fixed:
@@ -119,18 +127,21 @@ std::size_t GzipStreamDecoder::FeedHeader(std::string_view input) {
                 const std::size_t take = std::min(m_remaining, input.size() - used);
                 used += take;
                 m_remaining -= take;
-                if (m_remaining == 0) AdvanceHeaderPart();
+                if (m_remaining == 0)
+                    AdvanceHeaderPart();
                 break;
             }
             case HeaderPart::ExtraLength:
                 ++used;
                 m_extraLength |= static_cast<std::uint32_t>(c) << (8 * m_extraLengthBytes);
-                if (++m_extraLengthBytes == 2) AdvanceHeaderPart();
+                if (++m_extraLengthBytes == 2)
+                    AdvanceHeaderPart();
                 break;
             case HeaderPart::Name:
             case HeaderPart::Comment:
                 ++used;
-                if (c == 0) AdvanceHeaderPart();
+                if (c == 0)
+                    AdvanceHeaderPart();
                 break;
             case HeaderPart::Done:
                 break;
@@ -144,7 +155,8 @@ std::size_t GzipStreamDecoder::FeedHeader(std::string_view input) {
 }
 
 std::size_t GzipStreamDecoder::FeedDeflate(std::string_view input) {
-    if (!m_inflateOpen) Fail(false);
+    if (!m_inflateOpen)
+        Fail(false);
     m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
     m_stream.avail_in = static_cast<uInt>(input.size());
     for (;;) {
@@ -152,7 +164,8 @@ std::size_t GzipStreamDecoder::FeedDeflate(std::string_view input) {
         m_stream.avail_out = static_cast<uInt>(m_out.size());
         const int status = inflate(&m_stream, Z_NO_FLUSH);
         const std::size_t produced = m_out.size() - m_stream.avail_out;
-        m_crc = crc32(m_crc, reinterpret_cast<const Bytef*>(m_out.data()), static_cast<uInt>(produced));
+        m_crc =
+            crc32(m_crc, reinterpret_cast<const Bytef*>(m_out.data()), static_cast<uInt>(produced));
         m_memberLength += produced;
         Emit(std::string_view(m_out.data(), produced));
         if (status == Z_STREAM_END) {
@@ -160,16 +173,20 @@ std::size_t GzipStreamDecoder::FeedDeflate(std::string_view input) {
             m_trailerSize = 0;
             break;
         }
-        if (status == Z_BUF_ERROR) break;  // needs more input
-        if (status != Z_OK) Fail(false);   // corrupt deflate data
-        if (m_stream.avail_in == 0 && m_stream.avail_out != 0) break;
+        if (status == Z_BUF_ERROR)
+            break;  // needs more input
+        if (status != Z_OK)
+            Fail(false);  // corrupt deflate data
+        if (m_stream.avail_in == 0 && m_stream.avail_out != 0)
+            break;
     }
     return input.size() - m_stream.avail_in;
 }
 
 std::size_t GzipStreamDecoder::FeedTrailer(std::string_view input) {
     const std::size_t take = std::min(kTrailerSize - m_trailerSize, input.size());
-    std::copy(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(take), m_trailer + m_trailerSize);
+    std::copy(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(take),
+              m_trailer + m_trailerSize);
     m_trailerSize += take;
     if (m_trailerSize == kTrailerSize) {
         if (LittleEndian32(m_trailer) != static_cast<std::uint32_t>(m_crc) ||

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <zlib.h>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <zlib.h>
 
 namespace orvane::update {
 
@@ -36,16 +36,26 @@ public:
 
 private:
     enum class State {
-        Start,         // before the first byte
-        MaybeMember,   // a 0x1F was seen where a member may begin
-        Header,        // inside a member header
-        Deflate,       // inside a member's deflate data
-        Trailer,       // inside a member's CRC-32 and length
-        AfterMember,   // a member ended; what follows decides
-        Plain,         // copying the rest as it is
+        Start,        // before the first byte
+        MaybeMember,  // a 0x1F was seen where a member may begin
+        Header,       // inside a member header
+        Deflate,      // inside a member's deflate data
+        Trailer,      // inside a member's CRC-32 and length
+        AfterMember,  // a member ended; what follows decides
+        Plain,        // copying the rest as it is
         Failed,
     };
-    enum class HeaderPart { Method, Flags, Fixed, ExtraLength, Extra, Name, Comment, HeaderCrc, Done };
+    enum class HeaderPart {
+        Method,
+        Flags,
+        Fixed,
+        ExtraLength,
+        Extra,
+        Name,
+        Comment,
+        HeaderCrc,
+        Done
+    };
 
     [[noreturn]] void Fail(bool inFirstHeader);
     void Emit(std::string_view bytes);
@@ -62,7 +72,7 @@ private:
     bool m_firstMember = true;
     HeaderPart m_part = HeaderPart::Method;
     int m_flags = 0;
-    std::size_t m_remaining = 0;       // bytes left in the current fixed-size header part
+    std::size_t m_remaining = 0;  // bytes left in the current fixed-size header part
     std::uint32_t m_extraLength = 0;
     int m_extraLengthBytes = 0;
     unsigned char m_trailer[8] = {};

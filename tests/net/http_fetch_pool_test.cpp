@@ -45,15 +45,17 @@ TEST_F(HttpFetchPoolTest, FetchesSeveralAtOnceWithTheSingleGetsRequests) {
     const std::vector<std::string> names = {"a.gz", "data/b.gz", "c.txt", "empty"};
     for (const std::string& name : names) {
         const std::string body = name == "empty" ? "" : "body of " + name;
-        server.Push(FakeHttpServer::Reply("HTTP/1.1 200 OK",
-                                          {"Content-Length: " + std::to_string(body.size())}, body));
+        server.Push(FakeHttpServer::Reply(
+            "HTTP/1.1 200 OK", {"Content-Length: " + std::to_string(body.size())}, body));
     }
     HttpFetchPool pool(5000, 3);
     std::vector<RecordingSink> sinks(names.size());
     std::vector<HttpFetchPool::Id> ids;
-    for (std::size_t i = 0; i < names.size(); ++i) ids.push_back(pool.Start(Url(names[i]), sinks[i]));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        ids.push_back(pool.Start(Url(names[i]), sinks[i]));
     EXPECT_EQ(pool.Running(), names.size());
-    for (HttpFetchPool::Id id : ids) pool.Wait(id);
+    for (HttpFetchPool::Id id : ids)
+        pool.Wait(id);
     EXPECT_EQ(pool.Running(), 0u);
 
     // The server plays its scripts in the order connections arrive, so pair bodies by name.
@@ -85,7 +87,8 @@ TEST_F(HttpFetchPoolTest, RetriesUntilAnAttemptSucceedsAndStopsAfterTheLast) {
     EXPECT_EQ(sink.restarts, 3);
     EXPECT_EQ(sink.body, "good");  // nothing of the earlier attempts
 
-    for (int i = 0; i < 3; ++i) server.Push(FakeHttpServer::Reply("HTTP/1.1 404 Not Found", {}, "no"));
+    for (int i = 0; i < 3; ++i)
+        server.Push(FakeHttpServer::Reply("HTTP/1.1 404 Not Found", {}, "no"));
     RecordingSink missing;
     const auto failed = pool.Start(Url("missing"), missing);
     pool.Wait(failed);
@@ -153,7 +156,8 @@ TEST_F(HttpFetchPoolTest, CancelStopsAFetchAtOnce) {
     HttpFetchPool pool(0, 3);  // no time-out: only the cancel ends it
     RecordingSink sink;
     const auto id = pool.Start(Url("x"), sink);
-    while (sink.body.empty()) pool.Poll(std::chrono::milliseconds(5));
+    while (sink.body.empty())
+        pool.Poll(std::chrono::milliseconds(5));
     pool.Cancel(id);
     EXPECT_TRUE(pool.Result(id).done);
     EXPECT_FALSE(pool.Result(id).succeeded);

@@ -15,14 +15,16 @@ void ExpectOnly(const test::TempDir& dir, std::initializer_list<std::string> nam
     std::size_t count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
         ++count;
-        EXPECT_NE(std::find(names.begin(), names.end(), entry.path().filename().string()), names.end())
+        EXPECT_NE(std::find(names.begin(), names.end(), entry.path().filename().string()),
+                  names.end())
             << entry.path();
     }
     EXPECT_EQ(count, names.size());
 }
 
 void Feed(EntryFileSink& sink, std::string_view bytes, std::size_t piece) {
-    for (std::size_t at = 0; at < bytes.size(); at += piece) sink.Body(bytes.substr(at, piece));
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+        sink.Body(bytes.substr(at, piece));
 }
 
 TEST(EntryFileSink, DecodesInPiecesAndReplacesTheTargetOnlyWhenTold) {

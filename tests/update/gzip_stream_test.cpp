@@ -75,10 +75,13 @@ std::vector<std::pair<std::string, std::string>> Corpus() {
         {"empty member", GzipMember("")},
         {"two members", small + GzipMember(data)},
         {"member then plain", small + "tail"},
-        {"member then 1F and more", small + "\x1F" "abc"},
+        {"member then 1F and more", small + "\x1F"
+                                            "abc"},
         {"member then lone 1F", small + "\x1F"},
         {"lone 1F", "\x1F"},
-        {"1F then other", "\x1F" "A"},
+        {"1F then other",
+         "\x1F"
+         "A"},
         {"bad CRC", GzipMember(data, badCrc)},
         {"bad length", GzipMember(data, badSize)},
         {"bad method first", GzipMember(data, badMethod)},
@@ -99,15 +102,18 @@ TEST(GzipStreamDecoder, AgreesWithTheInMemoryDecoder) {
         for (std::size_t cut = 0; cut < input.size(); cut += (cut < 40 ? 1 : step)) {
             variants.push_back(input.substr(0, cut));
         }
-        for (std::size_t at = 0; at < input.size(); at += std::max<std::size_t>(1, input.size() / 40)) {
+        for (std::size_t at = 0; at < input.size();
+             at += std::max<std::size_t>(1, input.size() / 40)) {
             std::string flipped = input;
             flipped[at] = static_cast<char>(flipped[at] ^ 0x55);
             variants.push_back(flipped);
         }
         for (const std::string& variant : variants) {
             const Outcome expected = InMemory(variant);
-            for (std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{4096}, variant.size() + 1}) {
-                SCOPED_TRACE("size " + std::to_string(variant.size()) + ", pieces of " + std::to_string(piece));
+            for (std::size_t piece :
+                 {std::size_t{1}, std::size_t{5}, std::size_t{4096}, variant.size() + 1}) {
+                SCOPED_TRACE("size " + std::to_string(variant.size()) + ", pieces of " +
+                             std::to_string(piece));
                 ASSERT_EQ(Streamed(variant, piece), expected);
             }
         }
@@ -118,7 +124,8 @@ TEST(GzipStreamDecoder, AFailingSinkStopsTheDecoding) {
     const std::string input = test::GzipMember(test::GameLikeBytes(100000, 3));
     int calls = 0;
     GzipStreamDecoder decoder([&](std::string_view) {
-        if (++calls == 2) throw Error("disk full");
+        if (++calls == 2)
+            throw Error("disk full");
     });
     EXPECT_THROW(decoder.Feed(input), Error);
     EXPECT_EQ(calls, 2);
