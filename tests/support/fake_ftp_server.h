@@ -44,13 +44,13 @@ public:
 
     // What the server does on a command.
     struct Response {
-        std::string reply;                  // sent at once; empty sends nothing (a stall)
-        std::optional<Transfer> transfer;   // a data connection after `reply`
-        std::string finalReply;             // sent once the data connection has ended, or
-                                            // `finalDelayMs` after `reply` without a transfer
+        std::string reply;                 // sent at once; empty sends nothing (a stall)
+        std::optional<Transfer> transfer;  // a data connection after `reply`
+        std::string finalReply;            // sent once the data connection has ended, or
+                                           // `finalDelayMs` after `reply` without a transfer
         int finalDelayMs = 0;
-        int dripMs = 0;                     // send `reply` one byte at a time, this far apart
-        bool hangUp = false;                // close the control connection after `reply`
+        int dripMs = 0;       // send `reply` one byte at a time, this far apart
+        bool hangUp = false;  // close the control connection after `reply`
     };
 
     // A response that only sends `reply`.
