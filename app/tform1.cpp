@@ -2,6 +2,8 @@
 
 #include "app/tform1.h"
 
+#include "app/fetch_ahead.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -125,6 +127,10 @@ void TForm1::FormClose() {
         return;
     }
     Closing = true;
+    // Fetches of a running update end here, their temporary files with them.
+    if (m_fetchAhead != nullptr) {
+        m_fetchAhead->StopAll();
+    }
     if (Lists) {
         if (!LocalListSaved) {
             update::SaveList(Lists->LocalList, AppDir + std::string(kLocalListFile));

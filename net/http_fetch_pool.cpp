@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "net/http_client.h"
 #include "net/http_error.h"
 #include "net/http_protocol.h"
 #include "platform/pump.h"
@@ -33,7 +34,9 @@ struct HttpFetchPool::Fetch {
     FetchResult result;
     HttpReplyHeadParser parser;
     std::string head;  // header bytes not consumed yet
-    std::vector<char> block = std::vector<char>(kFetchBlock);
+    // The read block, while the fetch runs; a read in flight holds it too, so it is freed
+    // once both let go (a finished fetch keeps only its result).
+    std::shared_ptr<std::vector<char>> block;
     bool inBody = false;
     bool timedOut = false;
     bool cancelled = false;
@@ -41,7 +44,7 @@ struct HttpFetchPool::Fetch {
 };
 
 HttpFetchPool::HttpFetchPool(int timeOutMs, int attempts)
-    : m_timeOutMs(timeOutMs), m_attempts(std::max(1, attempts)) {}
+    : m_timeOutMs(timeOutMs), m_attempts(std::max(1, attempts)), m_maxBody(kDefaultMaxHttpBody) {}
 
 HttpFetchPool::~HttpFetchPool() {
     CancelAll();
@@ -76,6 +79,22 @@ void HttpFetchPool::Poll(std::chrono::milliseconds slice) {
     m_context.run_for(slice);
 }
 
+void HttpFetchPool::PollFor(Id id, std::chrono::milliseconds slice) {
+    const auto end = Clock::now() + slice;
+    while (!m_fetches.at(id)->result.done) {
+        if (m_context.stopped())
+            m_context.restart();
+        if (m_context.run_one_until(end) == 0 && Clock::now() >= end)
+            return;
+        if (m_context.stopped() && !m_fetches.at(id)->result.done)
+            return;  // nothing left to run: the fetch cannot end by waiting
+    }
+    // Whatever else is ready runs too, without waiting.
+    if (m_context.stopped())
+        m_context.restart();
+    m_context.poll();
+}
+
 void HttpFetchPool::Wait(Id id) {
     const auto slice = std::chrono::milliseconds(platform::kPumpIntervalMs);
     while (!m_fetches.at(id)->result.done) {
@@ -94,8 +113,8 @@ void HttpFetchPool::Cancel(Id id) {
     fetch->timer.cancel();
     fetch->resolver.cancel();
     fetch->socket.close(ignored);
-    fetch->result.done = true;
     fetch->result.error = asio::error::operation_aborted;
+    Finished(*fetch);
 }
 
 void HttpFetchPool::CancelAll() {
@@ -198,9 +217,12 @@ void HttpFetchPool::Connected(const std::shared_ptr<Fetch>& fetch) {
 
 void HttpFetchPool::ReadMore(const std::shared_ptr<Fetch>& fetch) {
     const unsigned generation = fetch->generation;
+    if (!fetch->block)
+        fetch->block = std::make_shared<std::vector<char>>(kFetchBlock);
+    std::shared_ptr<std::vector<char>> block = fetch->block;
     fetch->socket.async_read_some(
-        asio::buffer(fetch->block),
-        [this, fetch, generation](const asio::error_code& error, std::size_t count) {
+        asio::buffer(*block),
+        [this, fetch, generation, block](const asio::error_code& error, std::size_t count) {
             if (fetch->generation != generation || fetch->cancelled)
                 return;
             if (fetch->timedOut) {
@@ -208,7 +230,7 @@ void HttpFetchPool::ReadMore(const std::shared_ptr<Fetch>& fetch) {
                 return;
             }
             if (count > 0)
-                Received(fetch, count);
+                Received(fetch, std::string_view(block->data(), count));
             if (fetch->result.done || fetch->generation != generation)
                 return;
             if (error == asio::error::eof) {
@@ -225,8 +247,7 @@ void HttpFetchPool::ReadMore(const std::shared_ptr<Fetch>& fetch) {
         });
 }
 
-void HttpFetchPool::Received(const std::shared_ptr<Fetch>& fetch, std::size_t count) {
-    std::string_view data(fetch->block.data(), count);
+void HttpFetchPool::Received(const std::shared_ptr<Fetch>& fetch, std::string_view data) {
     if (!fetch->inBody) {
         fetch->head.append(data);
         std::size_t consumed = 0;
@@ -245,10 +266,23 @@ void HttpFetchPool::Received(const std::shared_ptr<Fetch>& fetch, std::size_t co
         }
         fetch->inBody = true;
         fetch->result.byteTotal = fetch->parser.ContentLength();
+        if (fetch->parser.HasContentLength() && fetch->result.byteTotal > m_maxBody) {
+            EndAttempt(fetch, make_error_code(HttpError::BodyOverLimit));
+            return;
+        }
         data = fetch->head;
     }
     ArmTimer(fetch);
     if (!data.empty()) {
+        // The bounds of HttpClient: past them the attempt fails, as a single get's would.
+        const bool announced = fetch->parser.HasContentLength();
+        const std::uint64_t bound =
+            announced ? fetch->result.byteTotal + kHttpBodyMargin : m_maxBody;
+        if (fetch->result.bytesReceived + data.size() > bound) {
+            EndAttempt(fetch, make_error_code(announced ? HttpError::BodyOverAnnounced
+                                                        : HttpError::BodyOverLimit));
+            return;
+        }
         fetch->result.bytesReceived += data.size();
         fetch->sink->Body(data);
     }
@@ -263,14 +297,20 @@ void HttpFetchPool::EndAttempt(const std::shared_ptr<Fetch>& fetch, std::error_c
     fetch->result.error = error;
     if (!error && fetch->result.replyCode <= kLastSuccessCode) {
         fetch->result.succeeded = true;
-        fetch->result.done = true;
+        Finished(*fetch);
         return;
     }
     if (fetch->result.attempts < m_attempts) {
         BeginAttempt(fetch);
         return;
     }
-    fetch->result.done = true;
+    Finished(*fetch);
+}
+
+void HttpFetchPool::Finished(Fetch& fetch) {
+    fetch.result.done = true;
+    fetch.block.reset();
+    std::string().swap(fetch.head);
 }
 
 }  // namespace orvane::net

@@ -53,12 +53,20 @@ public:
     // fetch (until it is done or cancelled).
     Id Start(std::string url, FetchSink& sink);
 
+    // The largest body a fetch accepts, as HttpClient::SetMaxBody: a reply that announces more
+    // fails before its body is read, one without Content-Length as soon as its body passes
+    // this; a body that runs kHttpBodyMargin past its Content-Length fails too.
+    void SetMaxBody(std::uint64_t bytes) { m_maxBody = bytes; }
+
     const FetchResult& Result(Id id) const;
     // Fetches started and not yet done.
     std::size_t Running() const;
 
     // Runs whatever is ready for up to `slice`, without pumping the window.
     void Poll(std::chrono::milliseconds slice);
+    // Runs whatever is ready until `id` is done or `slice` has passed, without pumping the
+    // window; returns at once when `id` is done, after running what else is ready.
+    void PollFor(Id id, std::chrono::milliseconds slice);
     // Runs every fetch until `id` is done, pumping the window between slices.
     void Wait(Id id);
     // Stops a fetch at once: its connection is closed, its sink is not called again, and it
@@ -71,13 +79,15 @@ private:
     void BeginAttempt(const std::shared_ptr<Fetch>& fetch);
     void Connected(const std::shared_ptr<Fetch>& fetch);
     void ReadMore(const std::shared_ptr<Fetch>& fetch);
-    void Received(const std::shared_ptr<Fetch>& fetch, std::size_t count);
+    void Received(const std::shared_ptr<Fetch>& fetch, std::string_view data);
+    void Finished(Fetch& fetch);
     void EndAttempt(const std::shared_ptr<Fetch>& fetch, std::error_code error);
     void ArmTimer(const std::shared_ptr<Fetch>& fetch);
 
     asio::io_context m_context{1};
     int m_timeOutMs;
     int m_attempts;
+    std::uint64_t m_maxBody;
     std::vector<std::shared_ptr<Fetch>> m_fetches;
 };
 

@@ -22,6 +22,11 @@ EntryFileSink::EntryFileSink(Kind kind, std::string target)
     Restart();
 }
 
+EntryFileSink::EntryFileSink(Kind kind, std::string target, const std::string& temporaryBase)
+    : m_kind(kind), m_target(std::move(target)), m_temporary(TemporaryBeside(temporaryBase)) {
+    Restart();
+}
+
 EntryFileSink::~EntryFileSink() {
     Discard();
 }
@@ -35,11 +40,16 @@ void EntryFileSink::Open() {
 
 void EntryFileSink::Restart() {
     m_outcome = {};
+    m_decoded = 0;
     m_hash = std::make_unique<Sha256>();
     m_decoder.reset();
     if (m_kind == Kind::Decode) {
-        m_decoder =
-            std::make_unique<GzipStreamDecoder>([this](std::string_view bytes) { Write(bytes); });
+        m_decoder = std::make_unique<GzipStreamDecoder>([this](std::string_view bytes) {
+            m_decoded += bytes.size();
+            if (m_decoded > m_decodeLimit)
+                throw Error(GunzipLimitText(m_decodeLimit));
+            Write(bytes);
+        });
     }
     Open();
 }

@@ -14,6 +14,7 @@
 
 #include "platform/file.h"
 #include "update/digest.h"
+#include "update/gzip_buffer.h"
 #include "update/gzip_stream.h"
 
 namespace orvane::update {
@@ -29,10 +30,18 @@ public:
     // its gunzipped copy). The temporary file is the target's path with a suffix, so it lands
     // in the same folder and a rename puts it in place. The folder must exist.
     EntryFileSink(Kind kind, std::string target);
+    // As above with the temporary file named after `temporaryBase` instead of the target: for
+    // a target whose folder does not exist yet (it is made only when the file is put in
+    // place), a base in a folder of the same volume that does.
+    EntryFileSink(Kind kind, std::string target, const std::string& temporaryBase);
     // Removes the temporary file unless it was taken.
     ~EntryFileSink();
     EntryFileSink(const EntryFileSink&) = delete;
     EntryFileSink& operator=(const EntryFileSink&) = delete;
+
+    // The most the decoded bytes may come to (Decode only): past it the body counts as
+    // damaged with the text GunzipBuffer raises for the same limit.
+    void SetDecodeLimit(std::uint64_t bytes) { m_decodeLimit = bytes; }
 
     // A new attempt: the temporary file is emptied and the decoding starts over.
     void Restart();
@@ -70,8 +79,10 @@ private:
     std::unique_ptr<GzipStreamDecoder> m_decoder;
     std::unique_ptr<Sha256> m_hash;
     Sha256Digest m_servedDigest{};
-    Outcome m_outcome;      // of this attempt so far
-    bool m_exists = false;  // the temporary file is on disk
+    Outcome m_outcome;  // of this attempt so far
+    std::uint64_t m_decodeLimit = kDefaultGunzipLimitBytes;
+    std::uint64_t m_decoded = 0;  // bytes decoded in this attempt
+    bool m_exists = false;        // the temporary file is on disk
 };
 
 }  // namespace orvane::update
