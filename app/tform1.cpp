@@ -3,6 +3,7 @@
 #include "app/tform1.h"
 
 #include "app/fetch_ahead.h"
+#include "app/overall_progress.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,10 +52,12 @@ TForm1::TForm1(IForm1View& view, std::string appDir)
             m_view.SetGaugeProgress(static_cast<std::int64_t>(progress.position));
             SetLabelBytes(Form1Label::Label4, progress.text, platform::Charset::Big5);
             m_view.SetLabelTop(Form1Label::Label4, kLabel4ProgressTop);
+            ShowRunProgress(false, progress.position);
         });
 }
 
 TForm1::~TForm1() {
+    EndRunProgress();
     NMHTTP1.SetEvents(nullptr);
 }
 

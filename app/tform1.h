@@ -88,6 +88,7 @@ class Form1Transfer;
 class Form1FtpEvents;
 
 class FetchAhead;
+struct RunProgress;
 
 class TForm1 : private net::HttpWindowState {
 public:
@@ -208,6 +209,12 @@ private:
     void DoButton1Click();
     // The run's fetch-ahead over HTTP with [HTTP] PARALLEL above 1; nullptr otherwise.
     std::unique_ptr<FetchAhead> MakeFetchAhead();
+    // The overall progress: begun with the run, moved on by each entry and each body block,
+    // shown at most a few times a second unless `now`; ended with the run.
+    void BeginRunProgress();
+    void EntryDoneForProgress(std::size_t filesDone);
+    void ShowRunProgress(bool now, std::uint64_t currentBytes = 0);
+    void EndRunProgress();
     // The force-update rebuild; false (nothing changed) when update3.dat could not be had.
     bool DoBuildFullUpdateList();
     void ShowTransferProgress(std::int64_t received, std::int64_t total, bool trailingBlank);
@@ -228,6 +235,8 @@ private:
     std::int64_t m_gaugeMax = 0;
     // The running update's fetch-ahead, stopped (its temporaries removed) by a close.
     FetchAhead* m_fetchAhead = nullptr;
+    // The running update's overall progress, shown as the gauge's tool tip.
+    std::unique_ptr<RunProgress> m_runProgress;
 };
 
 }  // namespace orvane::app

@@ -100,10 +100,14 @@ void TForm1::DoButton1Click() {
     const std::unique_ptr<FetchAhead> fetchAhead = MakeFetchAhead();
     target.fetched = fetchAhead.get();
     m_fetchAhead = fetchAhead.get();
+    BeginRunProgress();
     struct Forget {
-        FetchAhead*& pointer;
-        ~Forget() { pointer = nullptr; }
-    } forget{m_fetchAhead};
+        TForm1& form;
+        ~Forget() {
+            form.m_fetchAhead = nullptr;
+            form.EndRunProgress();
+        }
+    } forget{*this};
 
     const std::size_t count = Lists->TodoList.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -114,8 +118,7 @@ void TForm1::DoButton1Click() {
         }
         m_view.SetGaugeProgress(0);
         SetStatus(kStatusTransferBegins);
-        m_view.SetProgressToolTip(std::to_string(i + 1) + " of " + std::to_string(count) +
-                                  " files");
+        EntryDoneForProgress(i);
         const std::string entry(Lists->TodoList[i]);
         const std::string localName = FirstPendingName();
 

@@ -19,7 +19,7 @@ game=$work/game-$files-$mib pub=$work/pub-$files-$mib
 [ -d "$game" ] || python3 "$root/bench/make_game.py" "$game" "$files" "$mib"
 if [ ! -f "$pub/update3.dat" ]; then
     rm -rf "$pub"
-    "$bin/orvane-tool" publish "$game" "$pub" >/dev/null
+    python3 "$root/bench/publish_game.py" "$game" "$pub"
 fi
 
 cleanup() {

@@ -10,8 +10,8 @@
 #include "ui/qt/cool_form.h"
 #include "ui/qt/image_button.h"
 #include "ui/qt/main_window_view.h"
-#include "ui/region_data.h"
 #include "ui/qt/skin.h"
+#include "ui/region_data.h"
 #include "ui/skin_layout.h"
 
 namespace orvane::ui {
