@@ -23,8 +23,13 @@ public:
     Sha256& operator=(const Sha256&) = delete;
 
     void Update(std::string_view bytes);
+    void Update(const void* data, std::size_t size) {
+        Update(std::string_view(static_cast<const char*>(data), size));
+    }
     // The digest of everything given to Update; the object is spent afterwards.
     Sha256Digest Final();
+    // The same as 64 lower-case hex digits.
+    std::string HexDigest();
 
 private:
     void* m_handle = nullptr;  // gcry_md_hd_t
@@ -43,6 +48,9 @@ std::string ToHex(const Sha256Digest& digest);
 
 // Exactly `count` bytes written as 2 * count hex digits (either case); nothing otherwise.
 std::optional<std::string> ParseHex(std::string_view text, std::size_t count);
+
+// Whether `text` is a digest as HexDigest writes it: 64 lower-case hex digits.
+bool IsHexDigest(std::string_view text);
 
 // A digest written as 64 hex digits; nothing for any other text.
 std::optional<Sha256Digest> ParseSha256Hex(std::string_view text);

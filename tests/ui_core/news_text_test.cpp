@@ -54,6 +54,17 @@ TEST(NewsText, TextLinesAndLinks) {
     }
 }
 
+TEST(NewsText, ReferencesBeyondAsciiOnlyInUtf8Pages) {
+    const char* page = "a&middot;b &#20013; &#x1F600; &copy; &#xD800; &#99999999;";
+    EXPECT_EQ(
+        Render(NewsTextFromHtml(page, true)),
+        std::vector<std::string>{"a\xc2\xb7"
+                                 "b \xe4\xb8\xad \xf0\x9f\x98\x80 \xc2\xa9 &#xD800; &#99999999;"});
+    EXPECT_EQ(
+        Render(NewsTextFromHtml(page, false)),
+        std::vector<std::string>{"a&middot;b &#20013; &#x1F600; &copy; &#xD800; &#99999999;"});
+}
+
 TEST(NewsText, DeclaredCodePages) {
     EXPECT_EQ(
         DeclaredCodePage("<meta http-equiv=Content-Type content=\"text/html; charset=big5\">"),
@@ -71,6 +82,33 @@ TEST(NewsText, ManyUnclosedScriptsStayLinear) {
         page += "<script>x</script>";
     page += "end";
     EXPECT_EQ(Render(NewsTextFromHtml(page)), std::vector<std::string>{"end"});
+}
+
+}  // namespace
+}  // namespace orvane::ui
+
+namespace orvane::ui {
+namespace {
+
+TEST(NewsText, LinkAddressesThatMayBeOpened) {
+    const struct {
+        const char* href;
+        const char* address;
+    } cases[] = {
+        {"http://news/a?b=1", "http://news/a?b=1"},
+        {"HTTPS://news/", "HTTPS://news/"},
+        {"mailto:gm@example.com", "mailto:gm@example.com"},
+        {"notes/today.htm#top", "C:\\Game\\notes\\today.htm"},
+        {"file:///C:/Windows/system32/calc.exe", ""},
+        {"javascript:alert(1)", ""},
+        {"ms-settings:privacy", ""},
+        {"C:\\evil.exe", ""},
+        {"../../Windows/notepad.exe", ""},
+        {"#top", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NewsLinkAddress(c.href, "C:\\Game\\"), c.address) << c.href;
 }
 
 }  // namespace
