@@ -7,12 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "update/digest.h"
+
 namespace orvane::update {
 
 // Whether the served bytes of a to-do entry are the ones its list line names: true when the
 // line carries no served digest (field 6), false when it carries a malformed one or another
 // digest. `bytes` are the file as downloaded (for "E" and "C" still compressed).
 bool ServedBytesMatch(std::string_view entry, std::string_view bytes);
+// The same for the SHA-256 of the served bytes, taken as they arrived.
+bool ServedDigestMatches(std::string_view entry, const Sha256Digest& digest);
 // The same for a downloaded file (a program path); false also when it cannot be read.
 bool ServedFileMatches(std::string_view entry, const std::string& path);
 

@@ -70,11 +70,13 @@ constexpr Setting kDefaultHome{"HOMEPAGE", "DEFAULT"};
 constexpr Setting kBrowser{"HOMEPAGE", "BROWSER"};
 constexpr Setting kCodePage{"FILES", "CODEPAGE"};
 constexpr Setting kMaxFileMB{"LIMITS", "MAXFILEMB"};
+constexpr Setting kHttpParallel{"HTTP", "PARALLEL"};
+constexpr Setting kHttpMemory{"HTTP", "MEMORY"};
 
 struct Collector {
     RFtpConfigType config;
     // As on Windows, the first occurrence of a key wins; later ones are ignored.
-    bool seen[9] = {};
+    bool seen[11] = {};
 };
 
 void OnValue(Collector& c, std::string_view section, std::string_view name, std::string_view raw) {
@@ -109,6 +111,12 @@ void OnValue(Collector& c, std::string_view section, std::string_view name, std:
             c.config.CodePage = static_cast<int>(page);
     } else if (take(8, kMaxFileMB)) {
         c.config.MaxFileMB = ParseDecimalSetting(Unquote(raw), 1, kMaxMaxFileMB, kDefaultMaxFileMB);
+    } else if (take(9, kHttpParallel)) {
+        c.config.HttpParallel =
+            ParseDecimalSetting(Unquote(raw), 1, kMaxHttpParallel, kDefaultHttpParallel);
+    } else if (take(10, kHttpMemory)) {
+        c.config.HttpMemoryMB =
+            ParseDecimalSetting(Unquote(raw), 1, kMaxMaxFileMB, kDefaultHttpMemoryMB);
     }
     // Unknown sections and keys are no error.
 }
