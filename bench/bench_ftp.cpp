@@ -41,8 +41,8 @@ std::filesystem::path SourceDir() {
 }
 
 bool StartPeer() {
-    g_peer.dir = std::filesystem::temp_directory_path() /
-                 ("orvane-bench-ftp-" + std::to_string(::getpid()));
+    g_peer.dir =
+        std::filesystem::temp_directory_path() / ("orvane-bench-ftp-" + std::to_string(::getpid()));
     const std::string start = "bash '" + (SourceDir() / "tests/support/vsftpd_start.sh").string() +
                               "' '" + g_peer.dir.string() + "' >/dev/null";
     if (std::system(start.c_str()) != 0) {
@@ -94,8 +94,8 @@ double ClientRound(std::chrono::microseconds& longestGap, std::string& error) {
 }
 
 double CurlRound(std::string& error) {
-    const std::string url = "ftp://" + g_peer.host + ":" + std::to_string(g_peer.port) + "/" +
-                            kFileName;
+    const std::string url =
+        "ftp://" + g_peer.host + ":" + std::to_string(g_peer.port) + "/" + kFileName;
     const std::string command = "curl -s -S -o /dev/null --ftp-port - '" + url + "'";
     const auto begin = Clock::now();
     if (std::system(command.c_str()) != 0) {
@@ -153,10 +153,10 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     StopPeer();
     if (g_clientMedian > 0 && g_curlMedian > 0) {
-        std::printf("FTP 1 GiB from vsftpd, median of 7 rounds: client %.0f MiB/s, curl %.0f "
-                    "MiB/s, ratio %.2f (target >= 0.90)\n",
-                    g_clientMedian / (1 << 20), g_curlMedian / (1 << 20),
-                    g_clientMedian / g_curlMedian);
+        std::printf(
+            "FTP 1 GiB from vsftpd, median of 7 rounds: client %.0f MiB/s, curl %.0f "
+            "MiB/s, ratio %.2f (target >= 0.90)\n",
+            g_clientMedian / (1 << 20), g_curlMedian / (1 << 20), g_clientMedian / g_curlMedian);
         std::printf("FTP longest pump gap during the download: %.2f ms (target <= 20 ms)\n",
                     g_longestGap.count() / 1000.0);
     }

@@ -20,7 +20,7 @@ constexpr unsigned kChunk = 16384;
 
 std::string GameLikeBytes(std::size_t size) {
     static const char* const kWords[] = {"sword ", "shield ", "potion ", "dragon ", "\r\n",
-                                         "level=", "0x00ff ", "quest ", "npc_"};
+                                         "level=", "0x00ff ", "quest ",  "npc_"};
     std::mt19937 random(2026);
     std::string out;
     out.reserve(size);
@@ -57,7 +57,8 @@ const Fixture& TheFixture() {
     static const Fixture fixture = [] {
         Fixture f;
         const std::string data = GameLikeBytes(kDecodedSize);
-        f.crc = crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+        f.crc =
+            crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
         z_stream stream{};
         deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
         f.compressed.resize(deflateBound(&stream, data.size()));
@@ -84,8 +85,8 @@ const Fixture& TheFixture() {
 
 void Check(const std::string& decoded, benchmark::State& state) {
     if (decoded.size() != kDecodedSize ||
-        crc32(0L, reinterpret_cast<const Bytef*>(decoded.data()), static_cast<uInt>(decoded.size())) !=
-            TheFixture().crc) {
+        crc32(0L, reinterpret_cast<const Bytef*>(decoded.data()),
+              static_cast<uInt>(decoded.size())) != TheFixture().crc) {
         state.SkipWithError("decoded bytes differ");
     }
 }
@@ -127,7 +128,11 @@ void BM_Gzread(benchmark::State& state) {
 }
 
 // Repeated, and compared by their medians: the machine may be busy with other work.
-BENCHMARK(BM_GunzipBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
+BENCHMARK(BM_GunzipBuffer)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2)
+    ->Repetitions(5);
 BENCHMARK(BM_Gzread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
 
 // Keeps each benchmark's time per iteration for the closing ratio line.

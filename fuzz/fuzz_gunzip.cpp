@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } catch (const orvane::Error& e) {
         const std::string_view text = e.what();
-        if (text != orvane::update::kGunzipDataError && text != orvane::update::kGunzipFormatError) {
+        if (text != orvane::update::kGunzipDataError &&
+            text != orvane::update::kGunzipFormatError) {
             std::abort();
         }
     }

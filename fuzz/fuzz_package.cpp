@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 1; i <= count && i <= kMaxPackageMembers; ++i) {
         const PackageEntry entry = directory.Entry(i);
         const ByteRange range = MemberRange(entry, directory.packageSize);
-        if (range.offset < 0 || range.length < 0 || range.offset + range.length > directory.packageSize) {
+        if (range.offset < 0 || range.length < 0 ||
+            range.offset + range.length > directory.packageSize) {
             std::abort();
         }
         if (const auto name = ExtractableName(entry); name && !StaysBelow(*name)) {

@@ -76,8 +76,8 @@ private:
     asio::error_code Send(std::string_view verb, std::string_view argument);
     asio::error_code Command(std::string_view verb, std::string_view argument, FtpReply& reply,
                              const std::function<void(std::string_view)>& onLine = {});
-    bool Transfer(TransferKind kind, const std::string& remoteName,
-                  const std::string& localPath, std::string& failure);
+    bool Transfer(TransferKind kind, const std::string& remoteName, const std::string& localPath,
+                  std::string& failure);
     asio::error_code OpenDataListener(tcp::acceptor& acceptor, std::string& portArgument);
     asio::error_code AcceptData(tcp::acceptor& acceptor, tcp::socket& data);
     asio::error_code ReceiveListing(tcp::socket& data);

@@ -38,8 +38,8 @@ std::string TrimListingLine(std::string_view line, bool ended = true);
 
 // One whole reply as read from the control connection.
 struct FtpReply {
-    int code = -1;          // of the final line; -1 when it has none
-    std::string line;       // the final line without its line end: the text of a failure
+    int code = -1;     // of the final line; -1 when it has none
+    std::string line;  // the final line without its line end: the text of a failure
 };
 
 // Reads one reply, all its lines, calling `onLine` with each line without its line end.

@@ -80,8 +80,7 @@ void ApplyHostInfo(FtpClient& client, const thostinfo& info) {
     client.SetPassword(info.password);
 }
 
-FtpClient& MakeFtpClient(std::unique_ptr<FtpClient>& current, bool& connected,
-                         FtpEvents* events) {
+FtpClient& MakeFtpClient(std::unique_ptr<FtpClient>& current, bool& connected, FtpEvents* events) {
     if (current) {
         current.reset();
         connected = false;
@@ -134,21 +133,21 @@ std::string ConnectedServerText(int position) {
 
 std::string FtpFailureText(int transType) {
     static constexpr const char* kTexts[] = {
-        "ChangeDir failure",       // 0
-        "MakeDir failure",         // 1
-        "",                        // 2
-        "RemoveDir failure",       // 3
-        "List failure",            // 4
-        "Rename failure",          // 5
-        "UploadRestore failure",   // 6
-        "DownloadRestore failure", // 7
-        "Download failure",        // 8
-        "Upload failure",          // 9
-        "UploadAppend failure",    // 10
-        "ReInit failure",          // 11
-        "Allocate failure",        // 12
-        "NList failure",           // 13
-        "DoCommand failure",       // 14
+        "ChangeDir failure",        // 0
+        "MakeDir failure",          // 1
+        "",                         // 2
+        "RemoveDir failure",        // 3
+        "List failure",             // 4
+        "Rename failure",           // 5
+        "UploadRestore failure",    // 6
+        "DownloadRestore failure",  // 7
+        "Download failure",         // 8
+        "Upload failure",           // 9
+        "UploadAppend failure",     // 10
+        "ReInit failure",           // 11
+        "Allocate failure",         // 12
+        "NList failure",            // 13
+        "DoCommand failure",        // 14
     };
     constexpr int kCount = static_cast<int>(sizeof(kTexts) / sizeof(kTexts[0]));
     if (transType < 0 || transType >= kCount) {
@@ -210,8 +209,8 @@ void FtpHandlers::OnPacketRecvd() {
         return;
     }
     const std::int64_t received = m_client->BytesRecvd();
-    m_view.ShowProgress(received, FtpProgressText(m_view.FirstPendingName(), received,
-                                                  m_client->BytesTotal()));
+    m_view.ShowProgress(
+        received, FtpProgressText(m_view.FirstPendingName(), received, m_client->BytesTotal()));
 }
 
 void FtpHandlers::OnListItem(const std::string& listing) {

@@ -36,8 +36,7 @@ void ApplyHostInfo(FtpClient& client, const thostinfo& info);
 // Makes the one current client anew: frees the old one (no word to the server, no event)
 // and clears `connected`, lets the window process its messages once, then creates the new
 // client with its events going to `events`.
-FtpClient& MakeFtpClient(std::unique_ptr<FtpClient>& current, bool& connected,
-                         FtpEvents* events);
+FtpClient& MakeFtpClient(std::unique_ptr<FtpClient>& current, bool& connected, FtpEvents* events);
 
 // True when a line of `listing` equals `name` apart from the case of A-Z; nothing is
 // trimmed, so a directory part or a trailing blank keeps a line from matching.

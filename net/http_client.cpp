@@ -196,9 +196,8 @@ std::error_code HttpClient::ReadBody(std::string rest) {
     m_body.clear();
     m_bytesReceived = 0;
     try {
-        m_body.reserve(static_cast<std::size_t>(
-            std::min<std::uint64_t>(std::max<std::uint64_t>(m_byteTotal, rest.size()),
-                                    kMaxBodyReserve)));
+        m_body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+            std::max<std::uint64_t>(m_byteTotal, rest.size()), kMaxBodyReserve)));
     } catch (const std::exception&) {
         // Only a hint: without the reservation the body grows as it arrives.
     }

@@ -7,16 +7,16 @@ namespace orvane::net {
 // Failures of an HTTP get that the client detects itself. Like NetError they travel as
 // asio::error_code inside net/ and become texts (ErrorText) when the get raises its error.
 enum class HttpError {
-    EmptyUrl = 1,        // the get was asked for an empty URL
-    HttpsNotSupported,   // an "https" URL: the client speaks plain HTTP only
-    MalformedUrl,        // not "http://host[:port]/path", or an empty host
-    InvalidPort,         // the text after the colon in the host is not a port number
-    LineBreakInUrl,      // CR, LF or NUL in the URL, which would end the request line early
-    HeaderLineTooLong,   // a header line longer than kMaxHeaderLine
-    HeaderTooLong,       // the reply header passed kMaxHeaderBlock without its empty line
-    HeaderCut,           // the server closed the connection inside the reply header
-    BodyTooLarge,        // the reply body no longer fits in memory
-    Busy,                // a get was started from an event of a get that is running
+    EmptyUrl = 1,       // the get was asked for an empty URL
+    HttpsNotSupported,  // an "https" URL: the client speaks plain HTTP only
+    MalformedUrl,       // not "http://host[:port]/path", or an empty host
+    InvalidPort,        // the text after the colon in the host is not a port number
+    LineBreakInUrl,     // CR, LF or NUL in the URL, which would end the request line early
+    HeaderLineTooLong,  // a header line longer than kMaxHeaderLine
+    HeaderTooLong,      // the reply header passed kMaxHeaderBlock without its empty line
+    HeaderCut,          // the server closed the connection inside the reply header
+    BodyTooLarge,       // the reply body no longer fits in memory
+    Busy,               // a get was started from an event of a get that is running
 };
 
 const std::error_category& HttpErrorCategory();

@@ -10,14 +10,14 @@ namespace {
 
 // Request kinds 0 to 12 and their texts, in kind order.
 constexpr std::array<std::string_view, 13> kSuccessTexts = {
-    "Get Succeeded",    "Options Succeeded", "Head Succeeded",   "Post Succeeded",
-    "Put Succeeded",    "Patch Succeeded",   "Copy Succeeded",   "Move Succeeded",
-    "Delete Succeeded", "Link Succeeded",    "UnLink Succeeded", "Trace Succeeded",
+    "Get Succeeded",     "Options Succeeded", "Head Succeeded",   "Post Succeeded",
+    "Put Succeeded",     "Patch Succeeded",   "Copy Succeeded",   "Move Succeeded",
+    "Delete Succeeded",  "Link Succeeded",    "UnLink Succeeded", "Trace Succeeded",
     "Wrapped Succeeded",
 };
 constexpr std::array<std::string_view, 13> kFailureTexts = {
-    "Get Failed",    "Options Failed", "Head Failed",   "Post Failed",  "Put Failed",
-    "Patch Failed",  "Copy Failed",    "Move Failed",   "Delete Failed", "Link Failed",
+    "Get Failed",    "Options Failed", "Head Failed",    "Post Failed",   "Put Failed",
+    "Patch Failed",  "Copy Failed",    "Move Failed",    "Delete Failed", "Link Failed",
     "UnLink Failed", "Trace Failed",   "Wrapped Failed",
 };
 
@@ -60,9 +60,8 @@ std::string MakeHttpBaseUrl(std::string_view host) {
 HttpWindowHandlers::HttpWindowHandlers(HttpWindowState& state, const HttpClient& client)
     : m_state(state), m_client(client) {}
 
-void HttpWindowHandlers::SetProgressDisplay(
-    std::function<std::string()> firstPending,
-    std::function<void(const HttpProgress&)> showProgress) {
+void HttpWindowHandlers::SetProgressDisplay(std::function<std::string()> firstPending,
+                                            std::function<void(const HttpProgress&)> showProgress) {
     m_firstPending = std::move(firstPending);
     m_showProgress = std::move(showProgress);
 }

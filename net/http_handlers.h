@@ -43,11 +43,11 @@ struct HttpProgress {
 
 // The window state that the HTTP event handlers read and write.
 struct HttpWindowState {
-    bool connected = false;      // Connected (shared with the FTP client)
+    bool connected = false;  // Connected (shared with the FTP client)
     int stage = kStageNothingFetched;
-    bool getSucceeded = false;   // a get succeeded since HttpGetToStream last started
-    std::string httpBaseUrl;     // HttpBaseUrl
-    std::string status;          // the hidden status line's text
+    bool getSucceeded = false;  // a get succeeded since HttpGetToStream last started
+    std::string httpBaseUrl;    // HttpBaseUrl
+    std::string status;         // the hidden status line's text
     bool statusLineExists = true;
 };
 

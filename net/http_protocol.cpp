@@ -84,9 +84,9 @@ std::error_code SplitHttpUrl(std::string_view url, HttpUrl& out) {
     }
     const std::size_t hostStart = schemeEnd + kSchemeSeparator.size();
     const std::size_t pathStart = url.find('/', hostStart);
-    std::string_view host = url.substr(hostStart, pathStart == std::string_view::npos
-                                                      ? std::string_view::npos
-                                                      : pathStart - hostStart);
+    std::string_view host =
+        url.substr(hostStart, pathStart == std::string_view::npos ? std::string_view::npos
+                                                                  : pathStart - hostStart);
     std::uint16_t port = kDefaultHttpPort;
     const std::size_t colon = host.find(':');
     if (colon != std::string_view::npos) {
@@ -102,8 +102,8 @@ std::error_code SplitHttpUrl(std::string_view url, HttpUrl& out) {
     }
     out.host.assign(host);
     out.port = port;
-    out.path = pathStart == std::string_view::npos ? std::string("/")
-                                                    : std::string(url.substr(pathStart));
+    out.path =
+        pathStart == std::string_view::npos ? std::string("/") : std::string(url.substr(pathStart));
     return {};
 }
 
@@ -160,8 +160,8 @@ void HttpReplyHeadParser::TakeLine(std::string_view line) {
     if (!m_statusSeen) {
         m_statusSeen = true;
         std::uint64_t code = 0;
-        m_code = ParseDecimal(Field(text, 2), code) && code <= 0x7fffffff ? static_cast<int>(code)
-                                                                          : 0;
+        m_code =
+            ParseDecimal(Field(text, 2), code) && code <= 0x7fffffff ? static_cast<int>(code) : 0;
         return;
     }
     if (platform::EqualsIgnoringAsciiCase(Field(text, 1), kContentLengthWord)) {

@@ -87,8 +87,7 @@ asio::error_code SocketIo::Resolve(const std::string& host, std::uint16_t port,
     };
     const std::string service = std::to_string(port);
     if (ipv4Only) {
-        resolver.async_resolve(tcp::v4(), host, service, tcp::resolver::numeric_service,
-                               handler);
+        resolver.async_resolve(tcp::v4(), host, service, tcp::resolver::numeric_service, handler);
     } else {
         resolver.async_resolve(host, service, tcp::resolver::numeric_service, handler);
     }
@@ -129,8 +128,8 @@ asio::error_code SocketIo::Accept(tcp::acceptor& acceptor, tcp::socket& socket,
     return Accept(acceptor, socket, peer, NextDeadline());
 }
 
-asio::error_code SocketIo::Accept(tcp::acceptor& acceptor, tcp::socket& socket,
-                                  tcp::endpoint& peer, Deadline until) {
+asio::error_code SocketIo::Accept(tcp::acceptor& acceptor, tcp::socket& socket, tcp::endpoint& peer,
+                                  Deadline until) {
     auto completion = std::make_shared<Completion>();
     acceptor.async_accept(socket, peer, [completion](const asio::error_code& e) {
         completion->done = true;

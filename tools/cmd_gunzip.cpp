@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
 #include "tools/command.h"
 #include "tools/tool_io.h"
 #include "update/gzip_buffer.h"
@@ -17,20 +18,29 @@ const Command kGunzip = {
     "IN OUT",
     "decode the gzip file IN into OUT with the patcher's own decoder (plain files are copied)",
     RunGunzip,
+    "OUT is written to a temporary file beside it and replaces OUT only when complete: on\n"
+    "any failure OUT is left as it was. Damaged input gives the patcher's own texts,\n"
+    "\"error zip format\" (the first header) or \"data error\" (anything later).\n",
 };
 
 int RunGunzip(const std::vector<std::string>& args) {
     if (args.size() != 2) {
         return Usage(kGunzip);
     }
+    const std::string& in = args[0];
+    const std::string& out = args[1];
     std::string input;
-    if (!ReadWholeFile(args[0], input)) {
-        return Fail(kGunzip.name, "cannot read \"" + args[0] + "\"");
+    if (!ReadWholeFile(in, input)) {
+        return Fail(kGunzip.name, CannotRead(in));
     }
-    // An orvane::Error ("data error", "error zip format") is reported by the tool's frame.
-    const std::string output = update::GunzipBuffer(input);
-    if (!WriteWholeFile(args[1], output)) {
-        return Fail(kGunzip.name, "cannot write \"" + args[1] + "\"");
+    std::string output;
+    try {
+        output = update::GunzipBuffer(input);
+    } catch (const Error& e) {
+        return Fail(kGunzip.name, "cannot decode \"" + in + "\": " + e.what());
+    }
+    if (!WriteWholeFile(out, output)) {
+        return Fail(kGunzip.name, CannotWrite(out));
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/paths.h"
 #include "tools/command.h"
 #include "tools/tool_io.h"
 #include "update/package.h"
@@ -19,23 +20,24 @@ const Command kList = {
     "PACKAGE",
     "print each member of PACKAGE: name, start and end offset, and why one is skipped",
     RunList,
+    "Control bytes in member names are printed as \\xNN.\n",
 };
 
 int RunList(const std::vector<std::string>& args) {
     if (args.size() != 1) {
         return Usage(kList);
     }
+    // The package is a program path, as the readers take it.
+    const std::string native = platform::NativePath(args[0]);
+    if (!CanOpen(native)) {
+        return Fail(kList.name, "cannot read \"" + args[0] + "\": " + ReadReason(native));
+    }
     const update::PackageDirectory directory = update::ReadPackageDirectory(args[0]);
     const std::int32_t count = directory.Count();
     for (int i = 1; i <= count && i <= update::kMaxPackageMembers; ++i) {
         const update::PackageEntry entry = directory.Entry(i);
         const std::optional<std::string> name = update::ExtractableName(entry);
-        std::string line;
-        if (entry.nameLength > update::kMemberNameSize) {
-            line = entry.nameField.substr(0, entry.nameField.find_last_not_of('\0') + 1);
-        } else {
-            line = entry.nameField.substr(0, entry.nameLength);
-        }
+        std::string line = Printable(StoredName(entry));
         // Appended piece by piece: GCC 12 warns falsely on " " + std::to_string(...).
         line += ' ';
         line += std::to_string(entry.startOffset);

@@ -11,8 +11,8 @@
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "tools/command.h"
+#include "tools/tool_io.h"
 #include "update/agreement_file.h"
-#include "update/file_routines.h"
 #include "update/ftp_config.h"
 
 namespace orvane::tools {
@@ -30,26 +30,6 @@ std::optional<std::uint8_t> ParseKeyArgument(const std::string& text) {
     return a;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    platform::File file;
-    if (!file.Open(platform::NativePath(path), platform::OpenMode::Read,
-                   platform::ShareMode::Read)) {
-        return false;
-    }
-    bytes.clear();
-    char buffer[64 * 1024];
-    for (;;) {
-        const std::int64_t n = file.Read(buffer, sizeof buffer);
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            return true;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
 int RunScramble(const Command& self, const std::vector<std::string>& args) {
     std::optional<std::uint8_t> key;
     std::string configPath;
@@ -57,46 +37,61 @@ int RunScramble(const Command& self, const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if ((arg == "--key" || arg == "--config") && i + 1 == args.size()) {
-            return Usage(self);
+            return UsageError(self, arg + " needs a value");
         }
         if (arg == "--key") {
+            if (key) {
+                return UsageError(self, "--key is given twice");
+            }
             key = ParseKeyArgument(args[++i]);
             if (!key) {
-                return Fail(self.name, "not a key (0-255, or 0x00-0xFF): " + args[i]);
+                return Fail(self.name, "not a key: \"" + args[i] + "\" (give 0-255, or 0x00-0xFF)");
             }
         } else if (arg == "--config") {
+            if (!configPath.empty()) {
+                return UsageError(self, "--config is given twice");
+            }
             configPath = args[++i];
+            if (configPath.empty()) {
+                return UsageError(self, "--config needs a file name");
+            }
         } else if (arg.size() > 1 && arg.front() == '-') {
-            return Usage(self);
+            return UsageError(self, "unknown option \"" + arg + "\"");
         } else {
             files.push_back(arg);
         }
     }
+    // Two sources of one key: which one was meant cannot be told.
+    if (key && !configPath.empty()) {
+        return UsageError(self, "--key and --config cannot be used together");
+    }
     if (files.size() != 2) {
         return Usage(self);
     }
-    if (!key && !configPath.empty()) {
-        if (!platform::FileExists(platform::NativePath(configPath))) {
-            return Fail(self.name, "cannot read " + configPath);
+    if (!configPath.empty()) {
+        const std::string native = platform::NativePath(configPath);
+        std::string text;
+        if (!ReadWholeFile(native, text)) {
+            return Fail(self.name, "cannot read \"" + configPath + "\": " + ReadReason(native));
         }
         key = update::ReadFtpConfig(configPath).AgreementKey;
     }
     const std::uint8_t useKey = key.value_or(update::kDefaultAgreementKey);
 
+    const std::string in = platform::NativePath(files[0]);
+    const std::string out = platform::NativePath(files[1]);
     std::string bytes;
-    if (!ReadWholeFile(files[0], bytes)) {
-        return Fail(self.name, "cannot read " + files[0]);
+    if (!ReadWholeFile(in, bytes)) {
+        return Fail(self.name, "cannot read \"" + files[0] + "\": " + ReadReason(in));
     }
     update::ScrambleBytes(bytes, useKey);
-    if (!update::WriteNewFile(files[1], bytes)) {
-        platform::RemoveFile(platform::NativePath(files[1]));
-        return Fail(self.name, "cannot write " + files[1]);
+    if (!WriteWholeFile(out, bytes)) {
+        return Fail(self.name, "cannot write \"" + files[1] + "\": " + WriteReason(out));
     }
     if (bytes.size() > update::kMaxAgreementBytes) {
-        std::fprintf(stderr,
-                     "orvane-tool %s: warning: the agreement dialog shows only the first %zu "
-                     "bytes of %zu\n",
-                     self.name, update::kMaxAgreementBytes, bytes.size());
+        Warn(self.name, "the agreement dialog shows only the first " +
+                            std::to_string(update::kMaxAgreementBytes) + " bytes of " +
+                            std::to_string(bytes.size()));
     }
     return 0;
 }
@@ -104,12 +99,20 @@ int RunScramble(const Command& self, const std::vector<std::string>& args) {
 int Scramble(const std::vector<std::string>& args);
 int Unscramble(const std::vector<std::string>& args);
 
+constexpr const char* kKeyHelp =
+    "  --key N                 the key: decimal 0-255, or 0x00-0xFF\n"
+    "  --config FtpConfig.ini  the [AGREEMENT] KEY of that settings file, as the patcher\n"
+    "                          reads it (the default where the file sets no valid key)\n"
+    "Without either, the default key 0x5A. --key and --config together are refused.\n"
+    "OUT is written to a temporary file beside it and replaces OUT only when complete.\n";
+
 const Command kScramble{
     "scramble", "[--key N | --config FtpConfig.ini] IN OUT",
-    "scrambles the agreement text IN into OUT (data\\agree.dat) with the agreement key", Scramble};
+    "scramble the agreement text IN into OUT (data\\agree.dat) with the agreement key", Scramble,
+    kKeyHelp};
 const Command kUnscramble{"unscramble", "[--key N | --config FtpConfig.ini] IN OUT",
-                          "unscrambles the agreement file IN (data\\agree.dat) into the text OUT",
-                          Unscramble};
+                          "unscramble the agreement file IN (data\\agree.dat) into the text OUT",
+                          Unscramble, kKeyHelp};
 
 int Scramble(const std::vector<std::string>& args) {
     return RunScramble(kScramble, args);

@@ -7,13 +7,14 @@
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "tools/command.h"
+#include "tools/tool_io.h"
 #include "update/update_list.h"
 
 namespace orvane::tools {
 namespace {
 
 void PrintLine(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    WriteStdout(Printable(line));
     std::fputc('\n', stdout);
 }
 
@@ -25,6 +26,9 @@ const Command kTodo = {
     "compare a server update list with a local version list: the to-do entries, a line "
     "'--', then the names to update",
     RunTodo,
+    "A missing UPDATE2 is compared as the patcher creates it, its header \"AVWSEN\" alone\n"
+    "(everything is new), and a note on stderr says so. Control bytes in the lines are\n"
+    "printed as \\xNN.\n",
 };
 
 int RunTodo(const std::vector<std::string>& args) {
@@ -33,15 +37,33 @@ int RunTodo(const std::vector<std::string>& args) {
     }
     const std::string& serverPath = args[0];
     const std::string& localPath = args[1];
-    // The program retries a local list that is briefly locked; for a name that is not a
-    // file at all there is nothing to wait for.
-    if (!platform::FileExists(platform::NativePath(localPath))) {
-        return Fail(kTodo.name, "cannot read the local list \"" + localPath + "\"");
+    const std::string serverNative = platform::NativePath(serverPath);
+    const std::string localNative = platform::NativePath(localPath);
+    if (!CanOpen(serverNative)) {
+        return Fail(kTodo.name, "cannot read \"" + serverPath + "\": " + ReadReason(serverNative));
     }
     update::UpdateLists lists;
-    update::BuildUpdateList(lists, update::ServerListFile(serverPath), localPath);
-    if (!lists.ListBuilt) {
-        return Fail(kTodo.name, "cannot read the local list \"" + localPath + "\"");
+    if (!platform::FileExists(localNative) && !platform::DirectoryExists(localNative)) {
+        // The update check creates a missing update2.dat with its header alone; compare as
+        // against that file, without creating it here.
+        Note(kTodo.name, "\"" + localPath + "\" does not exist: compared as a new local list (\"" +
+                             std::string(update::kLocalListHeader) +
+                             "\" alone), as the patcher does");
+        lists.ServerList = update::ReadServerList(update::ServerListFile(serverPath));
+        lists.LocalList = {std::string(update::kLocalListHeader)};
+        update::CompareLists(lists, update::EmptyServerLines::Skip);
+    } else {
+        // The program retries a local list that is briefly locked; for one that is not a
+        // file at all there is nothing to wait for.
+        if (!CanOpen(localNative)) {
+            return Fail(kTodo.name,
+                        "cannot read \"" + localPath + "\": " + ReadReason(localNative));
+        }
+        update::BuildUpdateList(lists, update::ServerListFile(serverPath), localPath);
+        if (!lists.ListBuilt) {
+            return Fail(kTodo.name,
+                        "cannot read \"" + localPath + "\": " + ReadReason(localNative));
+        }
     }
     for (const std::string& entry : lists.TodoList) {
         PrintLine(entry);
@@ -50,7 +72,7 @@ int RunTodo(const std::vector<std::string>& args) {
     for (const std::string& name : lists.PendingNames) {
         PrintLine(name);
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (!FlushStdout()) {
         return Fail(kTodo.name, "cannot write to standard output");
     }
     return 0;

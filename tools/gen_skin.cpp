@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "ui/region_data.h"
 
@@ -174,26 +175,57 @@ QImage Background(const QString& title, bool withProgressGroove) {
     p.drawLine(0, 554, kWidth, 554);
     p.end();
 
-    // Gold rim: every outline pixel whose neighbour lies outside.
-    QImage rim = img;
+    // Gold rim along what the window shows: the outline as far as it lies inside the window
+    // (it reaches 4 rows below the window's 600, so a rim drawn to the outline itself would
+    // fall outside and the bottom would look cut off), without its slivers. A sliver is a
+    // one-pixel-high piece of a row on top of a wider row below it (the outline has such
+    // steps along its top edge); the rim drawn around one would break the rim line beneath
+    // it into notches. Slivers are painted in the rim's colour, and the rim line runs on
+    // unbroken beneath them.
+    const int stride = kWidth + 2;
+    std::vector<unsigned char> shown(static_cast<std::size_t>(stride * (kHeight + 2)), 0);
+    auto at = [&](std::vector<unsigned char>& v, int x, int y) -> unsigned char& {
+        return v[static_cast<std::size_t>((y + 1) * stride + x + 1)];
+    };
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            if (!g_outline.contains(QPoint(x, y))) {
-                img.setPixel(x, y, qRgb(0, 0, 0));
+            at(shown, x, y) = g_outline.contains(QPoint(x, y)) ? 1 : 0;
+        }
+    }
+    std::vector<unsigned char> solid = shown;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int a = 0; a < kWidth;) {
+            if (!at(shown, a, y)) {
+                ++a;
                 continue;
             }
-            const bool edge =
-                !g_outline.contains(QPoint(x - 1, y)) || !g_outline.contains(QPoint(x + 1, y)) ||
-                !g_outline.contains(QPoint(x, y - 1)) || !g_outline.contains(QPoint(x, y + 1));
-            if (edge) {
+            int b = a;
+            bool sliver = true;
+            while (b < kWidth && at(shown, b, y)) {
+                sliver = sliver && !at(shown, b, y - 1) && at(shown, b, y + 1);
+                ++b;
+            }
+            if (sliver && (at(shown, a - 1, y + 1) || at(shown, b, y + 1))) {
+                for (int x = a; x < b; ++x) {
+                    at(solid, x, y) = 0;
+                }
+            }
+            a = b;
+        }
+    }
+    // Ring `d` of the solid part: a pixel of it with one outside it `d` steps away.
+    auto ring = [&](int x, int y, int d) {
+        return !at(solid, std::max(x - d, -1), y) || !at(solid, std::min(x + d, kWidth), y) ||
+               !at(solid, x, std::max(y - d, -1)) || !at(solid, x, std::min(y + d, kHeight));
+    };
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (!at(shown, x, y)) {
+                img.setPixel(x, y, qRgb(0, 0, 0));
+            } else if (!at(solid, x, y) || ring(x, y, 1)) {
                 img.setPixel(x, y, kGold.rgb());
-            } else {
-                const bool second = !g_outline.contains(QPoint(x - 2, y)) ||
-                                    !g_outline.contains(QPoint(x + 2, y)) ||
-                                    !g_outline.contains(QPoint(x, y - 2)) ||
-                                    !g_outline.contains(QPoint(x, y + 2));
-                if (second)
-                    img.setPixel(x, y, kGoldDark.rgb());
+            } else if (ring(x, y, 2)) {
+                img.setPixel(x, y, kGoldDark.rgb());
             }
         }
     }

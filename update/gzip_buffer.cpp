@@ -309,7 +309,8 @@ std::string GunzipBuffer(std::string_view input) {
         if (needed > output.capacity()) {
             // Grow by at least half: growing by one chunk at a time would copy the whole
             // output again for every chunk, quadratic in the size of the file.
-            output.reserve(std::max(needed + kGrowthSlack, output.capacity() + output.capacity() / 2));
+            output.reserve(
+                std::max(needed + kGrowthSlack, output.capacity() + output.capacity() / 2));
         }
         output.append(reinterpret_cast<const char*>(chunk.data()), static_cast<std::size_t>(n));
     }

@@ -56,8 +56,8 @@ bool CopyMember(platform::File& package, const ByteRange& range, platform::File&
         std::min<std::int64_t>(range.length, static_cast<std::int64_t>(kCopyChunk))));
     std::int64_t left = range.length;
     while (left > 0) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
         const std::int64_t got = package.Read(buffer.data(), want);
         if (got <= 0) {
             return true;  // the package ends early: the member keeps the bytes that were there
@@ -72,7 +72,8 @@ bool CopyMember(platform::File& package, const ByteRange& range, platform::File&
 
 platform::File OpenPackage(const std::string& path) {
     platform::File file;
-    if (!file.Open(platform::NativePath(path), platform::OpenMode::Read, platform::ShareMode::Read)) {
+    if (!file.Open(platform::NativePath(path), platform::OpenMode::Read,
+                   platform::ShareMode::Read)) {
         throw Error("Can't open package: " + path);
     }
     return file;
@@ -94,7 +95,8 @@ PackageDirectory ReadDirectoryOf(platform::File& file, const std::string& path) 
     }
     std::size_t done = 0;
     while (done < kPackageDirectorySize) {
-        const std::int64_t n = file.Read(directory.bytes.data() + done, kPackageDirectorySize - done);
+        const std::int64_t n =
+            file.Read(directory.bytes.data() + done, kPackageDirectorySize - done);
         if (n <= 0) {
             throw Error("Can't read package directory: " + path);
         }
@@ -177,8 +179,8 @@ ByteRange MemberRange(const PackageEntry& entry, std::int64_t packageSize) {
 }
 
 std::string TooManyMembersText(std::int32_t count) {
-    return "Range check error: the package lists " + std::to_string(count) +
-           " members, at most " + std::to_string(kMaxPackageMembers) + " fit";
+    return "Range check error: the package lists " + std::to_string(count) + " members, at most " +
+           std::to_string(kMaxPackageMembers) + " fit";
 }
 
 bool UnpackFile(const std::string& appDir, const std::string& path) {

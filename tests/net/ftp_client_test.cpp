@@ -163,6 +163,7 @@ TEST_F(FtpClientTest, LogsInAndSendsThePasswordOnlyAfter331) {
         const char* error;  // nullptr: the connect succeeds
     };
     const Response ready = Reply("220 ready\r\n");
+    // clang-format off
     const Row rows[] = {
         {"331 then 230", ready, {Reply("331 Password?\r\n")}, {Reply("230 In.\r\n")}, "-",
          "USER anonymous\r\nPASS -\r\n", {"HostResolved", "Connect"}, nullptr},
@@ -198,8 +199,10 @@ TEST_F(FtpClientTest, LogsInAndSendsThePasswordOnlyAfter331) {
              r.hangUp = true;
              return r;
          }()},
-         {}, "-", "USER anonymous\r\n", {"HostResolved", "Disconnect"}, "The server closed the connection"},
+         {}, "-", "USER anonymous\r\n", {"HostResolved", "Disconnect"},
+         "The server closed the connection"},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FakeFtpServer fake;
@@ -266,8 +269,7 @@ TEST_F(FtpClientTest, NameListTrimsLineEndsAndSetsTheByteTotalFromTheReply) {
     LogIn();
     client.NameList();
     EXPECT_EQ(events.listing, (std::vector<std::string>{"update3.dat", "\r\n", "A\n", "ab",
-                                                         "bulletin.htm", "UPDATE3.DAT",
-                                                         "last"}));
+                                                        "bulletin.htm", "UPDATE3.DAT", "last"}));
     EXPECT_EQ(events.events,
               (Events{"TransactionStart 77", "ListItem", "ListItem", "ListItem", "ListItem",
                       "ListItem", "ListItem", "ListItem", "TransactionStop 77"}));
@@ -417,9 +419,9 @@ TEST_F(FtpClientTest, ACutTransferIsAFailureAndKeepsWhatArrived) {
         const std::string error = FailureOf([&] { ftp.Download("x", dir.Path() + "x"); });
         if (row.end == Transfer::End::Close) {
             EXPECT_EQ(error, "426 Failure writing network stream.");
-            EXPECT_EQ(recorder.events, (Events{"TransactionStart 10", "PacketRecvd",
-                                               "TransactionStop 10", "TransactionStop 4",
-                                               "Failure 8"}));
+            EXPECT_EQ(recorder.events,
+                      (Events{"TransactionStart 10", "PacketRecvd", "TransactionStop 10",
+                              "TransactionStop 4", "Failure 8"}));
             EXPECT_EQ(dir.Read("x"), "0123");
         } else {
             // A reset may overtake the bytes before it, and some systems report it as a
@@ -452,6 +454,7 @@ TEST_F(FtpClientTest, EveryKindOfWaitEndsWithTheTimeOut) {
     Response dripped = Reply("230 Logged in after a very long time.\r\n");
     dripped.dripMs = 30;
     const Response in = Reply("230 In.\r\n");
+    // clang-format off
     const Row rows[] = {
         {"greeting", true, in, {}, {"HostResolved", "Disconnect"}},
         {"reply to USER", false, Reply(""), {}, {"HostResolved", "Disconnect"}},
@@ -465,6 +468,7 @@ TEST_F(FtpClientTest, EveryKindOfWaitEndsWithTheTimeOut) {
          {"HostResolved", "Connect", "TransactionStart 10", "PacketRecvd", "TransactionStop 10",
           "Disconnect", "Failure 8"}},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FakeFtpServer fake;
@@ -523,7 +527,8 @@ TEST_F(FtpClientTest, RepliesWithoutBoundsFailInsteadOfGrowing) {
     } rows[] = {
         {"a 1 MiB line", "230 " + std::string(1 << 20, 'x') + "\r\n",
          "The server sent a line longer than 65536 bytes"},
-        {"a multi-line reply that never ends", [] {
+        {"a multi-line reply that never ends",
+         [] {
              std::string lines;
              for (int i = 0; i < 5000; ++i) {
                  lines += "230-more\r\n";

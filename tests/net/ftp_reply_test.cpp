@@ -15,7 +15,7 @@ TEST(FtpReplyLine, ByteTotalIsTheLastNumberBeforeTheFirstByte) {
         {"150 12 and 34Bytes", 34},
         {"150 a.gz 77 bytes, then 99 bytes", 77},
         {"150 Opening data connection.", 0},
-        {"150 (bytes)", 150},                  // the code is the last number before it
+        {"150 (bytes)", 150},  // the code is the last number before it
         {"bytes 150", 0},
         {"150 for bytecode.dat (9 bytes)", 150},  // the first "byte" counts, even in a name
         {"150 x (9223372036854775807 bytes)", 9223372036854775807LL},
@@ -48,10 +48,14 @@ TEST(FtpReplyLine, CodesContinuationsAndListingLineEnds) {
         const char* line;
         const char* passed;
     } rows[] = {
-        {"update3.dat\r\n", "update3.dat"}, {"update3.dat\n", "update3.dat"},
-        {"\r\n", "\r\n"},                   {"a\n", "a\n"},
-        {"\n", "\n"},                       {"ab\n", "ab"},
-        {"a\rb\n", "a\rb"},                 {"a\r\rn", "a\r"},
+        {"update3.dat\r\n", "update3.dat"},
+        {"update3.dat\n", "update3.dat"},
+        {"\r\n", "\r\n"},
+        {"a\n", "a\n"},
+        {"\n", "\n"},
+        {"ab\n", "ab"},
+        {"a\rb\n", "a\rb"},
+        {"a\r\rn", "a\r"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);

@@ -22,8 +22,8 @@ TEST(FtpListing, MatchesWholeLinesIgnoringOnlyAsciiCase) {
         const char* name;
         bool found;
     } rows[] = {
-        {"update3.dat", true},  {"bulletin.htm", true}, {"data/UPDATE3.DAT", true},
-        {"update3.da", false},  {"\xE4.dat", false},    {"", false},
+        {"update3.dat", true}, {"bulletin.htm", true}, {"data/UPDATE3.DAT", true},
+        {"update3.da", false}, {"\xE4.dat", false},    {"", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -139,12 +139,9 @@ TEST(FtpConnectNext, TriesTheFollowingServersUntilOneLogsIn) {
     good.On("PASS", FakeFtpServer::Replying("230 In.\r\n"));
     good.Start();
     const std::vector<std::string> order = {
-        "tried-before 127.0.0.1 21 100 x",
-        "nowhere no-such-host.invalid 21 5000 anonymous",
-        LineFor(refusing, "refusing"),
-        LineFor(good, "good"),
-        LineFor(good, "never-reached"),
-        "end",
+        "tried-before 127.0.0.1 21 100 x", "nowhere no-such-host.invalid 21 5000 anonymous",
+        LineFor(refusing, "refusing"),     LineFor(good, "good"),
+        LineFor(good, "never-reached"),    "end",
     };
     Window window;
     int position = 0;
@@ -152,11 +149,10 @@ TEST(FtpConnectNext, TriesTheFollowingServersUntilOneLogsIn) {
     EXPECT_EQ(position, 3);
     EXPECT_EQ(window.made, 3);
     EXPECT_TRUE(window.state.connected);
-    EXPECT_EQ(window.log,
-              (std::vector<std::string>{"label shown", "Connected Server1", "box Invalid Host",
-                                        "label shown", "Connected Server2", "Host resolved",
-                                        "Disconnected", "label shown", "Connected Server3",
-                                        "Host resolved", "Connected"}));
+    EXPECT_EQ(window.log, (std::vector<std::string>{
+                              "label shown", "Connected Server1", "box Invalid Host", "label shown",
+                              "Connected Server2", "Host resolved", "Disconnected", "label shown",
+                              "Connected Server3", "Host resolved", "Connected"}));
     window.client.reset();
     EXPECT_EQ(good.Recorded(), "USER anonymous\r\nPASS -\r\n");
 

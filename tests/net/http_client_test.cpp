@@ -103,25 +103,30 @@ TEST_F(HttpClientTest, ReplyCodesDecideTheEvent) {
     };
     const std::string page = "<html>not here</html>";
     const Case cases[] = {
-        {"200 with an empty body", FakeHttpServer::Reply("HTTP/1.0 200 OK", {"Content-Length: 0"}, ""),
-         "Success0", 0, ""},
+        {"200 with an empty body",
+         FakeHttpServer::Reply("HTTP/1.0 200 OK", {"Content-Length: 0"}, ""), "Success0", 0, ""},
         {"200 without Content-Length", FakeHttpServer::Reply("HTTP/1.0 200 OK", {}, "abc"),
          "Success0", 0, "abc"},
-        {"body cut short", FakeHttpServer::Reply("HTTP/1.0 200 OK", {"Content-Length: 100"}, "0123456789"),
+        {"body cut short",
+         FakeHttpServer::Reply("HTTP/1.0 200 OK", {"Content-Length: 100"}, "0123456789"),
          "Success0", 100, "0123456789"},
-        {"body longer than announced", FakeHttpServer::Reply("HTTP/1.0 200 OK", {"Content-Length: 2"}, "0123"),
-         "Success0", 2, "0123"},
+        {"body longer than announced",
+         FakeHttpServer::Reply("HTTP/1.0 200 OK", {"Content-Length: 2"}, "0123"), "Success0", 2,
+         "0123"},
         {"298", FakeHttpServer::Reply("HTTP/1.0 298 X", {}, "b"), "Success0", 0, "b"},
         {"no code at all", FakeHttpServer::Reply("garbage", {}, "b"), "Success0", 0, "b"},
         {"299", FakeHttpServer::Reply("HTTP/1.0 299 X", {}, "b"), "", 0, "b"},
         {"302", FakeHttpServer::Reply("HTTP/1.0 302 Found", {"Location: /x"}, ""), "", 0, ""},
         {"399", FakeHttpServer::Reply("HTTP/1.0 399 X", {}, "b"), "", 0, "b"},
         {"400", FakeHttpServer::Reply("HTTP/1.0 400 Bad", {}, "b"), "Failure0", 0, "b"},
-        {"404 with a page", FakeHttpServer::Reply("HTTP/1.1 404 Not Found", {"content-length: 21"}, page),
-         "Failure0", 21, page},
+        {"404 with a page",
+         FakeHttpServer::Reply("HTTP/1.1 404 Not Found", {"content-length: 21"}, page), "Failure0",
+         21, page},
         {"a reply sent one byte at a time",
          {FakeHttpServer::SendSlowly("HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nxyz", 1)},
-         "Success0", 3, "xyz"},
+         "Success0",
+         3,
+         "xyz"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,16 +198,20 @@ TEST_F(HttpClientTest, BrokenRepliesFailAfterClosing) {
         FakeHttpServer::Script script;
         std::error_code error;
     };
-    const std::string longLine = "HTTP/1.0 200 OK\r\nX-Long: " + std::string(1 << 20, 'a') + "\r\n\r\n";
+    const std::string longLine =
+        "HTTP/1.0 200 OK\r\nX-Long: " + std::string(1 << 20, 'a') + "\r\n\r\n";
     const Case cases[] = {
         {"closed without a reply", {}, HttpError::HeaderCut},
-        {"closed inside the header", {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Le")},
+        {"closed inside the header",
+         {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Le")},
          HttpError::HeaderCut},
         {"a header line of 1 MiB", {FakeHttpServer::Send(longLine)}, HttpError::HeaderLineTooLong},
         {"a header block without end",
-         {FakeHttpServer::Send("HTTP/1.0 200 OK\r\n"), FakeHttpServer::SendForever("X-Filler: abc\r\n")},
+         {FakeHttpServer::Send("HTTP/1.0 200 OK\r\n"),
+          FakeHttpServer::SendForever("X-Filler: abc\r\n")},
          HttpError::HeaderTooLong},
-        {"binary garbage without line ends", {FakeHttpServer::SendForever(std::string("\x01\xff\0\r", 4))},
+        {"binary garbage without line ends",
+         {FakeHttpServer::SendForever(std::string("\x01\xff\0\r", 4))},
          HttpError::HeaderLineTooLong},
         {"reset in the body",
          {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n01234"),
@@ -243,7 +252,8 @@ TEST_F(HttpClientTest, EveryWaitEndsByTheTimeOut) {
         {"no reply", {FakeHttpServer::Stall()}, 0},
         // Each byte comes well within the time-out, the line as a whole does not.
         {"a header line one byte at a time",
-         {FakeHttpServer::SendSlowly("HTTP/1.0 200 OK\r\nX-Slow: 0123456789abcdef\r\n", 40)}, 0},
+         {FakeHttpServer::SendSlowly("HTTP/1.0 200 OK\r\nX-Slow: 0123456789abcdef\r\n", 40)},
+         0},
         {"a gap in the body",
          {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nabc"),
           FakeHttpServer::Stall()},
@@ -263,16 +273,15 @@ TEST_F(HttpClientTest, EveryWaitEndsByTheTimeOut) {
 TEST_F(HttpClientTest, ConnectThatNeverCompletesTimesOut) {
     const test::StalledListener full;
     client.SetTimeOut(300);
-    const std::error_code error = client.TryGet(
-        "http://127.0.0.1:" + std::to_string(full.Port()) + "/update3.dat");
+    const std::error_code error =
+        client.TryGet("http://127.0.0.1:" + std::to_string(full.Port()) + "/update3.dat");
     EXPECT_EQ(error, make_error_code(NetError::TimedOut));
     EXPECT_EQ(log.events, (Events{"HostResolved", "ConnectionFailed"}));
 }
 
 TEST_F(HttpClientTest, NoTimeOutMeansNoLimit) {
     client.SetTimeOut(0);
-    server.Push({FakeHttpServer::Pause(400),
-                 FakeHttpServer::Send("HTTP/1.0 200 OK\r\n\r\nlate")});
+    server.Push({FakeHttpServer::Pause(400), FakeHttpServer::Send("HTTP/1.0 200 OK\r\n\r\nlate")});
     ASSERT_FALSE(client.TryGet(Url()));
     EXPECT_EQ(client.Body(), "late");
 }
@@ -282,7 +291,8 @@ TEST_F(HttpClientTest, WaitsPumpAndRefuseANestedGet) {
     const platform::PumpFunction previous = platform::SetPump([&pumps] { ++pumps; });
     class Nesting : public EventLog {
     public:
-        Nesting(HttpClient& client, std::string url) : EventLog(client), m_me(client), m_url(std::move(url)) {}
+        Nesting(HttpClient& client, std::string url)
+            : EventLog(client), m_me(client), m_url(std::move(url)) {}
         void OnPacketRecvd() override { nested = m_me.TryGet(m_url); }
         std::error_code nested;
 

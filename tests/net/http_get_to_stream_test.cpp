@@ -105,9 +105,8 @@ TEST_F(HttpGetToStreamTest, SuccessMovesTheBodyAndAdvancesTheStage) {
     EXPECT_EQ(state.stage, kStageListFetchedOverHttp);
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0].substr(0, 41), "GET /update3.dat HTTP/1.0\r\nHost: 127.0.0.");
-    EXPECT_EQ(handlers.statuses,
-              (std::vector<std::string>{"Host resolved", "Connected", "Get Succeeded",
-                                        "Disconnected"}));
+    EXPECT_EQ(handlers.statuses, (std::vector<std::string>{"Host resolved", "Connected",
+                                                           "Get Succeeded", "Disconnected"}));
 }
 
 TEST_F(HttpGetToStreamTest, EmptyBodyEmptiesTheBuffer) {
@@ -197,8 +196,8 @@ TEST_F(HttpGetToStreamTest, ProgressIsShownOnlyWhileUpdating) {
 }
 
 TEST(HttpTextsTest, RequestKindsHaveTheirTexts) {
-    const char* kinds[] = {"Get",  "Options", "Head",  "Post",   "Put",   "Patch",  "Copy",
-                           "Move", "Delete",  "Link",  "UnLink", "Trace", "Wrapped"};
+    const char* kinds[] = {"Get",  "Options", "Head", "Post",   "Put",   "Patch",  "Copy",
+                           "Move", "Delete",  "Link", "UnLink", "Trace", "Wrapped"};
     for (int cmd = 0; cmd < 13; ++cmd) {
         SCOPED_TRACE(cmd);
         EXPECT_EQ(HttpSuccessText(cmd), std::string(kinds[cmd]) + " Succeeded");

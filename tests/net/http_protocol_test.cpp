@@ -125,13 +125,13 @@ TEST(HttpReplyHeadParserTest, CodeAndLengthFollowTheOldRules) {
     };
     const Case cases[] = {
         {"HTTP/1.0 404 Not Found\r\n\r\n", 404, 0},
-        {"HTTP/1.0\r\n\r\n", 0, 0},                        // no second field
-        {"HTTP/1.0 OK 200\r\n\r\n", 0, 0},                 // not a number
+        {"HTTP/1.0\r\n\r\n", 0, 0},         // no second field
+        {"HTTP/1.0 OK 200\r\n\r\n", 0, 0},  // not a number
         {"HTTP/1.0 20x\r\n\r\n", 0, 0},
         {"HTTP/1.0 -1\r\n\r\n", 0, 0},
-        {"HTTP/1.0 99999999999\r\n\r\n", 0, 0},           // out of range
-        {"HTTP/1.0   302   Found\r\n\r\n", 302, 0},        // runs of blanks
-        {"\n\n", 0, 0},                                      // bare LF line ends
+        {"HTTP/1.0 99999999999\r\n\r\n", 0, 0},      // out of range
+        {"HTTP/1.0   302   Found\r\n\r\n", 302, 0},  // runs of blanks
+        {"\n\n", 0, 0},                              // bare LF line ends
         {"HTTP/1.0 200\nCONTENT-LENGTH: 5\n\n", 200, 5},
         {"HTTP/1.0 200\r\nContent-Length:5\r\n\r\n", 200, 0},  // word is "Content-Length:5"
         {"HTTP/1.0 200\r\nContent-Length: five\r\n\r\n", 200, 0},

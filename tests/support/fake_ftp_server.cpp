@@ -1,8 +1,8 @@
 #include "tests/support/fake_ftp_server.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 
 namespace orvane::test {
@@ -28,8 +28,8 @@ bool ParsePort(const std::string& line, tcp::endpoint& target) {
     const asio::ip::address_v4::bytes_type bytes{
         static_cast<unsigned char>(v[0]), static_cast<unsigned char>(v[1]),
         static_cast<unsigned char>(v[2]), static_cast<unsigned char>(v[3])};
-    target = tcp::endpoint(asio::ip::address_v4(bytes),
-                           static_cast<std::uint16_t>((v[4] << 8) | v[5]));
+    target =
+        tcp::endpoint(asio::ip::address_v4(bytes), static_cast<std::uint16_t>((v[4] << 8) | v[5]));
     return true;
 }
 

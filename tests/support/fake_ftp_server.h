@@ -23,8 +23,8 @@ class FakeFtpServer {
 public:
     // How a data connection goes.
     struct Transfer {
-        std::string data;                            // sent on the data connection
-        std::size_t sendOnly = std::string::npos;    // send only this much of `data`
+        std::string data;                                         // sent on the data connection
+        std::size_t sendOnly = std::string::npos;                 // send only this much of `data`
         enum class End { Close, Reset, Stall } end = End::Close;  // after sending
         // When set, a connection from this address (say 127.0.0.2) reaches the client's
         // listener first, sends "STRAY DATA" and closes; then the real one follows.
@@ -33,11 +33,11 @@ public:
 
     // What the server does on a command.
     struct Response {
-        std::string reply;                  // sent at once; empty sends nothing (a stall)
-        std::optional<Transfer> transfer;   // a data connection after `reply`
-        std::string finalReply;             // sent once the data connection has ended
-        int dripMs = 0;                     // send `reply` one byte at a time, this far apart
-        bool hangUp = false;                // close the control connection after `reply`
+        std::string reply;                 // sent at once; empty sends nothing (a stall)
+        std::optional<Transfer> transfer;  // a data connection after `reply`
+        std::string finalReply;            // sent once the data connection has ended
+        int dripMs = 0;                    // send `reply` one byte at a time, this far apart
+        bool hangUp = false;               // close the control connection after `reply`
     };
 
     // A response that only sends `reply`.

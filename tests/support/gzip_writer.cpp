@@ -53,7 +53,8 @@ std::string GzipHeader(const GzipMemberOptions& options) {
     header += '\0';                    // XFL
     header += '\x0B';                  // OS: NTFS
     if (options.flags & kGzipExtra) {
-        PutLittle(header, options.xlen.value_or(static_cast<std::uint16_t>(options.extra.size())), 2);
+        PutLittle(header, options.xlen.value_or(static_cast<std::uint16_t>(options.extra.size())),
+                  2);
         header += options.extra;
     }
     if (options.flags & kGzipName) {
@@ -75,8 +76,8 @@ std::string GzipHeader(const GzipMemberOptions& options) {
 std::string GzipMember(std::string_view data, const GzipMemberOptions& options) {
     std::string member = GzipHeader(options);
     member += RawDeflate(data, options.level);
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(data.data()),
-                            static_cast<uInt>(data.size()));
+    const uLong crc =
+        crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
     PutLittle(member, options.crc.value_or(static_cast<std::uint32_t>(crc)), 4);
     PutLittle(member, options.isize.value_or(static_cast<std::uint32_t>(data.size())), 4);
     return member;

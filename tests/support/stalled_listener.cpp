@@ -11,8 +11,7 @@ StalledListener::StalledListener() : m_acceptor(m_context) {
     m_fillers.reserve(2);
     for (int i = 0; i < 2; ++i) {
         m_fillers.emplace_back(m_context);
-        m_fillers.back().async_connect(m_acceptor.local_endpoint(),
-                                       [](const asio::error_code&) {});
+        m_fillers.back().async_connect(m_acceptor.local_endpoint(), [](const asio::error_code&) {});
     }
 }
 

@@ -14,9 +14,8 @@ namespace fs = std::filesystem;
 TempDir::TempDir() {
     static std::atomic<unsigned> counter{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    const fs::path path = fs::temp_directory_path() /
-                          ("orvane-test-" + std::to_string(stamp) + "-" +
-                           std::to_string(counter++));
+    const fs::path path = fs::temp_directory_path() / ("orvane-test-" + std::to_string(stamp) +
+                                                       "-" + std::to_string(counter++));
     fs::create_directories(path);
     m_path = (path / "").string();
 }

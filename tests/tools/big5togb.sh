@@ -32,13 +32,35 @@ printf '\xB8\xFC\xD0\xC2\n%.0s' $(seq 40000) > big-expected.bin
 "$TOOL" big5togb < big.bin > big-out.bin
 cmp -s big-out.bin big-expected.bin || fail "large input differs"
 
-# An argument is a usage error, with nothing on stdout.
+# Pairs across the 64 KiB pieces the input is read in: after one ASCII byte, 中 (A4 A4, whose
+# trail byte is also a lead byte) from an odd offset on, so a pair spans every piece border;
+# from a file and from stdin alike.
+{ printf 'x'; printf '\xA4\xA4%.0s' $(seq 50000); } > odd.bin
+{ printf 'x'; printf '\xD6\xD0%.0s' $(seq 50000); } > odd-expected.bin
+"$TOOL" big5togb odd.bin > odd-out.bin
+cmp -s odd-out.bin odd-expected.bin || fail "pairs across pieces (file) differ"
+"$TOOL" big5togb < odd.bin > odd-out.bin
+cmp -s odd-out.bin odd-expected.bin || fail "pairs across pieces (stdin) differ"
+
+# File arguments: each file in turn, "-" for stdin; a character is not joined across files.
+printf '\xB3\x73' > one.bin
+printf '\xBD\x75\xA4' > two.bin
+printf '\xA4' > three.bin
+printf '\xC1\xAC\xCF\xDF\xA4\xC1\xAC\xA4' > files-expected.bin
+printf '\xB3\x73' | "$TOOL" big5togb one.bin two.bin - three.bin > files-out.bin ||
+    fail "files: exit status $?"
+cmp -s files-out.bin files-expected.bin ||
+    fail "files: got $(od -An -tx1 files-out.bin | tr -s ' \n' ' ')"
+
+# A file that cannot be read is named with the reason and skipped; the status is 1.
 set +e
-"$TOOL" big5togb extra < /dev/null > usage-out.txt 2> usage-err.txt
+"$TOOL" big5togb one.bin missing.bin one.bin > miss-out.bin 2> miss-err.txt
 status=$?
 set -e
-[ "$status" -eq 2 ] || fail "argument: exit status $status, expected 2"
-[ ! -s usage-out.txt ] || fail "argument: wrote to stdout"
-grep -q 'usage: orvane-tool big5togb' usage-err.txt || fail "argument: no usage line"
+[ "$status" -eq 1 ] || fail "missing file: exit status $status, expected 1"
+printf '\xC1\xAC\xC1\xAC' > miss-expected.bin
+cmp -s miss-out.bin miss-expected.bin || fail "missing file: the other files not converted"
+[ "$(cat miss-err.txt)" = 'orvane-tool big5togb: cannot read "missing.bin": No such file or directory' ] ||
+    fail "missing file: stderr '$(cat miss-err.txt)'"
 
 echo "big5togb: ok"

@@ -2,17 +2,16 @@
 # orvane-tool gunzip: the memory decoder on files; output and messages byte for byte.
 source "$(dirname "$0")/lib.bash"
 
-# expect_error STATUS MESSAGE ARGS...: the tool fails with STATUS, that exact stderr, no OUT.
+# expect_error STATUS MESSAGE ARGS...: the tool fails with STATUS and that exact stderr, and
+# an OUT that was there is left as it was.
 expect_error() {
-    local want_status=$1 want_message=$2 status=0
+    local want_status=$1 want_message=$2
     shift 2
-    rm -f out.bin
-    "$TOOL" gunzip "$@" > stdout 2> stderr || status=$?
-    [ "$status" -eq "$want_status" ] || fail "$*: status $status, expected $want_status"
-    printf '%s\n' "$want_message" > expected.err
-    cmp -s stderr expected.err || fail "$*: stderr is '$(cat stderr)', expected '$want_message'"
-    [ ! -e out.bin ] || fail "$*: output written after a failure"
+    printf 'old' > out.bin
+    expect "$want_status" "$want_message" gunzip "$@"
+    [ "$(cat out.bin)" = old ] || fail "$*: the old output was changed by a failure"
     [ ! -s stdout ] || fail "$*: unexpected stdout"
+    no_leftovers
 }
 
 # Game-like data: text, zero runs and bytes that do not compress.
@@ -45,23 +44,36 @@ cmp out.bin plain.txt || fail "plain text is not copied"
 "$TOOL" gunzip trailing.gz out.bin
 cmp out.bin trailing.expected || fail "trailing plain bytes are not appended"
 
-# Damage: the two texts the player sees.
+# Damage: the two texts the player sees, after the file's name.
 size=$(stat -c %s one.gz)
 head -c $((size - 8)) one.gz > bad-crc.gz
 printf '\xde\xad\xbe\xef' >> bad-crc.gz
 tail -c 4 one.gz >> bad-crc.gz
-expect_error 1 "orvane-tool gunzip: data error" bad-crc.gz out.bin
 head -c $((size / 2)) one.gz > cut.gz
-expect_error 1 "orvane-tool gunzip: data error" cut.gz out.bin
 printf '\x1f' > lone.gz
-expect_error 1 "orvane-tool gunzip: data error" lone.gz out.bin
 printf '\x1f\x8b\x08' > header.gz
-expect_error 1 "orvane-tool gunzip: error zip format" header.gz out.bin
 printf '\x1f\x8b\x09\x00\x00\x00\x00\x00\x00\x03' > method9.gz
-expect_error 1 "orvane-tool gunzip: error zip format" method9.gz out.bin
+for row in bad-crc.gz:'data error' cut.gz:'data error' lone.gz:'data error' \
+    header.gz:'error zip format' method9.gz:'error zip format'; do
+    file=${row%%:*}
+    expect_error 1 "orvane-tool gunzip: cannot decode \"$file\": ${row#*:}" "$file" out.bin
+done
 
-# Files and arguments.
-expect_error 1 'orvane-tool gunzip: cannot read "missing.gz"' missing.gz out.bin
-expect_error 1 'orvane-tool gunzip: cannot write "nodir/out.bin"' one.gz nodir/out.bin
-expect_error 2 "usage: orvane-tool gunzip IN OUT" one.gz
+# Files and arguments: the file and the system's reason.
+mkdir -p folder
+expect_error 1 'orvane-tool gunzip: cannot read "missing.gz": No such file or directory' \
+    missing.gz out.bin
+expect_error 1 'orvane-tool gunzip: cannot read "folder": Is a directory' folder out.bin
+expect 1 'orvane-tool gunzip: cannot write "nodir/out.bin": No such file or directory' \
+    gunzip one.gz nodir/out.bin
+expect 1 'orvane-tool gunzip: cannot write "folder": Is a directory' gunzip one.gz folder
+# A file on the way where a folder should be.
+expect_error 1 'orvane-tool gunzip: cannot read "plain.txt/a/b.gz": Not a directory' \
+    plain.txt/a/b.gz out.bin
+expect 1 'orvane-tool gunzip: cannot write "plain.txt/out.bin": Not a directory' \
+    gunzip one.gz plain.txt/out.bin
+expect 1 'orvane-tool gunzip: cannot write "plain.txt/a/out.bin": Not a directory' \
+    gunzip one.gz plain.txt/a/out.bin
+no_leftovers
+expect_error 2 "$(usage_error gunzip 'IN OUT')" one.gz
 echo "gunzip.sh: ok"

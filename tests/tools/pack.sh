@@ -34,6 +34,12 @@ printf 'data\\a.dat 0 10\nb.txt 10 13\nsub\\dir\\empty 13 13\n' > expected
 cmp out expected || fail "listing differs: $(cat out)"
 [ ! -s err ] || fail "list: unexpected stderr $(cat err)"
 
+# The package is a program path, backslashes and all, as the patcher's readers take it.
+mkdir -p sub
+cp game.pak sub/Game.pak
+"$TOOL" list 'SUB\game.pak' > out2 2> err || fail "list of a program path: $(cat err)"
+cmp out out2 || fail "list of a program path differs"
+
 # One member, one line.
 printf 'x' > one
 "$TOOL" pack one.pak 'x=one'
@@ -43,12 +49,7 @@ cmp out expected || fail "one-member listing differs"
 
 # expect_error STATUS MESSAGE COMMAND ARGS...
 expect_error() {
-    local want_status=$1 want_message=$2 status=0
-    shift 2
-    "$TOOL" "$@" > stdout 2> stderr || status=$?
-    [ "$status" -eq "$want_status" ] || fail "$*: status $status, expected $want_status"
-    printf '%s\n' "$want_message" > expected.err
-    cmp -s stderr expected.err || fail "$*: stderr is '$(cat stderr)', expected '$want_message'"
+    expect "$@"
 }
 
 # Names the patcher would refuse to write are refused when packing.
@@ -59,10 +60,30 @@ expect_error 1 "orvane-tool pack: member name 'C:\\x' is not a safe name below t
 long=$(printf 'n%.0s' $(seq 1 81))
 expect_error 1 "orvane-tool pack: member name '$long' is longer than 80 bytes" pack bad.pak "$long=a.dat"
 expect_error 1 'orvane-tool pack: "a.dat" is not NAME=FILE' pack bad.pak a.dat
-expect_error 1 'orvane-tool pack: cannot read "missing"' pack bad.pak 'm=missing'
+expect_error 1 'orvane-tool pack: cannot read "missing": No such file or directory' \
+    pack bad.pak 'm=missing'
+mkdir -p folder
+expect_error 1 'orvane-tool pack: cannot read "folder": Is a directory' pack bad.pak 'm=folder'
+# Names the readers would write to one file: the second would replace the first.
+expect_error 1 'orvane-tool pack: member name "data\A.DAT" is given twice (as "data\a.dat" too): names match without regard to case' \
+    pack bad.pak 'data\a.dat=a.dat' 'b=b.txt' 'data\A.DAT=b.txt'
+expect_error 1 'orvane-tool pack: member name "x" is given twice: names match without regard to case' \
+    pack bad.pak 'x=a.dat' 'x=a.dat'
+expect_error 1 'orvane-tool pack: member name "d/x" is given twice (as "D\X" too): names match without regard to case' \
+    pack bad.pak 'D\X=a.dat' 'd/x=a.dat'
 [ ! -e bad.pak ] || fail "a refused package was left behind"
-expect_error 2 'usage: orvane-tool pack OUT NAME=FILE...' pack bad.pak
-expect_error 1 'orvane-tool list: Can'"'"'t open package: missing.pak' list missing.pak
+expect_error 1 'orvane-tool pack: cannot write "folder": Is a directory' pack folder 'x=a.dat'
+expect_error 1 'orvane-tool pack: cannot write "nodir/x.pak": No such file or directory' \
+    pack nodir/x.pak 'x=a.dat'
+# A failed pack leaves an old package as it was.
+cp one.pak old.pak
+expect_error 1 'orvane-tool pack: cannot read "missing": No such file or directory' \
+    pack one.pak 'a=a.dat' 'm=missing'
+cmp one.pak old.pak || fail "a failed pack changed the old package"
+no_leftovers
+expect_error 2 "$(usage_error pack 'OUT NAME=FILE...')" pack bad.pak
+expect_error 1 'orvane-tool list: cannot read "missing.pak": No such file or directory' \
+    list missing.pak
 head -c 8988 /dev/zero > short.pak
 expect_error 1 'orvane-tool list: Broken package (shorter than its 8989-byte directory): short.pak' \
     list short.pak

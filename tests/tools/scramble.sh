@@ -39,8 +39,12 @@ cmp all.bin all.back || fail "all byte values do not round-trip"
 printf '[Other]\nKEY=9\n[agreement]\r\nKey = 0x07\r\n' > FtpConfig.ini
 "$TOOL" scramble --config FtpConfig.ini plain.txt k7.dat
 [ "$(hex k7.dat)" = "666564" ] || fail "--config gave $(hex k7.dat)"
-"$TOOL" scramble --key 1 --config FtpConfig.ini plain.txt both.dat
-[ "$(hex both.dat)" = "606362" ] || fail "--key does not win over --config"
+# Two sources of one key are refused, whatever their order; nothing is written.
+expect_status 2 "$TOOL" scramble --key 1 --config FtpConfig.ini plain.txt both.dat
+grep -qx 'orvane-tool scramble: --key and --config cannot be used together' err.txt ||
+    fail "--key with --config: $(cat err.txt)"
+expect_status 2 "$TOOL" unscramble --config FtpConfig.ini --key 1 plain.txt both.dat
+[ ! -e both.dat ] || fail "--key with --config wrote a file"
 printf '[HOMEPAGE]\nHOME=http://x/\n' > NoKey.ini
 "$TOOL" scramble --config NoKey.ini plain.txt dflt.dat
 [ "$(hex dflt.dat)" = "3b3839" ] || fail "a settings file without the key must give the default"
@@ -51,10 +55,29 @@ expect_status 2 "$TOOL" scramble plain.txt
 expect_status 2 "$TOOL" scramble a b c
 expect_status 2 "$TOOL" scramble --key
 expect_status 2 "$TOOL" unscramble --bogus plain.txt out.dat
-expect_status 1 "$TOOL" scramble --key 256 plain.txt bad.dat
-expect_status 1 "$TOOL" scramble --key x plain.txt bad.dat
+for key in 256 -1 0x100 0x 0x1FF 1e3 x ''; do
+    expect_status 1 "$TOOL" scramble --key "$key" plain.txt bad.dat
+    [ "$(cat err.txt)" = "orvane-tool scramble: not a key: \"$key\" (give 0-255, or 0x00-0xFF)" ] ||
+        fail "--key '$key': $(cat err.txt)"
+done
 [ ! -e bad.dat ] || fail "a rejected key wrote a file"
+"$TOOL" scramble --key 255 plain.txt k255.dat && "$TOOL" scramble --key 0xff plain.txt kff.dat
+cmp k255.dat kff.dat || fail "255 and 0xff differ"
+expect_status 2 "$TOOL" scramble --key 1 --key 2 plain.txt out.dat
+
+# A file that cannot be read or written: its name and the system's reason; an old OUT stays.
 expect_status 1 "$TOOL" scramble missing.txt out.dat
+[ "$(cat err.txt)" = 'orvane-tool scramble: cannot read "missing.txt": No such file or directory' ] ||
+    fail "missing input: $(cat err.txt)"
 expect_status 1 "$TOOL" scramble --config missing.ini plain.txt out.dat
+[ "$(cat err.txt)" = 'orvane-tool scramble: cannot read "missing.ini": No such file or directory' ] ||
+    fail "missing settings: $(cat err.txt)"
 expect_status 1 "$TOOL" scramble plain.txt no/such/dir/out.dat
+[ "$(cat err.txt)" = 'orvane-tool scramble: cannot write "no/such/dir/out.dat": No such file or directory' ] ||
+    fail "missing folder: $(cat err.txt)"
+mkdir -p folder
+expect_status 1 "$TOOL" scramble plain.txt folder
+[ "$(cat err.txt)" = 'orvane-tool scramble: cannot write "folder": Is a directory' ] ||
+    fail "folder as output: $(cat err.txt)"
+[ -z "$(find . -name '*.tmp')" ] || fail "temporary files left: $(find . -name '*.tmp')"
 echo "scramble: ok"

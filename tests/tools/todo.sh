@@ -23,19 +23,30 @@ printf 'hdr\r\n' > empty3.dat
 printf -- '--\n' > expected
 cmp out expected || fail "empty output differs"
 
-# Files that cannot be read: a message naming the file, a non-zero status, nothing on stdout.
-status=0
-"$TOOL" todo missing3.dat update2.dat > out 2> err || status=$?
-[ "$status" -ne 0 ] || fail "missing server list accepted"
-grep -q 'missing3.dat' err || fail "message does not name the server list: $(cat err)"
-[ ! -s out ] || fail "output for a missing server list"
-status=0
-"$TOOL" todo update3.dat missing2.dat > out 2> err || status=$?
-[ "$status" -ne 0 ] || fail "missing local list accepted"
-grep -q 'missing2.dat' err || fail "message does not name the local list: $(cat err)"
-[ ! -s out ] || fail "output for a missing local list"
-status=0
-"$TOOL" todo update3.dat > out 2> err || status=$?
-[ "$status" -ne 0 ] || fail "missing argument accepted"
-grep -q 'usage' err || fail "no usage line: $(cat err)"
+# A missing local list is taken as the patcher creates it, its header alone: everything is
+# new, a note says so, and no file is created.
+printf 'E a.gz a.dat 1 1\nO b b 1 1\n--\na.dat\nb\n' > expected
+"$TOOL" todo small3.dat missing2.dat > out 2> err || fail "missing local list: status $?"
+cmp out expected || fail "missing local list: output differs: $(cat out)"
+printf '%s\n' 'orvane-tool todo: note: "missing2.dat" does not exist: compared as a new local list ("AVWSEN" alone), as the patcher does' > expected.err
+cmp err expected.err || fail "missing local list: stderr '$(cat err)'"
+[ ! -e missing2.dat ] || fail "the missing local list was created"
+
+# Files that cannot be read: the file and the system's reason, nothing on stdout.
+mkdir -p folder
+expect 1 'orvane-tool todo: cannot read "missing3.dat": No such file or directory' \
+    todo missing3.dat update2.dat
+[ ! -s stdout ] || fail "output for a missing server list"
+expect 1 'orvane-tool todo: cannot read "folder": Is a directory' todo update3.dat folder
+[ ! -s stdout ] || fail "output for a local list that is a folder"
+expect 1 'orvane-tool todo: cannot read "folder": Is a directory' todo folder update2.dat
+expect 2 "$(usage_error todo 'UPDATE3 UPDATE2')" todo update3.dat
+
+# Control bytes in names from the server are printed escaped: no line is split, no escape
+# sequence reaches the terminal.
+printf 'hdr\r\nO a\x1b[2Jb.dat a\x1b[2Jb.dat 1 1\r\nO t\tab t\tab 1 1\r\nO del\x7f del\x7f 1 1\r\n' > ctrl3.dat
+printf '%s\n' 'O a\x1B[2Jb.dat a\x1B[2Jb.dat 1 1' 'O t\x09ab t\x09ab 1 1' 'O del\x7F del\x7F 1 1' \
+    -- 'a\x1B[2Jb.dat' 't\x09ab' 'del\x7F' > expected
+"$TOOL" todo ctrl3.dat header-only.dat > out
+cmp out expected || fail "control bytes: $(od -c out | head)"
 echo "todo.sh: ok"

@@ -50,7 +50,11 @@ cmp game/b.txt b.txt || fail "b.txt differs"
 # Hostile names are skipped; only the safe member is written, nothing lands outside.
 mkdir -p deep/er/game
 raw_package evil.pak 4 'EVILok' 0 4 '..\..\escaped' 0 4 '/abs' 0 4 'C:\drive' 4 6 'safe.txt'
-"$TOOL" unpack evil.pak deep/er/game || fail "hostile package: status $?"
+"$TOOL" unpack evil.pak deep/er/game 2> err || fail "hostile package: status $?"
+printf '%s\n' 'orvane-tool unpack: warning: skipped member 1 "..\..\escaped": unsafe name' \
+    'orvane-tool unpack: warning: skipped member 2 "/abs": unsafe name' \
+    'orvane-tool unpack: warning: skipped member 3 "C:\drive": unsafe name' > expected
+cmp err expected || fail "hostile package: stderr '$(cat err)'"
 [ "$(find deep -type f | tr '\n' ' ')" = 'deep/er/game/safe.txt ' ] ||
     fail "hostile package wrote: $(find deep -type f)"
 printf 'ok' > expected
@@ -77,22 +81,37 @@ printf 'orvane-tool unpack: Range check error: the package lists 101 members, at
 cmp err expected || fail "count 101: stderr '$(cat err)'"
 cmp many/first <(printf 'x') || fail "count 101: first member not written"
 
-# A member that cannot be written: the others are, and the status says so.
+# A member that cannot be written is named with the reason; the others are written, and
+# the status says so.
 mkdir -p blocked/b.txt
 status=0
 "$TOOL" unpack game.pak blocked 2> err || status=$?
 [ "$status" -eq 1 ] || fail "blocked member: status $status"
-printf 'orvane-tool unpack: some member files could not be written\n' > expected
-cmp err expected || fail "blocked member: stderr '$(cat err)'"
+# The folder's own separator follows: / here, \ on Windows.
+grep -qxE 'orvane-tool unpack: cannot write member "b\.txt" to "blocked[/\]b\.txt": Is a directory' err &&
+    [ "$(wc -l < err)" -eq 1 ] || fail "blocked member: stderr '$(cat err)'"
 cmp blocked/data/a.dat a.dat || fail "blocked member: the other member was not written"
 
+# Control bytes in member names are printed escaped, in the listing and the warnings; a
+# name too long for its field is skipped with its length.
+raw_package ctrl.pak 2 'abcd' 0 2 $'e\x1b[2Jvil\\..\\..\\x' 2 4 'ok.txt'
+mkdir ctrl
+expect 0 'orvane-tool unpack: warning: skipped member 1 "e\x1B[2Jvil\..\..\x": unsafe name' \
+    unpack ctrl.pak ctrl
+"$TOOL" list ctrl.pak > out
+printf '%s\n' 'e\x1B[2Jvil\..\..\x 0 2 (skipped: unsafe name)' 'ok.txt 2 4' > expected
+cmp out expected || fail "listing with control bytes: $(cat out)"
+
 # Packages and directories that are not there.
-status=0
-"$TOOL" unpack missing.pak game 2> err || status=$?
-[ "$status" -eq 1 ] && [ "$(cat err)" = "orvane-tool unpack: Can't open package: missing.pak" ] ||
-    fail "missing package: $status '$(cat err)'"
-status=0
-"$TOOL" unpack game.pak nowhere 2> err || status=$?
-[ "$status" -eq 1 ] && [ "$(cat err)" = 'orvane-tool unpack: "nowhere" is not a directory' ] ||
-    fail "missing directory: $status '$(cat err)'"
+expect 1 'orvane-tool unpack: cannot read "missing.pak": No such file or directory' \
+    unpack missing.pak game
+
+# A missing target folder is created, with the folders above it.
+"$TOOL" unpack game.pak new/game/dir 2> err || fail "missing folder: status $? $(cat err)"
+cmp new/game/dir/b.txt b.txt || fail "missing folder: b.txt not written below it"
+printf 'x' > plainfile
+for target in plainfile plainfile/game plainfile/game/deeper; do
+    expect 1 "orvane-tool unpack: cannot create the folder \"$target\": Not a directory" \
+        unpack game.pak "$target"
+done
 echo "unpack.sh: ok"

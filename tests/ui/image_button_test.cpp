@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "tests/support/temp_dir.h"
 #include "tests/support/recording_prompt.h"
+#include "tests/support/temp_dir.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/image_button.h"
 #include "ui/skin.h"

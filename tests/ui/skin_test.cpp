@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include "platform/error.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/recording_prompt.h"
+#include "tests/support/temp_dir.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/agreement_dialog_view.h"
 #include "ui/cool_form.h"

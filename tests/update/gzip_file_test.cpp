@@ -49,7 +49,8 @@ using Texts = std::vector<std::string>;
 
 TEST_F(GunzipFileTest, DecodesIntoTheDestinationAndDeletesTheSource) {
     const std::string data = test::GameLikeBytes(100000, 2);
-    dir.Write("dl/a.dat.gz", test::GzipMember(data.substr(0, 60000)) + test::GzipMember(data.substr(60000)));
+    dir.Write("dl/a.dat.gz",
+              test::GzipMember(data.substr(0, 60000)) + test::GzipMember(data.substr(60000)));
     dir.Write("data/a.dat", std::string(300000, 'o'));  // longer old file: fully replaced
     EXPECT_EQ(GunzipFile(Program("dl\\a.dat.gz"), Program("data\\a.dat")), GunzipFileResult::Done);
     EXPECT_TRUE(dir.Read("data/a.dat") == data);
@@ -73,7 +74,8 @@ TEST_F(GunzipFileTest, SourceAndDestinationMayBeTheSameFile) {
 
 TEST_F(GunzipFileTest, MissingSourceIsResultOne) {
     dir.Write("b.dat", "old");
-    EXPECT_EQ(GunzipFile(Program("missing.gz"), Program("b.dat")), GunzipFileResult::CantOpenSource);
+    EXPECT_EQ(GunzipFile(Program("missing.gz"), Program("b.dat")),
+              GunzipFileResult::CantOpenSource);
     EXPECT_EQ(prompt.Texts("error"), Texts{"Can't open: " + Program("missing.gz")});
     EXPECT_EQ(dir.Read("b.dat"), "old");
     EXPECT_EQ(Listing(), (Files{"b.dat"}));

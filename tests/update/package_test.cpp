@@ -39,7 +39,8 @@ PackageEntry Entry(std::int32_t start, std::int32_t end, std::string name) {
 }
 
 // A package of `data` followed by a directory of `entries` with the given count.
-std::string RawPackage(std::string data, std::int32_t count, const std::vector<PackageEntry>& entries) {
+std::string RawPackage(std::string data, std::int32_t count,
+                       const std::vector<PackageEntry>& entries) {
     return data + EncodePackageDirectory(count, entries);
 }
 
@@ -112,8 +113,8 @@ TEST_F(PackageTest, WritesMembersAndCreatesTheirFolders) {
     for (Form form : kForms) {
         SCOPED_TRACE(FormName(form));
         ClearGame();
-        const std::string package = RawPackage(
-            "0123456789abc", 2, {Entry(0, 10, "data\\a.dat"), Entry(10, 13, "b.txt")});
+        const std::string package =
+            RawPackage("0123456789abc", 2, {Entry(0, 10, "data\\a.dat"), Entry(10, 13, "b.txt")});
         EXPECT_TRUE(Unpack(form, package));
         EXPECT_EQ(Game(), (Tree{{"data/a.dat", "0123456789"}, {"b.txt", "abc"}}));
     }
@@ -221,6 +222,7 @@ TEST_F(PackageTest, MissingPackageFileIsAnError) {
 // another name, are skipped by both forms, and a skipped member is not a failure; the member
 // after each one is still written.
 TEST_F(PackageTest, HostileNamesWriteNothingOutside) {
+    // clang-format off
     const std::vector<std::string> names = {
         "..\\evil",        "../evil",        "data\\..\\..\\evil", "a/../../../evil",
         "..",              "\\evil",         "/evil",              "\\\\server\\share\\evil",
@@ -230,6 +232,7 @@ TEST_F(PackageTest, HostileNamesWriteNothingOutside) {
         "data.\\x",        "data \\x",        "x.",                 "x ",
         " \\evil",
     };
+    // clang-format on
     for (Form form : kForms) {
         for (const std::string& name : names) {
             SCOPED_TRACE(FormName(form) + ", name " + name);
@@ -334,9 +337,9 @@ TEST_F(PackageTest, TruncationSweep) {
             ASSERT_EQ(Outside(), std::vector<std::string>{});
         }
     }
-    EXPECT_EQ(Game(), (Tree{{"data/a.dat", std::string(150, 'a')},
-                            {"b.txt", "bbb"},
-                            {"sub/dir/c", "ccccc"}}));
+    EXPECT_EQ(
+        Game(),
+        (Tree{{"data/a.dat", std::string(150, 'a')}, {"b.txt", "bbb"}, {"sub/dir/c", "ccccc"}}));
 }
 
 // Directories of random records (counts, offsets, name bytes with separators and dots):

@@ -102,7 +102,8 @@ TEST_F(FtpVsftpd, DownloadsAreByteExactAndTheAnnouncedSizeIsTheFileSize) {
         client.Download(name, dir.Path() + name);
         EXPECT_EQ(ReadAll(dir.Path() + name), bytes);
         EXPECT_EQ(client.BytesTotal(), static_cast<std::int64_t>(size));
-        EXPECT_EQ(events.events, std::vector<std::string>{"TransactionStart " + std::to_string(size)});
+        EXPECT_EQ(events.events,
+                  std::vector<std::string>{"TransactionStart " + std::to_string(size)});
     }
 }
 

@@ -130,7 +130,7 @@ TEST(WindowOutline, DraggingTheBackgroundMovesTheRealWindow) {
     // What the server shows: the window's body now starts 80 right and 40 down.
     const QImage shot = GrabScreen(QRect(0, 0, 1024, 768));
     EXPECT_EQ(shot.pixel(180 + 100, 100 + 100) | 0xFF000000u, kFill);
-    EXPECT_EQ(shot.pixel(180 + 10, 100 + 5) | 0xFF000000u, kRoot);  // outside the tab, moved
+    EXPECT_EQ(shot.pixel(180 + 10, 100 + 5) | 0xFF000000u, kRoot);   // outside the tab, moved
     EXPECT_EQ(shot.pixel(100 + 50, 60 + 100) | 0xFF000000u, kRoot);  // where the body was
 }
 
