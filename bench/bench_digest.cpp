@@ -19,7 +19,7 @@ constexpr std::size_t kDecodedSize = 256u << 20;
 
 std::string GameLikeBytes(std::size_t size) {
     static const char* const kWords[] = {"sword ", "shield ", "potion ", "dragon ", "\r\n",
-                                         "level=", "0x00ff ", "quest ", "npc_"};
+                                         "level=", "0x00ff ", "quest ",  "npc_"};
     std::mt19937 random(2026);
     std::string out;
     out.reserve(size);
@@ -27,13 +27,15 @@ std::string GameLikeBytes(std::size_t size) {
         const std::size_t end = std::min(size, out.size() + 256 + random() % 65536);
         switch (random() % 3) {
             case 0:
-                while (out.size() < end) out += kWords[random() % 9];
+                while (out.size() < end)
+                    out += kWords[random() % 9];
                 break;
             case 1:
                 out.append(end - out.size(), '\0');
                 break;
             default:
-                while (out.size() < end) out += static_cast<char>(random() & 0xFF);
+                while (out.size() < end)
+                    out += static_cast<char>(random() & 0xFF);
                 break;
         }
     }
@@ -71,19 +73,22 @@ void Report(benchmark::State& state, std::size_t bytes) {
 
 void BM_Sha256Decoded(benchmark::State& state) {
     Served();  // made before the clock runs
-    for (auto _ : state) benchmark::DoNotOptimize(orvane::update::Sha256Of(Decoded()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(orvane::update::Sha256Of(Decoded()));
     Report(state, Decoded().size());
 }
 
 void BM_Sha256Served(benchmark::State& state) {
     Served();  // made before the clock runs
-    for (auto _ : state) benchmark::DoNotOptimize(orvane::update::Sha256Of(Served()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(orvane::update::Sha256Of(Served()));
     Report(state, Served().size());
 }
 
 void BM_GunzipBuffer(benchmark::State& state) {
     Served();  // made before the clock runs
-    for (auto _ : state) benchmark::DoNotOptimize(orvane::update::GunzipBuffer(Served()).size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(orvane::update::GunzipBuffer(Served()).size());
     Report(state, Decoded().size());  // rated by the bytes it produces, like the installed hash
 }
 

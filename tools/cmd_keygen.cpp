@@ -30,8 +30,9 @@ int RunKeygen(const std::vector<std::string>& args) {
     const std::string& secretPath = args[0];
     const std::string& publicPath = args[1];
     if (platform::FileExists(secretPath) || platform::DirectoryExists(secretPath)) {
-        return Fail(kKeygen.name, secretPath + ": already exists; a secret key is never "
-                                               "overwritten (remove it first if you mean to)");
+        return Fail(kKeygen.name, secretPath +
+                                      ": already exists; a secret key is never "
+                                      "overwritten (remove it first if you mean to)");
     }
     const update::Ed25519SecretKey key = update::GenerateEd25519Key();
     if (!platform::WriteOwnerOnlyFile(secretPath, update::FormatEd25519SecretKey(key))) {

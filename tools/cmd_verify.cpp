@@ -42,7 +42,8 @@ int RunVerify(const std::vector<std::string>& args) {
     }
     const std::optional<update::Ed25519PublicKey> key = update::ParseEd25519PublicKey(publicText);
     if (!key) {
-        return Fail(kVerify.name, args[2] + ": not an Ed25519 public key (64 hex digits or base64)");
+        return Fail(kVerify.name,
+                    args[2] + ": not an Ed25519 public key (64 hex digits or base64)");
     }
     const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::system_clock::now().time_since_epoch())

@@ -21,9 +21,12 @@ gcry_md_hd_t Handle(void* handle) {
 }
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -61,15 +64,18 @@ Sha256Digest Sha256Of(std::string_view bytes) {
 
 std::optional<Sha256Digest> Sha256OfFile(const std::string& path) {
     platform::File file;
-    if (!file.Open(platform::NativePath(path), platform::OpenMode::Read, platform::ShareMode::Read)) {
+    if (!file.Open(platform::NativePath(path), platform::OpenMode::Read,
+                   platform::ShareMode::Read)) {
         return std::nullopt;
     }
     Sha256 hash;
     std::vector<char> block(kHashBlock);
     for (;;) {
         const std::int64_t got = file.Read(block.data(), block.size());
-        if (got < 0) return std::nullopt;
-        if (got == 0) break;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
         hash.Update(std::string_view(block.data(), static_cast<std::size_t>(got)));
     }
     return hash.Final();
@@ -91,12 +97,14 @@ std::string ToHex(const Sha256Digest& digest) {
 }
 
 std::optional<std::string> ParseHex(std::string_view text, std::size_t count) {
-    if (text.size() != count * 2) return std::nullopt;
+    if (text.size() != count * 2)
+        return std::nullopt;
     std::string bytes(count, '\0');
     for (std::size_t i = 0; i < count; ++i) {
         const int high = HexValue(text[2 * i]);
         const int low = HexValue(text[2 * i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
+        if (high < 0 || low < 0)
+            return std::nullopt;
         bytes[i] = static_cast<char>(high << 4 | low);
     }
     return bytes;
@@ -104,7 +112,8 @@ std::optional<std::string> ParseHex(std::string_view text, std::size_t count) {
 
 std::optional<Sha256Digest> ParseSha256Hex(std::string_view text) {
     const std::optional<std::string> bytes = ParseHex(text, kSha256Size);
-    if (!bytes) return std::nullopt;
+    if (!bytes)
+        return std::nullopt;
     Sha256Digest digest{};
     std::memcpy(digest.data(), bytes->data(), digest.size());
     return digest;

@@ -33,13 +33,15 @@ bool InstallsOneFile(const TodoEntry& entry) {
 
 bool ServedBytesMatch(std::string_view entry, std::string_view bytes) {
     const DigestField served = TodoEntryDigests(entry).served;
-    if (served.state != DigestField::State::Valid) return Matches(served, std::nullopt);
+    if (served.state != DigestField::State::Valid)
+        return Matches(served, std::nullopt);
     return Matches(served, Sha256Of(bytes));
 }
 
 bool ServedFileMatches(std::string_view entry, const std::string& path) {
     const DigestField served = TodoEntryDigests(entry).served;
-    if (served.state != DigestField::State::Valid) return Matches(served, std::nullopt);
+    if (served.state != DigestField::State::Valid)
+        return Matches(served, std::nullopt);
     return Matches(served, Sha256OfFile(path));
 }
 

@@ -22,14 +22,16 @@ using Sexp = std::unique_ptr<std::remove_pointer_t<gcry_sexp_t>, SexpFree>;
 
 Sexp Build(const char* format, auto... args) {
     gcry_sexp_t sexp = nullptr;
-    if (gcry_sexp_build(&sexp, nullptr, format, args...) != 0) return nullptr;
+    if (gcry_sexp_build(&sexp, nullptr, format, args...) != 0)
+        return nullptr;
     return Sexp(sexp);
 }
 
 // The bytes of the token `name` inside `sexp` (its first data element).
 std::string TokenData(gcry_sexp_t sexp, const char* name) {
     Sexp token(gcry_sexp_find_token(sexp, name, 0));
-    if (!token) return {};
+    if (!token)
+        return {};
     std::size_t length = 0;
     const char* data = gcry_sexp_nth_data(token.get(), 1, &length);
     return data ? std::string(data, length) : std::string();
@@ -45,44 +47,56 @@ std::string WithoutPointPrefix(std::string bytes) {
 
 // libgcrypt leaves leading zero bytes off an MPI's data; the seed is always 32 bytes.
 std::string LeftPadded(std::string bytes, std::size_t size) {
-    if (bytes.size() < size) bytes.insert(0, size - bytes.size(), '\0');
+    if (bytes.size() < size)
+        bytes.insert(0, size - bytes.size(), '\0');
     return bytes;
 }
 
 template <std::size_t N>
 bool CopyExact(const std::string& bytes, std::array<std::uint8_t, N>& out) {
-    if (bytes.size() != N) return false;
+    if (bytes.size() != N)
+        return false;
     std::memcpy(out.data(), bytes.data(), N);
     return true;
 }
 
 std::string_view Trimmed(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
 int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
     return -1;
 }
 
 // Standard base64 of exactly 32 bytes: 43 digits, then one optional '='. The unused low bits
 // of the last digit must be zero, so every key has exactly one spelling.
 std::optional<std::string> DecodeBase64Key(std::string_view text) {
-    if (text.size() == 44 && text.back() == '=') text.remove_suffix(1);
-    if (text.size() != 43) return std::nullopt;
+    if (text.size() == 44 && text.back() == '=')
+        text.remove_suffix(1);
+    if (text.size() != 43)
+        return std::nullopt;
     std::string bytes;
     std::uint32_t bits = 0;
     int count = 0;
     for (char c : text) {
         const int value = Base64Value(c);
-        if (value < 0) return std::nullopt;
+        if (value < 0)
+            return std::nullopt;
         bits = bits << 6 | static_cast<std::uint32_t>(value);
         count += 6;
         if (count >= 8) {
@@ -90,7 +104,8 @@ std::optional<std::string> DecodeBase64Key(std::string_view text) {
             bytes.push_back(static_cast<char>(bits >> count & 0xFF));
         }
     }
-    if ((bits & ((1u << count) - 1)) != 0) return std::nullopt;
+    if ((bits & ((1u << count) - 1)) != 0)
+        return std::nullopt;
     return bytes;
 }
 
@@ -116,7 +131,8 @@ Ed25519SecretKey GenerateEd25519Key() {
     Sexp owned(pair);
     Sexp secret(gcry_sexp_find_token(pair, "private-key", 0));
     Ed25519SecretKey key;
-    if (!secret || !CopyExact(LeftPadded(TokenData(secret.get(), "d"), kEd25519KeySize), key.seed) ||
+    if (!secret ||
+        !CopyExact(LeftPadded(TokenData(secret.get(), "d"), kEd25519KeySize), key.seed) ||
         !CopyExact(WithoutPointPrefix(TokenData(secret.get(), "q")), key.publicKey)) {
         throw Error("libgcrypt made an Ed25519 key of an unexpected form");
     }
@@ -137,7 +153,8 @@ Ed25519Signature SignEd25519(const Ed25519SecretKey& key, std::string_view messa
     const std::string r = LeftPadded(TokenData(result, "r"), 32);
     const std::string s = LeftPadded(TokenData(result, "s"), 32);
     Ed25519Signature signature{};
-    if (r.size() != 32 || s.size() != 32) throw Error("libgcrypt gave a signature of an unexpected form");
+    if (r.size() != 32 || s.size() != 32)
+        throw Error("libgcrypt gave a signature of an unexpected form");
     std::memcpy(signature.data(), r.data(), 32);
     std::memcpy(signature.data() + 32, s.data(), 32);
     return signature;
@@ -148,18 +165,21 @@ bool VerifyEd25519(const Ed25519PublicKey& key, std::string_view message,
     InitCrypto();
     Sexp publicKey = PublicKeySexp(key);
     Sexp data = DataSexp(message);
-    Sexp sig = Build("(sig-val (eddsa (r %b) (s %b)))", 32, signature.data(), 32,
-                     signature.data() + 32);
-    if (!publicKey || !data || !sig) return false;
+    Sexp sig =
+        Build("(sig-val (eddsa (r %b) (s %b)))", 32, signature.data(), 32, signature.data() + 32);
+    if (!publicKey || !data || !sig)
+        return false;
     return gcry_pk_verify(sig.get(), data.get(), publicKey.get()) == 0;
 }
 
 std::optional<Ed25519PublicKey> ParseEd25519PublicKey(std::string_view text) {
     text = Trimmed(text);
     std::optional<std::string> bytes = ParseHex(text, kEd25519KeySize);
-    if (!bytes) bytes = DecodeBase64Key(text);
+    if (!bytes)
+        bytes = DecodeBase64Key(text);
     Ed25519PublicKey key{};
-    if (!bytes || !CopyExact(*bytes, key)) return std::nullopt;
+    if (!bytes || !CopyExact(*bytes, key))
+        return std::nullopt;
     return key;
 }
 
@@ -176,8 +196,8 @@ std::optional<Ed25519SecretKey> ParseEd25519SecretKey(std::string_view text) {
     text = Trimmed(text);
     const std::size_t hexSize = 2 * kEd25519KeySize;
     if (text.size() != kSecretKeyTag.size() + 2 + 2 * hexSize ||
-        text.substr(0, kSecretKeyTag.size()) != kSecretKeyTag || text[kSecretKeyTag.size()] != ' ' ||
-        text[kSecretKeyTag.size() + 1 + hexSize] != ' ') {
+        text.substr(0, kSecretKeyTag.size()) != kSecretKeyTag ||
+        text[kSecretKeyTag.size()] != ' ' || text[kSecretKeyTag.size() + 1 + hexSize] != ' ') {
         return std::nullopt;
     }
     const auto seed = ParseHex(text.substr(kSecretKeyTag.size() + 1, hexSize), kEd25519KeySize);
@@ -188,7 +208,8 @@ std::optional<Ed25519SecretKey> ParseEd25519SecretKey(std::string_view text) {
     }
     // A public key that does not belong to the seed would sign lists nobody can check.
     static constexpr std::string_view kProbe = "orvane key check";
-    if (!VerifyEd25519(key.publicKey, kProbe, SignEd25519(key, kProbe))) return std::nullopt;
+    if (!VerifyEd25519(key.publicKey, kProbe, SignEd25519(key, kProbe)))
+        return std::nullopt;
     return key;
 }
 
@@ -202,7 +223,8 @@ std::optional<Ed25519Signature> ParseSignatureFile(std::string_view text) {
     }
     const std::optional<std::string> bytes = ParseHex(text, kEd25519SignatureSize);
     Ed25519Signature signature{};
-    if (!bytes || !CopyExact(*bytes, signature)) return std::nullopt;
+    if (!bytes || !CopyExact(*bytes, signature))
+        return std::nullopt;
     return signature;
 }
 

@@ -43,20 +43,24 @@ bool IsLeapYear(std::int64_t y) {
 
 // Exactly `width` decimal digits.
 bool Digits(std::string_view text, std::size_t at, std::size_t width, unsigned& value) {
-    if (at + width > text.size()) return false;
+    if (at + width > text.size())
+        return false;
     value = 0;
     for (std::size_t i = at; i < at + width; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
+        if (text[i] < '0' || text[i] > '9')
+            return false;
         value = value * 10 + static_cast<unsigned>(text[i] - '0');
     }
     return true;
 }
 
 std::optional<std::uint64_t> ParseSerial(std::string_view text) {
-    if (text.empty() || text.size() > 19) return std::nullopt;
+    if (text.empty() || text.size() > 19)
+        return std::nullopt;
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
     if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
         return std::nullopt;
     }
@@ -65,7 +69,8 @@ std::optional<std::uint64_t> ParseSerial(std::string_view text) {
 
 DigestField ReadDigestField(std::string_view field, std::string_view prefix) {
     DigestField result;
-    if (field.empty()) return result;
+    if (field.empty())
+        return result;
     if (field.substr(0, prefix.size()) != prefix) {
         result.state = DigestField::State::Malformed;
         return result;
@@ -128,7 +133,8 @@ std::optional<std::int64_t> ParseUtcTime(std::string_view text) {
         return std::nullopt;
     }
     const unsigned monthDays = kMonthDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-    if (day > monthDays) return std::nullopt;
+    if (day > monthDays)
+        return std::nullopt;
     return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
 }
 
@@ -149,7 +155,8 @@ std::optional<SignedListHeader> ParseSignedListHeader(std::string_view line) {
     }
     const std::optional<std::uint64_t> number = ParseSerial(serial.substr(kSerial.size()));
     const std::optional<std::int64_t> time = ParseUtcTime(expires.substr(kExpires.size()));
-    if (!number || !time) return std::nullopt;
+    if (!number || !time)
+        return std::nullopt;
     return SignedListHeader{*number, *time};
 }
 
@@ -184,10 +191,12 @@ ListCheck CheckSignedList(std::string_view listBytes, std::optional<std::string_
                       "the first line of update3.dat carries no serial number and expiry");
     }
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (lines[i].empty()) continue;
+        if (lines[i].empty())
+            continue;
         if (ServerLineDigests(lines[i]).served.state != DigestField::State::Valid) {
-            return Refuse(ListVerdict::MissingDigest,
-                          "line " + std::to_string(i + 1) + " of update3.dat has no valid sha256= field");
+            return Refuse(
+                ListVerdict::MissingDigest,
+                "line " + std::to_string(i + 1) + " of update3.dat has no valid sha256= field");
         }
     }
     if (lastAccepted && header->serial < *lastAccepted) {

@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <sddl.h>
+#include <windows.h>
 
 #include "platform/secret_file.h"
 
@@ -16,14 +16,17 @@ bool WriteOwnerOnlyFile(const std::string& nativePath, std::string_view bytes) {
     const HANDLE file = ::CreateFileA(nativePath.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     ::LocalFree(descriptor);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
     DWORD written = 0;
-    bool ok = bytes.size() <= MAXDWORD &&
-              ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-              written == bytes.size();
+    bool ok =
+        bytes.size() <= MAXDWORD &&
+        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
     ok = ::FlushFileBuffers(file) && ok;
     ok = ::CloseHandle(file) && ok;
-    if (!ok) ::DeleteFileA(nativePath.c_str());
+    if (!ok)
+        ::DeleteFileA(nativePath.c_str());
     return ok;
 }
 

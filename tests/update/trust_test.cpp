@@ -38,7 +38,8 @@ TEST(Sha256, KnownDigestsWholeAndInPieces) {
 TEST(Sha256, FileAcrossBlockBoundariesAndMissingFile) {
     test::TempDir dir;
     std::string bytes(3 * 1024 * 1024 + 17, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 % 251);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 131 % 251);
     dir.Write("data/big.bin", bytes);
     EXPECT_EQ(Sha256OfFile(dir.Path() + "data\\big.bin"), Sha256Of(bytes));
     EXPECT_FALSE(Sha256OfFile(dir.Path() + "missing.bin").has_value());
@@ -65,10 +66,12 @@ struct Rfc8032Vector {
 const Rfc8032Vector kVectors[] = {
     {"9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60",
      "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
-     "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b"},
+     "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b"
+     "46bd25bf5f0595bbe24655141438e7a100b"},
     {"4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb",
      "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "72",
-     "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00"},
+     "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11"
+     "d8c387b2eaeb4302aeeb00d291612bb0c00"},
 };
 
 TEST(Ed25519, SignsAndVerifiesTheStandardVectors) {
@@ -123,14 +126,15 @@ TEST(Ed25519, PublicKeySpellings) {
 
 TEST(SignatureFile, RoundTripsAndRefusesEverythingElse) {
     Ed25519Signature signature{};
-    for (std::size_t i = 0; i < signature.size(); ++i) signature[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < signature.size(); ++i)
+        signature[i] = static_cast<std::uint8_t>(i);
     const std::string text = FormatSignatureFile(signature);
     EXPECT_EQ(text.size(), 130u);
     EXPECT_EQ(ParseSignatureFile(text), signature);
     EXPECT_EQ(ParseSignatureFile(text.substr(0, 128)), signature);
-    for (const std::string& bad : {text.substr(1), "x" + text, text.substr(0, 126) + "\r\n",
-                                   std::string(), std::string(100000, 'a'),
-                                   text.substr(0, 64) + " " + text.substr(64)}) {
+    for (const std::string& bad :
+         {text.substr(1), "x" + text, text.substr(0, 126) + "\r\n", std::string(),
+          std::string(100000, 'a'), text.substr(0, 64) + " " + text.substr(64)}) {
         SCOPED_TRACE(bad.substr(0, 40));
         EXPECT_FALSE(ParseSignatureFile(bad).has_value());
     }
@@ -144,10 +148,10 @@ TEST(UtcTime, FormatsAndParsesExactly) {
     for (std::int64_t t : {0LL, 86399LL, 1797861001LL, 4102444799LL}) {
         EXPECT_EQ(ParseUtcTime(FormatUtcTime(t)), t);
     }
-    for (std::string_view bad : {"2001-02-29T00:00:00Z", "2026-13-01T00:00:00Z",
-                                 "2026-12-21T24:00:00Z", "2026-12-21 13:50:01Z",
-                                 "2026-12-21T13:50:01", "2026-12-21T13:50:01+01:00", "",
-                                 "2026-1-21T13:50:01Z"}) {
+    for (std::string_view bad :
+         {"2001-02-29T00:00:00Z", "2026-13-01T00:00:00Z", "2026-12-21T24:00:00Z",
+          "2026-12-21 13:50:01Z", "2026-12-21T13:50:01", "2026-12-21T13:50:01+01:00", "",
+          "2026-1-21T13:50:01Z"}) {
         SCOPED_TRACE(std::string(bad));
         EXPECT_FALSE(ParseUtcTime(bad).has_value());
     }
@@ -174,7 +178,8 @@ TEST(SignedListHeader, ExactFormOnly) {
 
 TEST(LineDigests, FieldsSixAndSevenOfBothEntryForms) {
     const std::string served(64, 'a'), installed(64, 'b');
-    const std::string line = "E a.gz a.dat 3 120 sha256=" + served + " installed-sha256=" + installed;
+    const std::string line =
+        "E a.gz a.dat 3 120 sha256=" + served + " installed-sha256=" + installed;
     const LineDigests d = ServerLineDigests(line);
     EXPECT_EQ(d.served.state, DigestField::State::Valid);
     EXPECT_EQ(ToHex(d.served.digest), served);
@@ -235,21 +240,22 @@ TEST_F(SignedListTest, RefusesEachFault) {
         ListVerdict verdict;
     } cases[] = {
         {"no signature file", good, std::nullopt, std::nullopt, ListVerdict::NoSignature},
-        {"signature file of junk", good, std::string("zz"), std::nullopt, ListVerdict::BadSignatureFile},
+        {"signature file of junk", good, std::string("zz"), std::nullopt,
+         ListVerdict::BadSignatureFile},
         {"list changed by one byte", changed, Sign(good), std::nullopt, ListVerdict::BadSignature},
-        {"signed by another key", good, FormatSignatureFile(SignEd25519(other, good)),
-         std::nullopt, ListVerdict::BadSignature},
-        {"line without a digest", noDigest, Sign(noDigest), std::nullopt, ListVerdict::MissingDigest},
+        {"signed by another key", good, FormatSignatureFile(SignEd25519(other, good)), std::nullopt,
+         ListVerdict::BadSignature},
+        {"line without a digest", noDigest, Sign(noDigest), std::nullopt,
+         ListVerdict::MissingDigest},
         {"header without serial", badHeader, Sign(badHeader), std::nullopt, ListVerdict::BadHeader},
         {"older serial", good, Sign(good), 6, ListVerdict::Rollback},
         {"expired", expired, Sign(expired), std::nullopt, ListVerdict::Expired},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ListCheck check =
-            CheckSignedList(c.list, c.signature ? std::optional<std::string_view>(*c.signature)
-                                                : std::nullopt,
-                            key.publicKey, c.last, now);
+        const ListCheck check = CheckSignedList(
+            c.list, c.signature ? std::optional<std::string_view>(*c.signature) : std::nullopt,
+            key.publicKey, c.last, now);
         EXPECT_EQ(check.verdict, c.verdict);
         EXPECT_FALSE(check.reason.empty());
     }
@@ -275,7 +281,8 @@ std::string DigestLine(char type, const std::string& local, std::string_view ser
                        std::string_view installed) {
     std::string line = std::string(1, type) + " r/" + local + " " + local + " 1 " +
                        std::to_string(served.size()) + " sha256=" + ToHex(Sha256Of(served));
-    if (!installed.empty()) line += " installed-sha256=" + ToHex(Sha256Of(installed));
+    if (!installed.empty())
+        line += " installed-sha256=" + ToHex(Sha256Of(installed));
     return line;
 }
 
