@@ -1,48 +1,43 @@
-// The entry point of the patcher: opens the skinned main window. The connection and update
-// check and the buttons' actions are the launcher shell's and are bound to this window's
-// controls and signals.
+// The entry point: reads the command line, then runs headless or in the window of the toolkit
+// the program is built with. A second windowed copy yields to the first.
 
-#include <QApplication>
-#include <QIcon>
-#include <QScreen>
-#include <cstdlib>
-#include <ctime>
+#include <cstdio>
+#include <string>
+#include <vector>
 
-#include "platform/error.h"
+#include "app/headless.h"
+#include "app/options.h"
+#include "app/tform1.h"
+#include "app/windowed.h"
 #include "platform/paths.h"
-#include "platform/user_prompt.h"
-#include "ui/main_window_view.h"
-#include "ui/qt_prompt.h"
-#include "ui/qt_pump.h"
-#include "ui/skin.h"
+#include "platform/window_lookup.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvane Ftp"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Orvane Ftp"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/builtin/icon.png")));
-
-    orvane::ui::QtUserPrompt prompt;
-    orvane::platform::SetUserPrompt(&prompt);
-    orvane::ui::InstallQtPump();
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-
-    const std::string appDir = orvane::platform::ExecutableDir();
-    int code = 1;
-    try {
-        orvane::ui::TForm1View window;
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            window.move(orvane::ui::CentredWindowPosition(screen->size()));
-        }
-        window.LoadSkin(appDir);
-        window.show();
-        code = QApplication::exec();
-    } catch (const orvane::Error& e) {
-        // Only the program's own window descriptions can fail here: nothing to show without them.
-        prompt.ShowError(e.what(), orvane::platform::Charset::Ascii);
+    using orvane::app::CommandLine;
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const CommandLine line =
+        orvane::app::ParseCommandLine(arguments, orvane::platform::ExecutableDir());
+    switch (line.action) {
+        case CommandLine::Action::Help:
+            std::fputs(orvane::app::HelpText().c_str(), stdout);
+            return 0;
+        case CommandLine::Action::Version:
+            std::fputs(orvane::app::VersionText().c_str(), stdout);
+            return 0;
+        case CommandLine::Action::Error:
+            std::fprintf(stderr, "orvane: %s\n\n%s", line.error.c_str(),
+                         orvane::app::HelpText().c_str());
+            return orvane::app::kExitUsage;
+        case CommandLine::Action::Run:
+            break;
     }
-
-    orvane::ui::RemoveQtPump();
-    orvane::platform::SetUserPrompt(nullptr);
-    return code;
+    if (line.options.headless) {
+        // A script may update an install while nobody plays: no window, no single-instance test.
+        return orvane::app::RunHeadless(line.options);
+    }
+    // Another copy is running: bring its window forward and end silently.
+    if (orvane::platform::ActivateWindowByTitle(std::string(orvane::app::kMainWindowTitle))) {
+        return 0;
+    }
+    return orvane::app::RunWindowed(line.options);
 }

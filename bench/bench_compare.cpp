@@ -49,8 +49,8 @@ UpdateLists MakeLists(std::size_t count) {
         serverLines.emplace_back(buffer);
     }
     std::shuffle(serverLines.begin(), serverLines.end(), random);
-    for (std::string& line : serverLines) {
-        lists.ServerList.push_back(std::move(line));
+    for (const std::string& line : serverLines) {
+        lists.ServerList.push_back(line);
     }
     return lists;
 }
@@ -62,7 +62,7 @@ void ScanCompare(UpdateLists& lists) {
         lists.LocalList.emplace_back();
     }
     for (std::size_t i = 1; i < lists.ServerList.size(); ++i) {
-        const std::string& line = lists.ServerList[i];
+        const std::string line(lists.ServerList[i]);
         if (line.empty()) {
             continue;
         }
@@ -73,7 +73,7 @@ void ScanCompare(UpdateLists& lists) {
             continue;
         }
         for (long n = 1; n <= m; ++n) {
-            const std::string& local = lists.LocalList[static_cast<std::size_t>(n)];
+            const std::string_view local = lists.LocalList[static_cast<std::size_t>(n)];
             const std::string nn = GetField(1, local);
             const std::string vn = GetField(2, local);
             if (orvane::update::NamesMatch(name, nn)) {
@@ -151,7 +151,7 @@ BENCHMARK(BM_ScanCompare_10k)->Unit(benchmark::kMillisecond)->Iterations(2);
 void BM_BuildUpdateList_100k(benchmark::State& state) {
     const UpdateLists input = MakeLists(100000);
     std::string serverText;
-    for (const std::string& line : input.ServerList) {
+    for (const std::string_view line : input.ServerList) {
         serverText += line;
         serverText += "\r\n";
     }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "net/busy_flag.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
@@ -13,6 +14,9 @@ namespace {
 // reply to USER or PASS still lets the connect succeed.
 constexpr int kFirstLoginFailure = 401;
 constexpr int kFirstStepFailure = 301;
+// A final reply from here on reports a failed transfer (425 no data connection, 426 cut,
+// 451 aborted, 550 refused).
+constexpr int kFirstFinalFailure = 400;
 constexpr int kLastFailure = 599;
 constexpr int kNeedPassword = 331;
 constexpr int kFirstPreliminary = 100;
@@ -25,6 +29,13 @@ bool Within(int code, int first, int last) {
 // A listener accepts a few connections at once, so a stray one cannot crowd out the
 // server's data connection.
 constexpr int kDataBacklog = 8;
+
+// How long the data connection may still deliver after the server has failed the transfer
+// on the control connection: what is already on its way, not more.
+constexpr auto kDrainTime = std::chrono::milliseconds(50);
+
+// How much a name list reads at once.
+constexpr std::size_t kListingReadSize = 16 * 1024;
 
 FtpEvents& NoEvents() {
     static FtpEvents none;
@@ -43,6 +54,17 @@ FtpClient::~FtpClient() {
 
 FtpEvents& FtpClient::Events() {
     return m_events ? *m_events : NoEvents();
+}
+
+std::string FtpClient::Describe(const asio::error_code& error) const {
+    return ServerErrorText(error, ServerName(m_host, m_port));
+}
+
+void FtpClient::RefuseIfBusy() const {
+    // A second command on the one control connection would read the first one's replies.
+    if (m_busy) {
+        throw Error(Describe(make_error_code(NetError::Busy)));
+    }
 }
 
 void FtpClient::CloseControl(bool announce) {
@@ -90,6 +112,12 @@ asio::error_code FtpClient::Command(std::string_view verb, std::string_view argu
 }
 
 void FtpClient::Connect() {
+    RefuseIfBusy();
+    BusyFlag busy(m_busy);
+    RunConnect();
+}
+
+void FtpClient::RunConnect() {
     CloseControl(false);
     std::vector<tcp::endpoint> endpoints;
     // A port that does not fit TCP cannot be connected to; that is a failed connect.
@@ -98,12 +126,12 @@ void FtpClient::Connect() {
     if (portValid) {
         error = m_io.Resolve(m_host, static_cast<std::uint16_t>(m_port), endpoints);
         if (error == NetError::TimedOut) {
-            throw Error(ErrorText(error));
+            throw Error(Describe(error));
         }
         if (error) {
             bool handled = false;
             Events().OnInvalidHost(handled);
-            throw Error(ErrorText(error));
+            throw Error(Describe(error));
         }
         Events().OnHostResolved();
         error = m_io.Connect(m_control, endpoints);
@@ -112,7 +140,7 @@ void FtpClient::Connect() {
     }
     if (error) {
         Events().OnConnectionFailed();
-        throw Error(ErrorText(error));
+        throw Error(Describe(error));
     }
     m_reader.Clear();
     // Commands are single short lines that each wait for their reply: send them at once.
@@ -122,11 +150,11 @@ void FtpClient::Connect() {
     FtpReply reply;
     error = ReadFtpReply(m_reader, reply);
     if (error) {
-        FailAfterOpen(ErrorText(error));
+        FailAfterOpen(Describe(error));
     }
     error = Command("USER ", m_userId, reply);
     if (error) {
-        FailAfterOpen(ErrorText(error));
+        FailAfterOpen(Describe(error));
     }
     if (Within(reply.code, kFirstLoginFailure, kLastFailure)) {
         Events().OnConnectionFailed();
@@ -136,7 +164,7 @@ void FtpClient::Connect() {
     if (reply.code == kNeedPassword) {
         error = Command("PASS ", m_password, reply);
         if (error) {
-            FailAfterOpen(ErrorText(error));
+            FailAfterOpen(Describe(error));
         }
         if (Within(reply.code, kFirstLoginFailure, kLastFailure)) {
             Events().OnConnectionFailed();
@@ -148,6 +176,8 @@ void FtpClient::Connect() {
 }
 
 void FtpClient::NameList() {
+    RefuseIfBusy();
+    BusyFlag busy(m_busy);
     std::string failure;
     if (!Transfer(TransferKind::NameList, {}, {}, failure)) {
         throw Error(failure);
@@ -155,6 +185,9 @@ void FtpClient::NameList() {
 }
 
 void FtpClient::Download(const std::string& remoteName, const std::string& localPath) {
+    // Refused before the byte totals are touched: they belong to the operation that runs.
+    RefuseIfBusy();
+    BusyFlag busy(m_busy);
     m_bytesTotal = 0;
     m_bytesRecvd = 0;
     std::string failure;
@@ -200,7 +233,38 @@ asio::error_code FtpClient::OpenDataListener(tcp::acceptor& acceptor, std::strin
     return {};
 }
 
-asio::error_code FtpClient::AcceptData(tcp::acceptor& acceptor, tcp::socket& data) {
+bool FtpClient::ControlWatch::Failed() const {
+    return Within(finalReply.code, kFirstFinalFailure, kLastFailure);
+}
+
+asio::error_code FtpClient::ReadControlDuringTransfer(ControlWatch& watch, SocketIo::Deadline cap) {
+    // The control connection is read here itself, so it must not be watched meanwhile.
+    m_io.SetWatched(nullptr);
+    FtpReply reply;
+    asio::error_code error = ReadFtpReply(m_reader, reply, {}, cap);
+    if (!error && reply.code < 0) {
+        error = make_error_code(NetError::MalformedReply);
+    }
+    if (error) {
+        return error;
+    }
+    // A further preliminary reply changes nothing. A final one ends the watch: a positive
+    // one (a fast server's 226) is the transfer's final reply and the data is still read to
+    // its end; after a failure (425, 426, 451) only what has already arrived is read.
+    if (Within(reply.code, kFirstPreliminary, kLastPreliminary)) {
+        return {};
+    }
+    watch.finalReplyFollows = false;
+    watch.finalReply = std::move(reply);
+    if (watch.Failed()) {
+        watch.draining = true;
+        watch.drainUntil = SocketIo::Clock::now() + kDrainTime;
+    }
+    return {};
+}
+
+asio::error_code FtpClient::AcceptData(tcp::acceptor& acceptor, tcp::socket& data,
+                                       ControlWatch& watch) {
     asio::error_code error;
     const asio::ip::address server = m_control.remote_endpoint(error).address();
     if (error) {
@@ -208,13 +272,34 @@ asio::error_code FtpClient::AcceptData(tcp::acceptor& acceptor, tcp::socket& dat
     }
     // Only the server we are logged in to may deliver the data: anyone else who finds the
     // port is turned away at once, and we keep waiting for the server until the one
-    // deadline of this wait passes.
+    // deadline of this wait passes. Meanwhile the control connection is watched: a server
+    // that cannot reach us says so there (425), and waiting on would only run out the time.
+    // After a failure reply, a data connection that the server had already opened is still
+    // taken (briefly), so that what it sent before giving up is kept whatever was noticed
+    // first; none means the transfer never started.
     const SocketIo::Deadline until = m_io.NextDeadline();
     for (;;) {
+        bool readable = false;
         tcp::endpoint peer;
-        error = m_io.Accept(acceptor, data, peer, until);
+        if (watch.finalReplyFollows && m_reader.HasBuffered()) {
+            readable = true;
+        } else if (watch.finalReplyFollows) {
+            error = m_io.AcceptOrReadable(acceptor, data, peer, m_control, readable, until);
+        } else {
+            error = m_io.Accept(acceptor, data, peer, watch.draining ? watch.drainUntil : until);
+        }
+        if (error == NetError::TimedOut && watch.draining) {
+            return {};
+        }
         if (error) {
             return error;
+        }
+        if (readable) {
+            error = ReadControlDuringTransfer(watch, until);
+            if (error) {
+                return error;
+            }
+            continue;
         }
         asio::ip::address from = peer.address();
         if (from.is_v6() && from.to_v6().is_v4_mapped()) {
@@ -228,28 +313,82 @@ asio::error_code FtpClient::AcceptData(tcp::acceptor& acceptor, tcp::socket& dat
     }
 }
 
-asio::error_code FtpClient::ReceiveListing(tcp::socket& data) {
-    LineReader reader(m_io, data);
-    std::string line;
-    std::int64_t total = 0;
+asio::error_code FtpClient::ReadData(tcp::socket& data, char* buffer, std::size_t size,
+                                     std::size_t& received, ControlWatch& watch) {
     for (;;) {
-        const asio::error_code error = reader.ReadLine(line);
-        if (error == asio::error::eof) {
+        if (watch.finalReplyFollows && m_reader.HasBuffered()) {
+            if (const asio::error_code error =
+                    ReadControlDuringTransfer(watch, SocketIo::Deadline::max())) {
+                return error;
+            }
+            continue;
+        }
+        // Each block gets the whole time-out: the wait restarts with every block. After a
+        // failure reply, a data connection that is not at its end by now is given up.
+        const SocketIo::Deadline until = watch.draining ? watch.drainUntil : m_io.NextDeadline();
+        m_io.SetWatched(watch.finalReplyFollows ? &m_control : nullptr);
+        const asio::error_code error = m_io.ReadSome(data, buffer, size, received, until);
+        m_io.SetWatched(nullptr);
+        if (error == NetError::WatchedReadable) {
+            if (const asio::error_code failed =
+                    ReadControlDuringTransfer(watch, SocketIo::Deadline::max())) {
+                return failed;
+            }
+            continue;
+        }
+        if (error == NetError::TimedOut && watch.draining) {
+            return make_error_code(NetError::RefusedInTransfer);
+        }
+        return error;
+    }
+}
+
+asio::error_code FtpClient::ReceiveListing(tcp::socket& data, ControlWatch& watch) {
+    // Lines are cut here from what ReadData delivers, so that the control connection is
+    // watched between the lines as between the blocks of a download.
+    std::string pending;
+    std::string block(kListingReadSize, '\0');
+    std::int64_t total = 0;
+    bool ended = false;
+    for (;;) {
+        std::size_t lf = pending.find('\n');
+        while (lf != std::string::npos || (ended && !pending.empty())) {
+            const std::size_t length = lf == std::string::npos ? pending.size() : lf + 1;
+            if (length > kMaxLineLength) {
+                return make_error_code(NetError::LineTooLong);
+            }
+            // Counted as holding it costs, so that a flood of one-byte lines is stopped as
+            // early as a few long ones.
+            total += static_cast<std::int64_t>(length) + kListingLineCost;
+            if (total > kMaxListingBytes) {
+                return make_error_code(NetError::ListingTooLong);
+            }
+            Events().OnListItem(TrimListingLine(std::string_view(pending).substr(0, length),
+                                                lf != std::string::npos));
+            pending.erase(0, length);
+            lf = pending.find('\n');
+        }
+        if (ended) {
             return {};
+        }
+        if (pending.size() >= kMaxLineLength) {
+            return make_error_code(NetError::LineTooLong);
+        }
+        std::size_t received = 0;
+        const asio::error_code error = ReadData(data, block.data(), block.size(), received, watch);
+        if (error == asio::error::eof) {
+            ended = true;
+            continue;
         }
         if (error) {
             return error;
         }
-        total += static_cast<std::int64_t>(line.size());
-        if (total > kMaxListingBytes) {
-            return make_error_code(NetError::ListingTooLong);
-        }
-        const bool ended = !line.empty() && line.back() == '\n';
-        Events().OnListItem(TrimListingLine(line, ended));
+        pending.append(block.data(), received);
     }
 }
 
-asio::error_code FtpClient::ReceiveFile(tcp::socket& data, const std::string& localPath) {
+asio::error_code FtpClient::ReceiveFile(tcp::socket& data, const std::string& localPath,
+                                        ControlWatch& watch) {
     platform::File file;
     if (!file.Open(platform::NativePath(localPath), platform::OpenMode::CreateTruncate,
                    platform::ShareMode::Read)) {
@@ -258,8 +397,7 @@ asio::error_code FtpClient::ReceiveFile(tcp::socket& data, const std::string& lo
     std::string block(kDownloadBlockSize, '\0');
     for (;;) {
         std::size_t received = 0;
-        // Each block gets the whole time-out: the wait restarts with every block.
-        const asio::error_code error = m_io.ReadSome(data, block.data(), block.size(), received);
+        const asio::error_code error = ReadData(data, block.data(), block.size(), received, watch);
         if (error == asio::error::eof) {
             break;
         }
@@ -281,13 +419,13 @@ asio::error_code FtpClient::ReceiveFile(tcp::socket& data, const std::string& lo
 bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
                          const std::string& localPath, std::string& failure) {
     if (!m_connected) {
-        failure = ErrorText(make_error_code(NetError::NotConnected));
+        failure = Describe(make_error_code(NetError::NotConnected));
         return false;
     }
     // Any failure of the control connection itself leaves it out of step with the server,
     // so it is closed; a refusal by reply code leaves it usable.
     auto broken = [&](const asio::error_code& error) {
-        failure = ErrorText(error);
+        failure = Describe(error);
         CloseControl(true);
         return false;
     };
@@ -297,7 +435,7 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
     std::string portArgument;
     asio::error_code error = OpenDataListener(acceptor, portArgument);
     if (error) {
-        failure = ErrorText(error);
+        failure = Describe(error);
         return false;
     }
     FtpReply reply;
@@ -323,7 +461,7 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
         error = Command("NLST", "", reply, onLine);
     }
     if (error == NetError::LineBreakInCommand) {
-        failure = ErrorText(error);
+        failure = Describe(error);
         return false;
     }
     if (error) {
@@ -334,39 +472,52 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
         return false;
     }
     m_bytesTotal = announced;
-    const bool finalReplyFollows = Within(reply.code, kFirstPreliminary, kLastPreliminary);
+    ControlWatch watch;
+    watch.finalReplyFollows = Within(reply.code, kFirstPreliminary, kLastPreliminary);
 
     tcp::socket data(m_io.Context());
-    error = AcceptData(acceptor, data);
+    error = AcceptData(acceptor, data, watch);
     // One transfer, one listener: nobody else may connect once the server has.
     asio::error_code ignored;
     acceptor.close(ignored);
     if (error) {
         return broken(error);
     }
+    // The server gave up on the data connection and said so: the control connection is
+    // still in step, so it stays open for the next transfer.
+    if (!data.is_open()) {
+        failure = watch.finalReply.line;
+        return false;
+    }
     Events().OnTransactionStart();
-    error = download ? ReceiveFile(data, localPath) : ReceiveListing(data);
+    error = download ? ReceiveFile(data, localPath, watch) : ReceiveListing(data, watch);
     data.close(ignored);
+    // The server failed the transfer while its data connection stayed open: what arrived is
+    // kept, and the control connection is in step.
+    if (error == NetError::RefusedInTransfer) {
+        failure = watch.finalReply.line;
+        return false;
+    }
     if (error) {
         return broken(error);
     }
 
     Events().OnTransactionStop();
     m_bytesTotal = download ? m_bytesRecvd : 0;
-    if (finalReplyFollows) {
-        error = ReadFtpReply(m_reader, reply);
+    if (watch.finalReplyFollows) {
+        error = ReadFtpReply(m_reader, watch.finalReply);
         if (error) {
             return broken(error);
         }
-        // A server that reports the transfer as failed (426 after a dropped data
-        // connection) has sent less than the file: that is no success.
-        if (Within(reply.code, kFirstLoginFailure, kLastFailure)) {
-            if (download) {
-                Events().OnTransactionStop();
-            }
-            failure = reply.line;
-            return false;
+    }
+    // A server that reports the transfer as failed (426 after a dropped data connection)
+    // has sent less than the file: that is no success.
+    if (watch.Failed()) {
+        if (download) {
+            Events().OnTransactionStop();
         }
+        failure = watch.finalReply.line;
+        return false;
     }
     if (download) {
         Events().OnTransactionStop();

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "net/ftp_events.h"
+#include "net/ftp_listing.h"
 #include "net/ftp_reply.h"
 #include "net/socket_io.h"
 
 namespace orvane::net {
 
-// The most a name list may carry in all; a server that streams names without end fails the
-// listing instead of filling the caller's list.
-inline constexpr std::int64_t kMaxListingBytes = 64LL * 1024 * 1024;
+// A name list may carry at most kMaxListingBytes (ftp_listing.h), each line counted with its
+// bytes plus kListingLineCost, what holding it in an FtpListing costs; a server that streams
+// names without end fails the listing instead of filling the caller's list.
 
 // The size of the blocks a download reads and reports.
 inline constexpr std::size_t kDownloadBlockSize = 256 * 1024;
@@ -24,7 +25,9 @@ inline constexpr std::size_t kDownloadBlockSize = 256 * 1024;
 // while keeping the window alive (see SocketIo), fires its events from inside, and fails
 // with orvane::Error. Destroying the client closes the connection without a word to the
 // server and without events; it must not be destroyed from inside one of its own operations
-// (an event handler or a pumped message), since the operation still runs on it.
+// (an event handler or a pumped message), since the operation still runs on it. One
+// operation runs at a time: one started from an event handler or a pumped message while
+// another runs is refused with an error, sends nothing and changes nothing.
 class FtpClient {
 public:
     explicit FtpClient(FtpEvents* events = nullptr);
@@ -49,6 +52,8 @@ public:
 
     // Logged in over an open control connection.
     bool Connected() const { return m_connected; }
+    // An operation is running (an event handler is being called from inside it).
+    bool Busy() const { return m_busy; }
     // What the last name list or download announced, and after a download what arrived.
     std::int64_t BytesTotal() const { return m_bytesTotal; }
     // Bytes of the current or last download written so far.
@@ -71,6 +76,9 @@ private:
     enum class TransferKind { NameList, Download };
 
     FtpEvents& Events();
+    std::string Describe(const asio::error_code& error) const;
+    void RefuseIfBusy() const;
+    void RunConnect();
     [[noreturn]] void FailAfterOpen(const std::string& text);
     void CloseControl(bool announce);
     asio::error_code Send(std::string_view verb, std::string_view argument);
@@ -79,9 +87,22 @@ private:
     bool Transfer(TransferKind kind, const std::string& remoteName, const std::string& localPath,
                   std::string& failure);
     asio::error_code OpenDataListener(tcp::acceptor& acceptor, std::string& portArgument);
-    asio::error_code AcceptData(tcp::acceptor& acceptor, tcp::socket& data);
-    asio::error_code ReceiveListing(tcp::socket& data);
-    asio::error_code ReceiveFile(tcp::socket& data, const std::string& localPath);
+    // The control connection during a transfer: while its final reply is still to come,
+    // the waits for the data connection and its blocks watch it too.
+    struct ControlWatch {
+        bool finalReplyFollows = false;
+        FtpReply finalReply;    // the final reply once read during the transfer (code -1: none)
+        bool draining = false;  // a failure reply came: only what has arrived is still read
+        SocketIo::Deadline drainUntil{};
+        bool Failed() const;
+    };
+    asio::error_code ReadControlDuringTransfer(ControlWatch& watch, SocketIo::Deadline cap);
+    asio::error_code AcceptData(tcp::acceptor& acceptor, tcp::socket& data, ControlWatch& watch);
+    asio::error_code ReadData(tcp::socket& data, char* buffer, std::size_t size,
+                              std::size_t& received, ControlWatch& watch);
+    asio::error_code ReceiveListing(tcp::socket& data, ControlWatch& watch);
+    asio::error_code ReceiveFile(tcp::socket& data, const std::string& localPath,
+                                 ControlWatch& watch);
 
     FtpEvents* m_events;
     std::string m_host;
@@ -89,6 +110,7 @@ private:
     std::string m_userId;
     std::string m_password;
     bool m_connected = false;
+    bool m_busy = false;
     std::int64_t m_bytesTotal = 0;
     std::int64_t m_bytesRecvd = 0;
 

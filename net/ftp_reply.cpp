@@ -85,14 +85,15 @@ std::string TrimListingLine(std::string_view line, bool ended) {
 }
 
 asio::error_code ReadFtpReply(LineReader& reader, FtpReply& reply,
-                              const std::function<void(std::string_view)>& onLine) {
+                              const std::function<void(std::string_view)>& onLine,
+                              SocketIo::Deadline cap) {
     reply = FtpReply{};
     std::string raw;
     for (int count = 1;; ++count) {
         if (count > kMaxReplyLines) {
             return make_error_code(NetError::ReplyTooLong);
         }
-        const asio::error_code error = reader.ReadLine(raw);
+        const asio::error_code error = reader.ReadLine(raw, cap);
         if (error) {
             return error;
         }

@@ -43,9 +43,10 @@ struct FtpReply {
 };
 
 // Reads one reply, all its lines, calling `onLine` with each line without its line end.
-// Every line must arrive within the time-out and fit the line limit, and a reply may not
-// pass kMaxReplyLines.
+// Every line must arrive within the time-out (and before `cap`) and fit the line limit, and
+// a reply may not pass kMaxReplyLines.
 asio::error_code ReadFtpReply(LineReader& reader, FtpReply& reply,
-                              const std::function<void(std::string_view)>& onLine = {});
+                              const std::function<void(std::string_view)>& onLine = {},
+                              SocketIo::Deadline cap = SocketIo::Deadline::max());
 
 }  // namespace orvane::net

@@ -6,25 +6,6 @@
 #include "platform/pump.h"
 
 namespace orvane::net {
-namespace {
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 int DecimalToInt(std::string_view text) {
     auto invalid = [&] {
@@ -90,13 +71,8 @@ FtpClient& MakeFtpClient(std::unique_ptr<FtpClient>& current, bool& connected, F
     return *current;
 }
 
-bool FindInFtpListing(const std::vector<std::string>& listing, std::string_view name) {
-    for (const std::string& line : listing) {
-        if (EqualsIgnoringAsciiCase(line, name)) {
-            return true;
-        }
-    }
-    return false;
+bool FindInFtpListing(const FtpListing& listing, std::string_view name) {
+    return listing.Contains(name);
 }
 
 void ConnectNextFtpServer(const std::vector<std::string>& order, int& position,
@@ -214,7 +190,9 @@ void FtpHandlers::OnPacketRecvd() {
 }
 
 void FtpHandlers::OnListItem(const std::string& listing) {
-    m_state.listing.push_back(listing);
+    // A line past the listing's bound is refused and counted there (Dropped); one name list
+    // never gets that far, since the client ends it at the same bound.
+    m_state.listing.Append(listing);
 }
 
 void FtpHandlers::OnFailure(bool& handled, int transType) {

@@ -8,6 +8,7 @@
 
 #include "net/ftp_client.h"
 #include "net/ftp_events.h"
+#include "net/ftp_listing.h"
 
 namespace orvane::net {
 
@@ -40,7 +41,7 @@ FtpClient& MakeFtpClient(std::unique_ptr<FtpClient>& current, bool& connected, F
 
 // True when a line of `listing` equals `name` apart from the case of A-Z; nothing is
 // trimmed, so a directory part or a trailing blank keeps a line from matching.
-bool FindInFtpListing(const std::vector<std::string>& listing, std::string_view name);
+bool FindInFtpListing(const FtpListing& listing, std::string_view name);
 
 // What ConnectNextFtpServer needs of the main window.
 class FtpAttemptHost {
@@ -108,7 +109,7 @@ public:
 struct FtpSharedState {
     bool connected = false;
     bool progressEnabled = false;
-    std::vector<std::string> listing;  // FtpListing: the lines of the name lists received
+    FtpListing listing;  // FtpListing: the lines of the name lists received, bounded
 };
 
 // The main window's fourteen FTP handlers, over the shared state and a view. `client` is

@@ -1,12 +1,15 @@
 #include "net/http_client.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "net/busy_flag.h"
 #include "net/http_error.h"
 #include "net/http_protocol.h"
 #include "platform/error.h"
@@ -17,9 +20,9 @@ namespace {
 // How much one body read asks for. Large enough that a loopback transfer is not bounded by
 // the number of reads, small enough to stay in cache on its way into the body.
 constexpr std::size_t kBodyBlock = 256 * 1024;
-// The largest body the client reserves for ahead from Content-Length. A hostile or wrong
-// value reserves no more than this; a larger body still arrives, growing as it goes.
-constexpr std::uint64_t kMaxBodyReserve = std::uint64_t{1} << 30;
+// Room for a body that announced no size starts here and grows to the next power of two, so
+// that with a power-of-two limit the last move holds at most half the limit besides it.
+constexpr std::size_t kFirstBodyRoom = 64 * 1024;
 // Reply codes: up to this one a get succeeded, from kFirstFailureCode on it failed; the
 // codes between (redirections) end the get with neither.
 constexpr int kLastSuccessCode = 298;
@@ -27,17 +30,18 @@ constexpr int kFirstFailureCode = 400;
 
 using Clock = std::chrono::steady_clock;
 
-// Marks a get as running for as long as it lives.
-class BusyFlag {
-public:
-    explicit BusyFlag(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~BusyFlag() { m_flag = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-private:
-    bool& m_flag;
-};
+// Gives `text` room for exactly `bytes` (at least its size). std::string::reserve may round
+// a request up to twice the old room, which past the bound would be memory the bound never
+// allowed; a fresh string takes what it is asked for.
+void Reserve(std::string& text, std::size_t bytes) {
+    if (bytes <= text.capacity()) {
+        return;
+    }
+    std::string room;
+    room.reserve(bytes);
+    room.append(text);
+    text.swap(room);
+}
 
 }  // namespace
 
@@ -52,7 +56,10 @@ HttpClient::~HttpClient() {
 void HttpClient::Get(std::string_view url) {
     const std::error_code error = TryGet(url);
     if (error) {
-        throw Error(ErrorText(error));
+        HttpUrl parts;
+        const std::string server =
+            SplitHttpUrl(url, parts) ? std::string(url) : ServerName(parts.host, parts.port);
+        throw Error(ServerErrorText(error, server));
     }
 }
 
@@ -76,6 +83,7 @@ void HttpClient::TakeBodyInto(std::string& buffer) {
 std::error_code HttpClient::RunGet(std::string_view url) {
     m_byteTotal = 0;
     m_bytesReceived = 0;
+    m_sizeAnnounced = false;
     HttpUrl parts;
     if (const std::error_code error = SplitHttpUrl(url, parts)) {
         return error;
@@ -130,7 +138,15 @@ std::error_code HttpClient::Exchange(const std::string& request, int& code) {
     if (const std::error_code error = ReadHead(rest, code)) {
         return error;
     }
-    return ReadBody(std::move(rest));
+    // A reply that announces more than may be held is refused before its body is read.
+    std::uint64_t bound = m_maxBody;
+    if (m_sizeAnnounced) {
+        if (m_byteTotal > m_maxBody) {
+            return HttpError::BodyOverLimit;
+        }
+        bound = m_byteTotal + kHttpBodyMargin;
+    }
+    return ReadBody(std::move(rest), bound);
 }
 
 std::error_code HttpClient::ReadHead(std::string& rest, int& code) {
@@ -186,31 +202,49 @@ std::error_code HttpClient::ReadHead(std::string& rest, int& code) {
     }
     code = parser.Code();
     m_byteTotal = parser.ContentLength();
+    m_sizeAnnounced = parser.HasContentLength();
     return {};
 }
 
-std::error_code HttpClient::ReadBody(std::string rest) {
+std::error_code HttpClient::ReadBody(std::string rest, std::uint64_t bound) {
     // A new body replaces the last one from its first byte on. Its storage is kept: memory
     // the process has touched before costs no page faults, which on a fast link matter more
     // than the bytes themselves.
     m_body.clear();
     m_bytesReceived = 0;
+    const std::size_t limit = static_cast<std::size_t>(
+        std::min<std::uint64_t>(bound, std::numeric_limits<std::size_t>::max() / 2));
+    // A body past its bound is given up whole, and its memory with it: it was never received.
+    auto fail = [this](HttpError error) {
+        std::string().swap(m_body);
+        return make_error_code(error);
+    };
     try {
-        m_body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-            std::max<std::uint64_t>(m_byteTotal, rest.size()), kMaxBodyReserve)));
+        // An announced size is reserved for ahead (it is within the limit); otherwise room
+        // doubles as the body arrives, never beyond the bound.
+        Reserve(m_body, m_sizeAnnounced ? static_cast<std::size_t>(m_byteTotal) : 0);
     } catch (const std::exception&) {
-        // Only a hint: without the reservation the body grows as it arrives.
+        return fail(HttpError::BodyTooLarge);
     }
     std::size_t received = rest.size();
     const char* data = rest.data();
     for (;;) {
         if (received > 0) {
+            if (received > limit - m_body.size()) {
+                return fail(m_sizeAnnounced ? HttpError::BodyOverAnnounced
+                                            : HttpError::BodyOverLimit);
+            }
             try {
+                const std::size_t needed = m_body.size() + received;
+                if (needed > m_body.capacity()) {
+                    Reserve(m_body,
+                            std::min(std::bit_ceil(std::max(needed, kFirstBodyRoom)), limit));
+                }
                 m_body.append(data, received);
             } catch (const std::bad_alloc&) {
-                return HttpError::BodyTooLarge;
+                return fail(HttpError::BodyTooLarge);
             } catch (const std::length_error&) {
-                return HttpError::BodyTooLarge;
+                return fail(HttpError::BodyTooLarge);
             }
             m_bytesReceived += received;
             if (m_events) {

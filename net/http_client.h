@@ -10,8 +10,15 @@
 
 namespace orvane::net {
 
+// The largest body a get takes by default when the reply announces no size.
+inline constexpr std::uint64_t kDefaultMaxHttpBody = std::uint64_t{1024} * 1024 * 1024;
+// How far a body may run past the size its reply announced before the get fails.
+inline constexpr std::uint64_t kHttpBodyMargin = 64 * 1024;
+
 // The patcher's HTTP client: one GET per call, over its own TCP connection, with the reply
 // body held in memory. Get blocks its caller but keeps the window alive (see SocketIo).
+// The body is bounded: by its announced Content-Length plus kHttpBodyMargin when the reply
+// has one, else by SetMaxBody; a reply that announces more than SetMaxBody fails at once.
 class HttpClient {
 public:
     HttpClient();
@@ -26,6 +33,12 @@ public:
     // header line and the gap between two body blocks. 0 or less means no limit.
     void SetTimeOut(int milliseconds) { m_timeOutMs = milliseconds; }
     int TimeOut() const { return m_timeOutMs; }
+
+    // The largest body a get accepts, in bytes (kDefaultMaxHttpBody unless set). A reply
+    // that announces more fails before its body is read; one without Content-Length fails
+    // as soon as its body passes this. May be changed between gets.
+    void SetMaxBody(std::uint64_t bytes) { m_maxBody = bytes; }
+    std::uint64_t MaxBody() const { return m_maxBody; }
 
     // Fetches `url` ("http://host[:port]/path"). Returns normally when a reply was read to
     // the end of the connection, whatever its code (the events tell success from failure);
@@ -59,7 +72,7 @@ private:
     std::error_code RunGet(std::string_view url);
     std::error_code Exchange(const std::string& request, int& code);
     std::error_code ReadHead(std::string& rest, int& code);
-    std::error_code ReadBody(std::string rest);
+    std::error_code ReadBody(std::string rest, std::uint64_t bound);
     void Disconnect();
 
     SocketIo m_io;
@@ -69,6 +82,8 @@ private:
     std::uint64_t m_byteTotal = 0;
     std::uint64_t m_bytesReceived = 0;
     int m_replyCode = 0;
+    bool m_sizeAnnounced = false;
+    std::uint64_t m_maxBody = kDefaultMaxHttpBody;
     std::string m_body;
     std::string m_header;
     std::string m_block;  // receive buffer, kept between gets

@@ -29,6 +29,10 @@ public:
                 return "The server closed the connection inside the reply header";
             case HttpError::BodyTooLarge:
                 return "The reply is too large to be held in memory";
+            case HttpError::BodyOverAnnounced:
+                return "The server sent more than the size it announced (Content-Length)";
+            case HttpError::BodyOverLimit:
+                return "The file is larger than the patcher's size limit";
             case HttpError::Busy:
                 return "Another HTTP transfer is still running";
         }

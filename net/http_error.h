@@ -16,6 +16,8 @@ enum class HttpError {
     HeaderTooLong,      // the reply header passed kMaxHeaderBlock without its empty line
     HeaderCut,          // the server closed the connection inside the reply header
     BodyTooLarge,       // the reply body no longer fits in memory
+    BodyOverAnnounced,  // the body ran past its Content-Length and the margin allowed
+    BodyOverLimit,      // the body, or the size it announces, passes the caller's limit
     Busy,               // a get was started from an event of a get that is running
 };
 

@@ -166,7 +166,8 @@ void HttpReplyHeadParser::TakeLine(std::string_view line) {
     }
     if (platform::EqualsIgnoringAsciiCase(Field(text, 1), kContentLengthWord)) {
         std::uint64_t length = 0;
-        m_contentLength = ParseDecimal(Field(text, 2), length) ? length : 0;
+        m_hasContentLength = ParseDecimal(Field(text, 2), length);
+        m_contentLength = m_hasContentLength ? length : 0;
     }
 }
 
@@ -174,6 +175,7 @@ void HttpReplyHeadParser::Reset() {
     m_header.clear();
     m_code = 0;
     m_contentLength = 0;
+    m_hasContentLength = false;
     m_statusSeen = false;
     m_error = {};
 }

@@ -60,6 +60,9 @@ public:
     int Code() const { return m_code; }
     // The last Content-Length value seen, 0 when there was none or it was not a number.
     std::uint64_t ContentLength() const { return m_contentLength; }
+    // True when the last Content-Length line held a decimal number: the reply announced
+    // its size (which may be 0).
+    bool HasContentLength() const { return m_hasContentLength; }
     // The status line and header lines with their line ends, without the empty line.
     const std::string& Header() const { return m_header; }
     std::error_code Error() const { return m_error; }
@@ -76,6 +79,7 @@ private:
     std::string m_header;
     int m_code = 0;
     std::uint64_t m_contentLength = 0;
+    bool m_hasContentLength = false;
     bool m_statusSeen = false;
     std::error_code m_error;
 };

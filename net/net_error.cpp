@@ -2,6 +2,8 @@
 
 #include <asio/error.hpp>
 
+#include "net/http_error.h"
+
 namespace orvane::net {
 namespace {
 
@@ -30,7 +32,13 @@ public:
             case NetError::LineBreakInCommand:
                 return "A name or user id contains a line break";
             case NetError::ListingTooLong:
-                return "The server's name list is too long";
+                return "The server's name list is longer than the 64 MiB the patcher holds";
+            case NetError::Busy:
+                return "Another FTP command is still running on this connection";
+            case NetError::WatchedReadable:
+                return "The server replied while the transfer was waiting";
+            case NetError::RefusedInTransfer:
+                return "The server ended the transfer with a failure";
         }
         return "Network error";
     }
@@ -53,6 +61,90 @@ std::string ErrorText(const std::error_code& error) {
         return "The server closed the connection";
     }
     return error.message();
+}
+
+std::string ServerName(std::string_view host, int port) {
+    std::string name(host.empty() ? std::string_view("(no host)") : host);
+    name += ':';
+    name += std::to_string(port);
+    return name;
+}
+
+namespace {
+
+constexpr std::string_view kTryLater = "Check the network connection, or try again later.";
+constexpr std::string_view kNotAServer =
+    "It does not behave as an update server; try another server, or tell its operator.";
+constexpr std::string_view kTellOperator = "Tell the server's operator.";
+constexpr std::string_view kLocalDisk =
+    "Check that the game folder can be written to and that the disk has room.";
+
+std::string_view Advice(const std::error_code& error) {
+    if (error.category() == NetErrorCategory()) {
+        switch (static_cast<NetError>(error.value())) {
+            case NetError::TimedOut:
+                return kTryLater;
+            case NetError::LineTooLong:
+            case NetError::ReplyTooLong:
+            case NetError::MalformedReply:
+                return kNotAServer;
+            case NetError::NotConnected:
+                return "Connect to the server again.";
+            case NetError::NotIpv4:
+                return "Give the server's IPv4 address in the server list (isp0.dat).";
+            case NetError::FileNotCreated:
+            case NetError::FileNotWritten:
+                return kLocalDisk;
+            case NetError::LineBreakInCommand:
+            case NetError::ListingTooLong:
+                return kTellOperator;
+            case NetError::Busy:
+                return "Wait until it has finished.";
+            case NetError::WatchedReadable:
+            case NetError::RefusedInTransfer:
+                return kTryLater;
+        }
+        return kTryLater;
+    }
+    if (error.category() == HttpErrorCategory()) {
+        switch (static_cast<HttpError>(error.value())) {
+            case HttpError::EmptyUrl:
+            case HttpError::MalformedUrl:
+            case HttpError::InvalidPort:
+                return "Correct the server's host in the server list (isp0.dat).";
+            case HttpError::HttpsNotSupported:
+                return "Give the server as plain http in the server list (isp0.dat).";
+            case HttpError::LineBreakInUrl:
+                return kTellOperator;
+            case HttpError::HeaderLineTooLong:
+            case HttpError::HeaderTooLong:
+                return kNotAServer;
+            case HttpError::HeaderCut:
+                return kTryLater;
+            case HttpError::BodyTooLarge:
+                return "Close other programs to free memory, or try again later.";
+            case HttpError::BodyOverAnnounced:
+                return kTellOperator;
+            case HttpError::BodyOverLimit:
+                return "If the file is genuine, raise the limit (MAXFILEMB in the [LIMITS] "
+                       "section of FtpConfig.ini); otherwise tell the server's operator.";
+            case HttpError::Busy:
+                return "Wait until it has finished.";
+        }
+        return kTryLater;
+    }
+    return kTryLater;
+}
+
+}  // namespace
+
+std::string ServerErrorText(const std::error_code& error, std::string_view server) {
+    std::string text(server);
+    text += ": ";
+    text += ErrorText(error);
+    text += ". ";
+    text += Advice(error);
+    return text;
 }
 
 }  // namespace orvane::net

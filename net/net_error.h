@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace orvane::net {
@@ -18,14 +19,27 @@ enum class NetError {
     FileNotWritten,      // a block could not be written to the local file
     LineBreakInCommand,  // a command argument holds CR, LF or NUL and would split the command
     ListingTooLong,      // a name list passed its size limit
+    Busy,                // an operation was started while another one runs on the client
+    WatchedReadable,     // a read ended because the watched socket became readable (internal)
+    RefusedInTransfer,   // the server failed the transfer on the control connection while
+                         // the data connection was open (internal: its reply is the text)
 };
 
 const std::error_category& NetErrorCategory();
 
 std::error_code make_error_code(NetError error);
 
-// The text a user sees for an error code: ours, or the system's socket error text.
+// The cause of an error as one sentence without a full stop: ours, or the system's socket
+// error text.
 std::string ErrorText(const std::error_code& error);
+
+// The text a person sees when a transfer with `server` ("host:port") fails: the server, the
+// cause and what to do about it, for example "ftp.example:21: The server did not answer in
+// time. Check the network connection, or try again later."
+std::string ServerErrorText(const std::error_code& error, std::string_view server);
+
+// "host:port", as ServerErrorText names a server.
+std::string ServerName(std::string_view host, int port);
 
 }  // namespace orvane::net
 

@@ -141,6 +141,69 @@ asio::error_code SocketIo::Accept(tcp::acceptor& acceptor, tcp::socket& socket, 
     });
 }
 
+template <typename Start, typename Cancel>
+asio::error_code SocketIo::WaitOrReadable(Start start, Cancel cancel, tcp::socket& watched,
+                                          bool& readable, Deadline until) {
+    readable = false;
+    auto any = std::make_shared<Completion>();
+    auto first = std::make_shared<Completion>();
+    auto ready = std::make_shared<Completion>();
+    start([any, first](const asio::error_code& e) {
+        first->done = true;
+        first->error = e;
+        any->done = true;
+    });
+    watched.async_wait(tcp::socket::wait_read, [any, ready](const asio::error_code& e) {
+        ready->done = true;
+        ready->error = e;
+        any->done = true;
+    });
+    const asio::error_code error = Wait(any, until, [&] {
+        asio::error_code ignored;
+        cancel();
+        watched.cancel(ignored);
+    });
+    // The operation that lost is cancelled and run to its end here, so that nothing of this
+    // wait stays pending on either socket for the next operation to trip over.
+    asio::error_code ignored;
+    if (!first->done) {
+        cancel();
+    }
+    if (!ready->done) {
+        watched.cancel(ignored);
+    }
+    const auto slice = std::chrono::milliseconds(platform::kPumpIntervalMs);
+    while (!first->done || !ready->done) {
+        if (m_context.stopped()) {
+            m_context.restart();
+        }
+        m_context.run_one_for(slice);
+    }
+    if (error) {
+        return error;
+    }
+    if (!first->error) {
+        return {};
+    }
+    if (!ready->error) {
+        readable = true;
+        return {};
+    }
+    return first->error == asio::error::operation_aborted ? ready->error : first->error;
+}
+
+asio::error_code SocketIo::AcceptOrReadable(tcp::acceptor& acceptor, tcp::socket& socket,
+                                            tcp::endpoint& peer, tcp::socket& watched,
+                                            bool& readable, Deadline until) {
+    return WaitOrReadable(
+        [&](auto handler) { acceptor.async_accept(socket, peer, std::move(handler)); },
+        [&] {
+            asio::error_code ignored;
+            acceptor.cancel(ignored);
+        },
+        watched, readable, until);
+}
+
 asio::error_code SocketIo::ReadSome(tcp::socket& socket, char* data, std::size_t size,
                                     std::size_t& received) {
     return ReadSome(socket, data, size, received, NextDeadline());
@@ -164,15 +227,31 @@ asio::error_code SocketIo::ReadSome(tcp::socket& socket, char* data, std::size_t
         if (error != asio::error::would_block && error != asio::error::try_again) {
             return error;
         }
-        auto completion = std::make_shared<Completion>();
-        socket.async_wait(tcp::socket::wait_read, [completion](const asio::error_code& e) {
-            completion->done = true;
-            completion->error = e;
-        });
-        error = Wait(completion, until, [&socket] {
-            asio::error_code ignored;
-            socket.cancel(ignored);
-        });
+        if (m_watched != nullptr) {
+            bool readable = false;
+            error = WaitOrReadable(
+                [&](auto handler) {
+                    socket.async_wait(tcp::socket::wait_read, std::move(handler));
+                },
+                [&] {
+                    asio::error_code ignored;
+                    socket.cancel(ignored);
+                },
+                *m_watched, readable, until);
+            if (!error && readable) {
+                error = make_error_code(NetError::WatchedReadable);
+            }
+        } else {
+            auto completion = std::make_shared<Completion>();
+            socket.async_wait(tcp::socket::wait_read, [completion](const asio::error_code& e) {
+                completion->done = true;
+                completion->error = e;
+            });
+            error = Wait(completion, until, [&socket] {
+                asio::error_code ignored;
+                socket.cancel(ignored);
+            });
+        }
         if (error) {
             received = 0;
             return error;
@@ -198,8 +277,12 @@ LineReader::LineReader(SocketIo& io, tcp::socket& socket, std::size_t maxLine)
     : m_io(io), m_socket(socket), m_maxLine(maxLine) {}
 
 asio::error_code LineReader::ReadLine(std::string& line) {
+    return ReadLine(line, SocketIo::Deadline::max());
+}
+
+asio::error_code LineReader::ReadLine(std::string& line, SocketIo::Deadline cap) {
     line.clear();
-    const SocketIo::Deadline until = m_io.NextDeadline();
+    const SocketIo::Deadline until = std::min(m_io.NextDeadline(), cap);
     for (;;) {
         const std::size_t end = m_buffer.find('\n', m_start + m_scanned);
         if (end != std::string::npos) {

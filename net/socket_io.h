@@ -57,6 +57,19 @@ public:
     asio::error_code Accept(tcp::acceptor& acceptor, tcp::socket& socket, tcp::endpoint& peer,
                             Deadline until);
 
+    // Waits for an incoming connection on `acceptor` or for `watched` to become readable
+    // (bytes or its end have arrived), whichever comes first. `readable` is true when the
+    // wait ended by `watched` and no connection was taken; a connection that arrived at the
+    // same moment wins, and the bytes stay in `watched` for a later read.
+    asio::error_code AcceptOrReadable(tcp::acceptor& acceptor, tcp::socket& socket,
+                                      tcp::endpoint& peer, tcp::socket& watched, bool& readable,
+                                      Deadline until);
+
+    // While set, a read that has to wait also watches `watched`: when that becomes readable
+    // first, the read ends with NetError::WatchedReadable and nothing read (the FTP client
+    // reads the control connection's reply then). nullptr stops watching.
+    void SetWatched(tcp::socket* watched) { m_watched = watched; }
+
     // Reads what has arrived, at least one byte: `received` is the count. The end of the
     // stream is asio::error::eof with `received` 0.
     asio::error_code ReadSome(tcp::socket& socket, char* data, std::size_t size,
@@ -80,9 +93,17 @@ private:
     asio::error_code Wait(const std::shared_ptr<Completion>& completion, Deadline until,
                           Cancel cancel);
 
+    // Runs the operation that `start` begins (it takes the completion handler) and a wait for
+    // `watched` to become readable, until one completes; the other is cancelled and run to
+    // its end. `readable` tells that the watch won.
+    template <typename Start, typename Cancel>
+    asio::error_code WaitOrReadable(Start start, Cancel cancel, tcp::socket& watched,
+                                    bool& readable, Deadline until);
+
     asio::io_context m_context{1};
     int m_timeOutMs = 0;
     Clock::time_point m_lastPump = Clock::now();
+    tcp::socket* m_watched = nullptr;
 };
 
 // Reads lines from a stream socket through its own buffer. At most kMaxLineLength (or the
@@ -96,6 +117,12 @@ public:
     // The whole line must arrive within one time-out, so a peer that sends a byte now and
     // then cannot hold the reader past it.
     asio::error_code ReadLine(std::string& line);
+    // As ReadLine, giving up at `cap` when that comes before the end of the time-out.
+    asio::error_code ReadLine(std::string& line, SocketIo::Deadline cap);
+
+    // True when a line, or the end of the stream, can be returned without waiting for the
+    // peer: bytes beyond the lines returned so far are held, or the peer has closed.
+    bool HasBuffered() const { return m_start < m_buffer.size() || m_ended; }
 
     // Takes the bytes that were read beyond the lines returned so far (the start of a body).
     std::string TakeBuffered();

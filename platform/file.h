@@ -11,6 +11,7 @@ enum class OpenMode {
     Read,            // existing file, read only
     CreateTruncate,  // created, or emptied when it exists; read and write
     ReadWrite,       // existing file, read and write, not truncated
+    CreateNew,       // created; fails when anything exists under the name; read and write
 };
 
 // What other processes may do with the file while it is open. Windows enforces this; POSIX
@@ -45,6 +46,8 @@ public:
     bool Write(const void* buffer, std::size_t count);
     // Sets the file's length (the position is unchanged).
     bool Truncate(std::int64_t length);
+    // Makes what was written durable: it reaches the disk before this returns.
+    bool Sync();
     // Closes the file; false when the close itself failed (buffered data may be lost).
     bool Close();
 
@@ -63,5 +66,9 @@ bool RemoveFile(const std::string& nativePath);
 bool RenameNoReplace(const std::string& from, const std::string& to);
 // Renames a file over an existing one, atomically where the system allows it.
 bool RenameReplace(const std::string& from, const std::string& to);
+// Makes the entries of the folder that holds `nativePath` durable (a rename into it survives
+// a power cut once this returns). On Windows, whose file systems journal their folders, it
+// has nothing to do and returns true.
+bool SyncParentDirectory(const std::string& nativePath);
 
 }  // namespace orvane::platform

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/codepage.h"
+
 namespace orvane::platform {
 namespace {
 
@@ -46,7 +48,12 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
         }
         words.emplace_back(line.substr(start, i - start));
     }
-    // The arguments: blanks separate unless inside quotes; a quoted "" is an empty argument.
+    // The arguments, as the C runtime of a Windows program reads its command line: blanks
+    // separate unless inside quotes; a quoted "" is an empty argument; backslashes are
+    // literal unless a quote follows them, where each pair stands for one backslash and an
+    // odd one makes the quote a literal one. The second byte of a double-byte character
+    // (許 is B3 5C in Big5) is never taken for a backslash.
+    const int codePage = NameCodePage();
     for (;;) {
         while (i < line.size() && IsBlank(line[i])) {
             ++i;
@@ -57,12 +64,31 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
         std::string word;
         bool quoted = false;
         while (i < line.size() && (quoted || !IsBlank(line[i]))) {
+            if (line[i] == '\\') {
+                std::size_t backslashes = 0;
+                while (i < line.size() && line[i] == '\\') {
+                    ++backslashes;
+                    ++i;
+                }
+                if (i < line.size() && line[i] == '"') {
+                    word.append(backslashes / 2, '\\');
+                    if (backslashes % 2 == 1) {
+                        word += '"';
+                        ++i;
+                    }
+                } else {
+                    word.append(backslashes, '\\');
+                }
+                continue;
+            }
             if (line[i] == '"') {
                 quoted = !quoted;
-            } else {
-                word += line[i];
+                ++i;
+                continue;
             }
-            ++i;
+            const std::size_t next = NextCharPos(line, i, codePage);
+            word.append(line.substr(i, next - i));
+            i = next;
         }
         words.push_back(std::move(word));
     }

@@ -30,8 +30,10 @@ StartRecorder SetStartRecorder(StartRecorder recorder);
 // The words of a command line as WinExec takes it apart: the first is the program, either a
 // path between double quotes or the text up to the first blank; the others are the rest of
 // the line split on blanks (space or tab), where a double-quoted stretch keeps its blanks and
-// loses its quotes. Empty for a line of blanks only. Shared by the systems that have no
-// WinExec of their own.
+// loses its quotes, and backslashes before a quote follow the rules of the Windows C runtime
+// (2n and a quote: n backslashes and the quote toggles; 2n+1: n backslashes and a literal
+// quote). Double-byte characters are stepped over whole (NameCodePage()). Empty for a line of
+// blanks only. Shared by the systems that have no WinExec of their own.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
 namespace detail {

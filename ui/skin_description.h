@@ -1,17 +1,32 @@
 #pragma once
 
-#include <QColor>
-#include <QFont>
-#include <QRect>
-#include <QStringList>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class QWidget;
-
 namespace orvane::ui {
+
+// A colour of a window description: "#rrggbb" or a colour name. `valid` is false where the
+// description gives none.
+struct Colour {
+    bool valid = false;
+    std::uint8_t red = 0, green = 0, blue = 0;
+
+    bool operator==(const Colour&) const = default;
+};
+
+// "#rgb", "#rrggbb" or one of the usual colour names (black, navy, aqua, ...), without regard
+// to case. Nothing for any other text.
+std::optional<Colour> ParseColour(std::string_view text);
+
+// The font of a control: the first installed family of the list, at a height in pixels.
+struct FontDescription {
+    std::vector<std::string> families;
+    int pixels = 0;
+    bool fixedPitch = false;
+};
 
 // One control of a stored window description (resources/forms/*.json): where it sits, what
 // it shows as designed, and which skin files it loads. Absent fields keep their defaults.
@@ -29,13 +44,13 @@ struct ControlDescription {
     bool enabled = true;                   // timers
     int interval = 0;                      // timers, milliseconds
     int itemHeight = 0;                    // lists, pixels per entry
-    std::string picture;                   // designed picture (Qt resource path)
+    std::string picture;                   // designed picture (stored resource path)
     std::string skin;                      // skin bitmap of a background or picture
     std::string up, pressed;               // skin bitmaps of an image button
     std::optional<int> skinLeft, skinTop;  // where the set-up places a button after loading it
-    std::string mask2;                     // the outline property of a TCoolForm (Qt resource path)
-    QColor color, backColor;               // text or bar colour; background colour
-    std::optional<QFont> font;
+    std::string mask2;                     // the outline property of a TCoolForm (resource path)
+    Colour color, backColor;               // text or bar colour; background colour
+    std::optional<FontDescription> font;
 };
 
 // A stored window description.
@@ -45,7 +60,7 @@ struct FormDescription {
     std::string caption;
     int width = 0;
     int height = 0;
-    QColor color;  // the window's own background, where no control covers it
+    Colour color;  // the window's own background, where no control covers it
     std::vector<ControlDescription> controls;
 
     // The control of that name; throws orvane::Error when the description lacks it.
@@ -56,12 +71,9 @@ struct FormDescription {
 // wrong type, a control without name or class, or a name used twice.
 bool ParseFormDescription(std::string_view json, FormDescription& out, std::string& error);
 
-// The description stored in the Qt resources at `resourcePath`, read once. Throws
-// orvane::Error when it is missing or malformed (the program's own resources are broken).
+// The description stored in the program's resources at `resourcePath` (see
+// stored_resources.h), read once. Throws orvane::Error when it is missing or malformed (the
+// program's own resources are broken).
 const FormDescription& StoredForm(const char* resourcePath);
-
-// Places `widget` by the description's left, top, width and height (absent values are kept)
-// and shows or hides it.
-void ApplyPlacement(QWidget* widget, const ControlDescription& control);
 
 }  // namespace orvane::ui

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/pump.h"
@@ -54,23 +56,39 @@ bool WriteWhole(const std::string& nativePath, std::string_view bytes, OpenMode 
     return file.Close() && written;
 }
 
-// The part of a path up to and including its last separator of either kind.
+// The part of a path up to and including its last separator of either kind (or the ':' of a
+// drive). A backslash that is the second byte of a double-byte character is no separator.
 std::string DirectoryPart(const std::string& path) {
-    const std::size_t cut = path.find_last_of("\\/:");
+    const std::size_t cut = platform::FindLastOf(path, "\\/:");
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
 }  // namespace
+
+bool OpenTemporaryBeside(const std::string& nativePath, platform::File& file,
+                         std::string& temporary) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        temporary = nativePath + ".new" + std::to_string(counter++);
+        if (file.Open(temporary, OpenMode::CreateNew, ShareMode::None)) {
+            return true;
+        }
+        if (!platform::FileExists(temporary) && !platform::DirectoryExists(temporary)) {
+            return false;  // the folder refuses new files: another name would not help
+        }
+    }
+    return false;
+}
 
 bool LoadFile(const std::string& path, std::string& buffer) {
     return LoadOnce(platform::NativePath(path), buffer);
 }
 
 bool LoadFileWithRetries(const std::string& path, std::string& buffer) {
-    const std::string nativePath = platform::NativePath(path);
     for (int attempt = 0; attempt < kLoadAttempts; ++attempt) {
         platform::Pump();
-        if (LoadOnce(nativePath, buffer)) {
+        // Resolved afresh each time: the file may appear meanwhile, spelt in another case.
+        if (LoadOnce(platform::NativePath(path), buffer)) {
             return true;
         }
         platform::WaitPumping(kLoadRetryWaitMs);
@@ -87,23 +105,75 @@ bool LoadListWithRetries(std::vector<std::string>& list, const std::string& path
     return true;
 }
 
-bool SaveList(const std::vector<std::string>& list, const std::string& path) {
+bool LoadListWithRetries(LineList& list, const std::string& path) {
     std::string text;
-    for (const std::string& line : list) {
+    if (!LoadFileWithRetries(path, text)) {
+        return false;
+    }
+    try {
+        list = LineList::FromText(text);
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The text of a list file: every line followed by CR LF.
+std::string ListText(const LineList& list) {
+    std::size_t size = 0;
+    for (const std::string_view line : list) {
+        size += line.size() + 2;
+    }
+    std::string text;
+    text.reserve(size);
+    for (const std::string_view line : list) {
         text += line;
         text += "\r\n";
     }
+    return text;
+}
+
+bool SaveText(const std::string& text, const std::string& path);
+
+}  // namespace
+
+bool SaveList(const LineList& list, const std::string& path) {
+    return SaveText(ListText(list), path);
+}
+
+namespace {
+
+bool SaveText(const std::string& text, const std::string& path) {
     if (text.empty()) {
         return false;
     }
+    const bool saved =
+        ReplaceFileWith(path, [&text](File& file) { return file.Write(text.data(), text.size()); });
+    // The rename itself must survive a power cut as well, or the old list could come back.
+    return saved && platform::SyncParentDirectory(platform::NativePath(path));
+}
+
+}  // namespace
+
+bool ReplaceFileWith(const std::string& path, const std::function<bool(File&)>& write) {
     const std::string target = platform::NativePath(path);
-    static std::atomic<unsigned> counter{0};
-    const std::string temporary = target + ".new" + std::to_string(counter++);
-    if (!WriteWhole(temporary, text, OpenMode::CreateTruncate, ShareMode::None)) {
-        platform::RemoveFile(temporary);
+    File file;
+    std::string temporary;
+    if (!OpenTemporaryBeside(target, file, temporary)) {
         return false;
     }
-    if (!platform::RenameReplace(temporary, target)) {
+    bool written = false;
+    try {
+        written = write(file);
+    } catch (...) {
+        file.Close();
+        platform::RemoveFile(temporary);
+        throw;
+    }
+    written = written && file.Sync();
+    if (!file.Close() || !written || !platform::RenameReplace(temporary, target)) {
         platform::RemoveFile(temporary);
         return false;
     }
@@ -126,7 +196,8 @@ void MakeDirs(const std::string& path) {
     }
     // Create each level in turn, shortest first; existing ones fail harmlessly. Neither the
     // file-system root ("/", "\\") nor a drive root ("C:\") is ever created.
-    for (std::size_t i = 1; i < dir.size(); ++i) {
+    for (std::size_t i = platform::NextCharPos(dir, 0); i < dir.size();
+         i = platform::NextCharPos(dir, i)) {
         if (dir[i] != '\\' && dir[i] != '/') {
             continue;
         }

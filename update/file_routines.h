@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file.h"
+#include "update/line_list.h"
 
 namespace orvane::update {
 
@@ -30,12 +34,30 @@ bool LoadFileWithRetries(const std::string& path, std::string& buffer);
 // Replaces `list` by the lines of the file (SplitLines), with the same retry loop. `list`
 // is touched only after a successful read, but must outlive the pump calls.
 bool LoadListWithRetries(std::vector<std::string>& list, const std::string& path);
+bool LoadListWithRetries(LineList& list, const std::string& path);
 
 // Writes every line followed by CR LF. An empty list writes nothing and leaves the file
-// untouched. The text goes to a temporary file beside the target that is then renamed over
-// it, so a crash or a full disk leaves either the old file or the new one, never a
-// truncated list. Returns whether the file now holds the text (false for an empty list).
-bool SaveList(const std::vector<std::string>& list, const std::string& path);
+// untouched. The text goes to a temporary file beside the target, which reaches the disk
+// before it is renamed over the target, and the rename is made durable too (on POSIX by
+// syncing the folder), so a crash, a power cut or a full disk leaves either the old file or
+// the new one, never an empty or truncated list. Returns whether the file now holds the text
+// (false for an empty list).
+bool SaveList(const LineList& list, const std::string& path);
+
+// Creates a temporary file beside the file at `nativePath` ("<name>.new<n>"), never over
+// anything that exists: a game file that happens to bear such a name is left alone, and so
+// is a temporary left behind by a crash. Opened for writing with exclusive access; its name
+// goes to `temporary`. False when none could be made.
+inline constexpr int kTemporaryAttempts = 100;
+bool OpenTemporaryBeside(const std::string& nativePath, platform::File& file,
+                         std::string& temporary);
+
+// Writes a whole file through a temporary file beside it (opened with exclusive access):
+// `write` fills the temporary, which is made durable and then renamed over the file at
+// `path` only when everything succeeded; otherwise the temporary is removed and the file at
+// `path` is left as it was, so a full disk or a cut transfer never leaves a truncated file
+// in place of a good one. False when the file was not replaced.
+bool ReplaceFileWith(const std::string& path, const std::function<bool(platform::File&)>& write);
 
 // Creates or truncates the file with exclusive access and writes the bytes.
 bool WriteNewFile(const std::string& path, std::string_view bytes);

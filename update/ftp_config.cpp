@@ -5,8 +5,13 @@
 #include "platform/ascii.h"
 #include "platform/file.h"
 #include "platform/paths.h"
+#include "update/gzip_buffer.h"
 
 namespace orvane::update {
+
+static_assert(std::uint64_t{kDefaultMaxFileMB} << 20 == kDefaultGunzipLimitBytes,
+              "the setting's default is the decoder's");
+
 namespace {
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -27,23 +32,28 @@ std::string Unquote(std::string_view value) {
 }
 
 // One line of the file: leading blanks dropped, so an indented key is a key (as on Windows)
-// rather than the continuation of the previous value. A line too long to be a setting, or
-// one holding a NUL byte, is dropped whole: its tail must never pass for a setting of its own.
+// rather than the continuation of the previous value. A line holding a NUL byte is dropped
+// whole.
 std::string_view CleanLine(std::string_view line) {
     const std::size_t start = line.find_first_not_of(" \t");
     line = start == std::string_view::npos ? std::string_view() : line.substr(start);
-    if (line.size() > kMaxFtpConfigLine || line.find('\0') != std::string_view::npos)
+    if (line.find('\0') != std::string_view::npos)
         return {};
     return line;
 }
 
-// A value ends where an inline comment begins: a ';' that follows a blank or a tab.
-std::string_view StripInlineComment(std::string_view value) {
-    for (std::size_t i = 1; i < value.size(); ++i) {
-        if (value[i] == ';' && (value[i - 1] == ' ' || value[i - 1] == '\t'))
-            return value.substr(0, i);
+// A decimal setting from `low` to `high`, digits only; `fallback` for anything else.
+std::uint32_t ParseDecimalSetting(std::string_view text, std::uint32_t low, std::uint32_t high,
+                                  std::uint32_t fallback) {
+    if (text.empty() || text.size() > 10)
+        return fallback;
+    std::uint64_t value = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9')
+            return fallback;
+        value = value * 10 + static_cast<std::uint64_t>(ch - '0');
     }
-    return value;
+    return value >= low && value <= high ? static_cast<std::uint32_t>(value) : fallback;
 }
 
 struct Setting {
@@ -58,11 +68,13 @@ constexpr Setting kFtpPassword{"FTP", "PASSWORD"};
 constexpr Setting kAgreementKey{"AGREEMENT", "KEY"};
 constexpr Setting kDefaultHome{"HOMEPAGE", "DEFAULT"};
 constexpr Setting kBrowser{"HOMEPAGE", "BROWSER"};
+constexpr Setting kCodePage{"FILES", "CODEPAGE"};
+constexpr Setting kMaxFileMB{"LIMITS", "MAXFILEMB"};
 
 struct Collector {
     RFtpConfigType config;
     // As on Windows, the first occurrence of a key wins; later ones are ignored.
-    bool seen[7] = {};
+    bool seen[9] = {};
 };
 
 void OnValue(Collector& c, std::string_view section, std::string_view name, std::string_view raw) {
@@ -91,6 +103,12 @@ void OnValue(Collector& c, std::string_view section, std::string_view name, std:
             c.config.DefaultHomePage = home;
     } else if (take(6, kBrowser)) {
         c.config.Browser = Unquote(raw);
+    } else if (take(7, kCodePage)) {
+        const std::uint32_t page = ParseDecimalSetting(Unquote(raw), 1, 65535, 0);
+        if (platform::IsSupportedCodePage(static_cast<int>(page)))
+            c.config.CodePage = static_cast<int>(page);
+    } else if (take(8, kMaxFileMB)) {
+        c.config.MaxFileMB = ParseDecimalSetting(Unquote(raw), 1, kMaxMaxFileMB, kDefaultMaxFileMB);
     }
     // Unknown sections and keys are no error.
 }
@@ -156,7 +174,7 @@ RFtpConfigType ParseFtpConfig(std::string_view text) {
         if (sep == std::string_view::npos)
             continue;
         const std::string_view key = TrimBlanks(line.substr(0, sep));
-        const std::string_view value = TrimBlanks(StripInlineComment(line.substr(sep + 1)));
+        const std::string_view value = TrimBlanks(line.substr(sep + 1));
         OnValue(collector, section, key, value);
     }
     return collector.config;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/codepage.h"
+
 namespace orvane::update {
 
 // The settings file's name, relative to AppDir.
@@ -17,11 +19,16 @@ inline constexpr std::string_view kDefaultFtpPassword = "-";
 inline constexpr std::uint8_t kDefaultAgreementKey = 0x5A;
 inline constexpr std::string_view kDefaultHomePage = "http://www.orvane.com/";
 
-// Only this much of the file is read; a settings file is a few hundred bytes.
+// Only this much of the file is read; a settings file is a few hundred bytes. Lines have no
+// length limit below it, as the Windows reader has none.
 inline constexpr std::size_t kMaxFtpConfigBytes = 1 << 20;
-// The longest line (after its leading blanks) that is read; longer ones are ignored whole.
-// Windows' own INI reader has always been given lines of at most this size.
-inline constexpr std::size_t kMaxFtpConfigLine = 196;
+
+// [FILES] CODEPAGE: the code page of names in lists and packages (see platform/codepage.h).
+inline constexpr int kDefaultNameCodePage = platform::kDefaultNameCodePage;
+// [LIMITS] MAXFILEMB: the largest file, in MiB, that is decoded in memory; the biggest game
+// files are some hundred MiB. Values from 1 to kMaxMaxFileMB are taken.
+inline constexpr std::uint32_t kDefaultMaxFileMB = 1024;
+inline constexpr std::uint32_t kMaxMaxFileMB = 1u << 20;
 
 // The settings. The first three are the file's historic keys and are empty when missing;
 // their users apply their own defaults (the built-in home page, "playgate.exe sss").
@@ -40,6 +47,14 @@ struct RFtpConfigType {
     // [HOMEPAGE] BROWSER: a program to open web pages with instead of the one the system has
     // registered for HTML files; empty for that one.
     std::string Browser;
+    // [FILES] CODEPAGE: 950 (Big5), 936 (GBK) or 1252 (Western); any other value keeps 950.
+    int CodePage = kDefaultNameCodePage;
+    // [LIMITS] MAXFILEMB: the bound of the memory form of gunzip, in MiB (decimal, 1 to
+    // kMaxMaxFileMB); any other value keeps the default.
+    std::uint32_t MaxFileMB = kDefaultMaxFileMB;
+
+    // MaxFileMB in bytes.
+    std::uint64_t MaxFileBytes() const { return std::uint64_t{MaxFileMB} << 20; }
 };
 
 // Reads the settings from the file at `path` (AppDir + kFtpConfigName; a program path as
@@ -47,10 +62,11 @@ struct RFtpConfigType {
 // default; nothing is reported.
 RFtpConfigType ReadFtpConfig(const std::string& path);
 
-// The settings in `text`, the content of a settings file. Section and key names match
-// without regard to ASCII case; values lose surrounding blanks and one pair of surrounding
-// quotes; the first occurrence of a key counts. Lines with NUL bytes and lines longer than
-// kMaxFtpConfigLine are ignored.
+// The settings in `text`, the content of a settings file, read as Windows reads them:
+// section and key names match without regard to ASCII case; values lose surrounding blanks
+// and one pair of surrounding quotes, and keep everything else (a ';' after a value is part
+// of it); lines of any length are read whole; the first occurrence of a key counts. Lines
+// with NUL bytes are ignored.
 RFtpConfigType ParseFtpConfig(std::string_view text);
 
 // The agreement key written as `text` (decimal 0-255, or 0x/0X and one or two hex digits

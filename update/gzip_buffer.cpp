@@ -289,10 +289,18 @@ private:
 
 }  // namespace
 
-std::string GunzipBuffer(std::string_view input) {
+std::string GunzipLimitText(std::uint64_t limitBytes) {
+    return "The file is larger than " + std::to_string(limitBytes >> 20) +
+           " MiB when decoded, the limit that [LIMITS] MAXFILEMB in FtpConfig.ini sets; raise "
+           "it there to install the file";
+}
+
+std::string GunzipBuffer(std::string_view input, std::uint64_t limitBytes) {
     GzipMemoryReader reader(input);
+    const std::size_t limit =
+        static_cast<std::size_t>(std::min<std::uint64_t>(limitBytes, std::string().max_size()));
     std::string output;
-    output.reserve(input.size());
+    output.reserve(std::min(input.size(), limit));
     std::array<unsigned char, kGunzipChunkSize> chunk;
     for (;;) {
         const std::int64_t n = reader.Read(chunk.data(), chunk.size());
@@ -305,12 +313,16 @@ std::string GunzipBuffer(std::string_view input) {
         if (n == 0) {
             break;
         }
+        if (static_cast<std::size_t>(n) > limit - output.size()) {
+            throw Error(GunzipLimitText(limitBytes));
+        }
         const std::size_t needed = output.size() + static_cast<std::size_t>(n);
         if (needed > output.capacity()) {
             // Grow by at least half: growing by one chunk at a time would copy the whole
-            // output again for every chunk, quadratic in the size of the file.
-            output.reserve(
-                std::max(needed + kGrowthSlack, output.capacity() + output.capacity() / 2));
+            // output again for every chunk, quadratic in the size of the file. Never past
+            // the limit, though.
+            output.reserve(std::min(
+                limit, std::max(needed + kGrowthSlack, output.capacity() + output.capacity() / 2)));
         }
         output.append(reinterpret_cast<const char*>(chunk.data()), static_cast<std::size_t>(n));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,12 +15,23 @@ inline constexpr std::size_t kGunzipChunkSize = 16384;
 inline constexpr std::string_view kGunzipFormatError = "error zip format";
 inline constexpr std::string_view kGunzipDataError = "data error";
 
+// The most GunzipBuffer decodes unless told otherwise: 1 GiB, above every game file, below
+// what a player's machine can hold twice. The program passes the setting [LIMITS] MAXFILEMB.
+inline constexpr std::uint64_t kDefaultGunzipLimitBytes = std::uint64_t{1024} << 20;
+
+// The text GunzipBuffer raises when the decoded bytes would pass `limitBytes`.
+std::string GunzipLimitText(std::uint64_t limitBytes);
+
 // Decodes gzip data held in memory: one or more members, their decoded bytes concatenated.
 // Input that does not begin with 0x1F 0x8B is copied unchanged, and so are bytes after the
 // last member that do not begin a further one. Raises orvane::Error with "error zip format"
 // when the first header is invalid (method other than deflate, a reserved flag bit, or the
 // input ending inside it) and "data error" for every later failure (corrupt deflate data, a
 // CRC-32 or length mismatch, a bad header of a further member, input ending inside a member).
-std::string GunzipBuffer(std::string_view input);
+// The result never grows past `limitBytes`: decoded data that would (a small member can
+// decode to gigabytes) raises orvane::Error with GunzipLimitText instead, and at most about
+// 1.7 times the limit is held while it grows.
+std::string GunzipBuffer(std::string_view input,
+                         std::uint64_t limitBytes = kDefaultGunzipLimitBytes);
 
 }  // namespace orvane::update

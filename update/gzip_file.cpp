@@ -9,14 +9,13 @@
 #include <zlib.h>
 
 #include <array>
-#include <atomic>
-#include <cstdlib>
 #include <string>
 
 #include "platform/ascii.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/user_prompt.h"
+#include "update/file_routines.h"
 
 namespace orvane::update {
 namespace {
@@ -25,12 +24,6 @@ namespace {
 // files are large and read once, front to back).
 constexpr unsigned kReadChunk = 16384;
 constexpr unsigned kGzipInputBuffer = 128 * 1024;
-
-[[noreturn]] void EndProcess(int code) {
-    std::_Exit(code);
-}
-
-std::atomic<ExitFunction> g_exit{nullptr};
 
 void ShowError(const std::string& text) {
     platform::UserPrompt().ShowError(text, platform::Charset::Ascii);
@@ -50,16 +43,7 @@ bool MaySameFile(const std::string& a, const std::string& b) {
     return platform::EqualsIgnoringAsciiCase(a, b);
 }
 
-std::string TemporaryBeside(const std::string& nativePath) {
-    static std::atomic<unsigned> counter{0};
-    return nativePath + ".gunzip" + std::to_string(counter++);
-}
-
 }  // namespace
-
-ExitFunction SetGunzipExitFunction(ExitFunction function) {
-    return g_exit.exchange(function);
-}
 
 GunzipFileResult GunzipFile(const std::string& source, const std::string& destination) {
     const std::string nativeSource = platform::NativePath(source);
@@ -72,9 +56,9 @@ GunzipFileResult GunzipFile(const std::string& source, const std::string& destin
     }
     gzbuffer(in, kGzipInputBuffer);
 
-    const std::string temporary = TemporaryBeside(nativeDestination);
+    std::string temporary;
     platform::File out;
-    if (!out.Open(temporary, platform::OpenMode::CreateTruncate, platform::ShareMode::None)) {
+    if (!OpenTemporaryBeside(nativeDestination, out, temporary)) {
         gzclose(in);
         ShowError(kGunzipCantCreate + destination);
         return GunzipFileResult::CantCreateDestination;
@@ -110,14 +94,18 @@ GunzipFileResult GunzipFile(const std::string& source, const std::string& destin
     }
     if (decodeFailed) {
         ShowError(kGunzipCloseError);
+    } else if (writeFailed) {
+        ShowError(kGunzipCantWrite + destination);
     }
 
-    if (!out.Close()) {
+    // The decoded file must be on disk before it replaces the old one. A failed close ends
+    // this file alone: the entries applied before it stay applied and recorded.
+    const bool complete = !decodeFailed && !writeFailed;
+    const bool synced = !complete || out.Sync();
+    if (!out.Close() || !synced) {
         platform::RemoveFile(temporary);
         platform::RemoveFile(nativeSource);
         ShowError(kGunzipCantClose + destination);
-        const ExitFunction exitFunction = g_exit.load();
-        (exitFunction != nullptr ? exitFunction : EndProcess)(1);
         return GunzipFileResult::DecodeFailed;
     }
     if (decodeFailed || writeFailed) {

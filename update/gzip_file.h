@@ -9,8 +9,8 @@ enum class GunzipFileResult : int {
     Done = 0,                   // the destination holds the decoded bytes; the source is gone
     CantOpenSource = 1,         // "Can't open: " was shown; nothing else happened
     CantCreateDestination = 2,  // "Can't create: " was shown; the source stays
-    DecodeFailed = 3,           // bad gzip data or a failed write; destination untouched,
-                                // source deleted
+    DecodeFailed = 3,           // bad gzip data, a failed write or close; destination
+                                // untouched, source deleted
 };
 
 // The texts GunzipFile shows through the message seam (error box), exactly as the player
@@ -19,6 +19,7 @@ inline constexpr const char* kGunzipCantOpen = "Can't open: ";
 inline constexpr const char* kGunzipCantCreate = "Can't create: ";
 inline constexpr const char* kGunzipCloseError = "gzclose Error.";
 inline constexpr const char* kGunzipCantClose = "Can't close file ";
+inline constexpr const char* kGunzipCantWrite = "Can't write: ";
 
 // Decodes the gzip file `source` into the file `destination` (both program paths: AppDir
 // followed by a name with backslashes) with zlib's gzip file functions; a file that is not
@@ -26,14 +27,9 @@ inline constexpr const char* kGunzipCantClose = "Can't close file ";
 // the destination only when everything was decoded and written, so a damaged download never
 // leaves a half-written game file. The source is deleted afterwards, also after a decoding
 // failure, but not when it could not be opened or the destination could not be created.
-// When the decoded file cannot be closed, "Can't close file " is shown and the program ends
-// with exit code 1 (through the exit function below).
+// A write that fails (a full disk) shows "Can't write: " and the destination, and a decoded
+// file that cannot be made durable or closed shows "Can't close file " and the destination;
+// both are DecodeFailed, with the destination as it was.
 GunzipFileResult GunzipFile(const std::string& source, const std::string& destination);
-
-// How GunzipFile ends the program after a failed close. Tests install one that returns;
-// GunzipFile then reports DecodeFailed. nullptr restores the default (ends the process at
-// once). Returns the previous function.
-using ExitFunction = void (*)(int code);
-ExitFunction SetGunzipExitFunction(ExitFunction function);
 
 }  // namespace orvane::update

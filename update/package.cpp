@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
@@ -147,12 +148,11 @@ bool IsSafeMemberName(std::string_view name) {
     if (name.find(':') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
         return false;  // drive letter or stream name; a NUL would cut the path short
     }
+    // Components end at separators that are characters of their own: 許 (B3 5C in Big5)
+    // does not end one.
     std::size_t start = 0;
     while (start <= name.size()) {
-        std::size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end])) {
-            ++end;
-        }
+        const std::size_t end = std::min(platform::FindFirstOf(name, "\\/", start), name.size());
         if (IsRewrittenComponent(name.substr(start, end - start))) {
             return false;
         }
@@ -199,25 +199,21 @@ bool UnpackFile(const std::string& appDir, const std::string& path) {
             continue;
         }
         const std::string target = appDir + *name;
+        const ByteRange range = MemberRange(entry, directory.packageSize);
         MakeDirs(target);
-        platform::File member;
-        if (!member.Open(platform::NativePath(target), platform::OpenMode::CreateTruncate,
-                         platform::ShareMode::None)) {
-            allWritten = false;
-            continue;
-        }
-        const bool copied = CopyMember(package, MemberRange(entry, directory.packageSize), member);
-        const bool closed = member.Close();
-        if (!copied || !closed) {
+        if (!ReplaceFileWith(target, [&](platform::File& member) {
+                return CopyMember(package, range, member);
+            })) {
             allWritten = false;
         }
     }
     return allWritten;
 }
 
-void UnpackStream(const std::string& appDir, std::string_view buffer) {
+bool UnpackStream(const std::string& appDir, std::string_view buffer) {
     const PackageDirectory directory = PackageDirectoryOf(buffer);
     const std::int32_t count = directory.Count();
+    bool allWritten = true;
     for (int i = 1; i <= count; ++i) {
         CheckIndex(i, count);
         const PackageEntry entry = directory.Entry(i);
@@ -227,11 +223,16 @@ void UnpackStream(const std::string& appDir, std::string_view buffer) {
         }
         const std::string target = appDir + *name;
         const ByteRange range = MemberRange(entry, directory.packageSize);
+        const std::string_view bytes = buffer.substr(static_cast<std::size_t>(range.offset),
+                                                     static_cast<std::size_t>(range.length));
         MakeDirs(target);
-        EnsureFileExists(target);
-        OverwriteFile(target, buffer.substr(static_cast<std::size_t>(range.offset),
-                                            static_cast<std::size_t>(range.length)));
+        if (!ReplaceFileWith(target, [bytes](platform::File& member) {
+                return member.Write(bytes.data(), bytes.size());
+            })) {
+            allWritten = false;
+        }
     }
+    return allWritten;
 }
 
 }  // namespace orvane::update

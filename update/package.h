@@ -78,16 +78,17 @@ ByteRange MemberRange(const PackageEntry& entry, std::int64_t packageSize);
 std::string TooManyMembersText(std::int32_t count);
 
 // Extracts the package file `path` (a program path) below `appDir` (which ends with its
-// separator). Every member file is created or truncated and written; one that cannot be
-// created or written does not stop the others, and makes the result false. Skipped records
+// separator). Every member is written to a temporary file beside its target, which replaces
+// the target only when complete (ReplaceFileWith); a member that cannot be written leaves its
+// target as it was, does not stop the others, and makes the result false. Skipped records
 // (see ExtractableName) do not count as failures. Raises orvane::Error when the package
 // cannot be opened or read, is shorter than a directory, and after extracting members 1 to
 // 100 when the count is above 100.
 bool UnpackFile(const std::string& appDir, const std::string& path);
 
-// Extracts a package held in memory below `appDir`; member write failures are ignored.
-// Raises orvane::Error like UnpackFile for a buffer shorter than a directory and for a
-// count above 100. Never reads outside the buffer.
-void UnpackStream(const std::string& appDir, std::string_view buffer);
+// Extracts a package held in memory below `appDir`, each member as UnpackFile writes it;
+// false when some member could not be written. Raises orvane::Error like UnpackFile for a
+// buffer shorter than a directory and for a count above 100. Never reads outside the buffer.
+bool UnpackStream(const std::string& appDir, std::string_view buffer);
 
 }  // namespace orvane::update

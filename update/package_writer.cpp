@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/codepage.h"
 #include "platform/error.h"
 
 namespace orvane::update {
@@ -48,7 +49,9 @@ void CheckMemberName(std::string_view name) {
     if (!IsSafeMemberName(name)) {
         throw Error(quoted + " is not a safe name below the game directory");
     }
-    if (name.back() == '\\' || name.back() == '/') {
+    // The last character, not the last byte: 功 (A5 5C in Big5) is no separator.
+    const std::size_t separator = platform::FindLastOf(name, "\\/");
+    if (separator != std::string_view::npos && separator + 1 == name.size()) {
         throw Error(quoted + " names a directory");
     }
 }

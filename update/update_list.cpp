@@ -1,6 +1,7 @@
 #include "update/update_list.h"
 
 #include <charconv>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/error.h"
@@ -17,34 +18,28 @@ constexpr int kLocalNameField = 1;
 constexpr int kLocalVersionField = 2;
 
 // Folded local name -> index of the first local line that carries it: an open-addressing
-// table (linear probing, at most half full) of the names' hashes and line indexes, which
-// keeps a lookup to one or two cache lines. The names are views into the local lines,
-// which must not change while the index is used.
+// table (linear probing, at most half full) of 32-bit hashes and line indexes, which keeps a
+// lookup to one or two cache lines. It grows with the distinct names, not with the lines, so
+// a list of many repeated or empty names takes little; a slot is 8 bytes, and names are read
+// back from the local lines, which must not change while the index is used.
 class LocalNameIndex {
 public:
-    explicit LocalNameIndex(const std::vector<std::string>& localList) {
-        std::size_t capacity = 16;
-        while (capacity < 2 * localList.size()) {
-            capacity *= 2;
-        }
-        m_mask = capacity - 1;
-        m_slots.assign(capacity, Slot{});
-        m_names.resize(localList.size());
+    explicit LocalNameIndex(const LineList& localList) : m_local(localList) {
+        Rehash(16);
         for (std::size_t n = 1; n < localList.size(); ++n) {
-            m_names[n] = FieldView(kLocalNameField, localList[n]);
-            Insert(n);
+            Insert(static_cast<std::uint32_t>(n));
         }
     }
 
     // The index of the first local line whose name matches, or 0 (the header is no match).
     std::size_t Find(std::string_view name) const {
-        const std::size_t hash = HashFoldedName(name);
+        const std::uint32_t hash = Hash(name);
         for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
             const Slot& slot = m_slots[i];
             if (slot.line == 0) {
                 return 0;
             }
-            if (slot.hash == hash && NamesMatch(m_names[slot.line], name)) {
+            if (slot.hash == hash && NamesMatch(Name(slot.line), name)) {
                 return slot.line;
             }
         }
@@ -52,28 +47,56 @@ public:
 
 private:
     struct Slot {
-        std::size_t hash = 0;
-        std::size_t line = 0;  // 0: empty
+        std::uint32_t hash = 0;
+        std::uint32_t line = 0;  // 0: empty
     };
 
-    void Insert(std::size_t line) {
-        const std::string_view name = m_names[line];
-        const std::size_t hash = HashFoldedName(name);
+    static std::uint32_t Hash(std::string_view name) {
+        const std::size_t h = HashFoldedName(name);
+        return static_cast<std::uint32_t>(h ^ (static_cast<std::uint64_t>(h) >> 32));
+    }
+
+    std::string_view Name(std::uint32_t line) const {
+        return FieldView(kLocalNameField, m_local[line]);
+    }
+
+    void Rehash(std::size_t capacity) {
+        std::vector<Slot> old(capacity);
+        old.swap(m_slots);
+        m_mask = capacity - 1;
+        for (const Slot& slot : old) {
+            if (slot.line != 0) {
+                std::size_t i = slot.hash & m_mask;
+                while (m_slots[i].line != 0) {
+                    i = (i + 1) & m_mask;
+                }
+                m_slots[i] = slot;
+            }
+        }
+    }
+
+    void Insert(std::uint32_t line) {
+        const std::string_view name = Name(line);
+        const std::uint32_t hash = Hash(name);
         for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
             Slot& slot = m_slots[i];
             if (slot.line == 0) {
                 slot = Slot{hash, line};
+                if (2 * ++m_used > m_slots.size()) {
+                    Rehash(2 * m_slots.size());
+                }
                 return;
             }
-            if (slot.hash == hash && NamesMatch(m_names[slot.line], name)) {
+            if (slot.hash == hash && NamesMatch(Name(slot.line), name)) {
                 return;  // an earlier line has the name: the first one decides
             }
         }
     }
 
+    const LineList& m_local;
     std::vector<Slot> m_slots;
-    std::vector<std::string_view> m_names;  // by line index; [0] unused
     std::size_t m_mask = 0;
+    std::size_t m_used = 0;
 };
 
 }  // namespace
@@ -92,19 +115,27 @@ ServerListSource ServerListBuffer(std::string_view bytes) {
     return source;
 }
 
-std::vector<std::string> ReadServerList(const ServerListSource& source) {
+LineList ReadServerList(const ServerListSource& source) {
     if (source.kind == ServerListSource::Kind::Buffer) {
-        return SplitLines(source.bytes);
+        try {
+            return LineList::FromText(source.bytes);
+        } catch (const std::length_error&) {
+            throw Error("The server's update list is too large (more than 4 GiB)");
+        }
     }
     std::string text;
     if (!LoadFile(source.path, text)) {
         throw Error("Cannot open file \"" + source.path + "\"");
     }
-    return SplitLines(text);
+    try {
+        return LineList::FromText(text);
+    } catch (const std::length_error&) {
+        throw Error("The update list \"" + source.path + "\" is too large (more than 4 GiB)");
+    }
 }
 
 void CompareLists(UpdateLists& lists, EmptyServerLines emptyLines) {
-    std::vector<std::string>& local = lists.LocalList;
+    LineList& local = lists.LocalList;
     if (local.size() == 1) {
         // A list of nothing but its header gets an empty line, which is kept and saved.
         local.emplace_back();
@@ -113,16 +144,16 @@ void CompareLists(UpdateLists& lists, EmptyServerLines emptyLines) {
         return;  // no local line to scan: no server line yields anything
     }
     const LocalNameIndex index(local);
-    const std::vector<std::string>& server = lists.ServerList;
+    const LineList& server = lists.ServerList;
     for (std::size_t i = 1; i < server.size(); ++i) {
-        const std::string& line = server[i];
+        const std::string_view line = server[i];
         if (emptyLines == EmptyServerLines::Skip && line.empty()) {
             continue;
         }
         const std::string_view name = FieldView(kServerLocalNameField, line);
         const std::size_t n = index.Find(name);
         if (n == 0) {
-            lists.TodoList.push_back(line);
+            lists.TodoList.emplace_back(line);
             lists.PendingNames.emplace_back(name);
             continue;
         }
@@ -146,18 +177,23 @@ void BuildUpdateList(UpdateLists& lists, const ServerListSource& server,
     if (!LoadFileWithRetries(localListPath, localText)) {
         return;
     }
-    lists.LocalList = SplitLines(localText);
+    try {
+        lists.LocalList = LineList::FromText(localText);
+    } catch (const std::length_error&) {
+        return;  // more than a list can hold: as unreadable
+    }
+    localText = std::string();
     CompareLists(lists, EmptyServerLines::Skip);
     lists.ListBuilt = true;
 }
 
 void BuildFullUpdateList(UpdateLists& lists, const ServerListSource& server) {
     // Read first, so a list that cannot be read leaves everything as it was.
-    std::vector<std::string> serverList = ReadServerList(server);
+    LineList serverList = ReadServerList(server);
     lists.ServerList = std::move(serverList);
     lists.TodoList.clear();
     lists.PendingNames.clear();
-    lists.LocalList.assign(1, std::string(kLocalListHeader));
+    lists.LocalList.assign(1, kLocalListHeader);
     CompareLists(lists, EmptyServerLines::Compare);
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "update/line_list.h"
+
 namespace orvane::update {
 
 // The first line of update2.dat. It is written when the file is created and on a forced
@@ -20,8 +22,8 @@ inline constexpr std::string_view kChangedFileMark = "U";
 // std::unique_ptr, so "the lists do not exist yet" is a null pointer). Index 0 of ServerList
 // and LocalList is the header line.
 struct UpdateLists {
-    std::vector<std::string> ServerList;   // lines of update3.dat
-    std::vector<std::string> LocalList;    // lines of update2.dat: local name, blank, version
+    LineList ServerList;                   // lines of update3.dat
+    LineList LocalList;                    // lines of update2.dat: local name, blank, version
     std::vector<std::string> TodoList;     // to-do entries, in the order of their server lines
     std::deque<std::string> PendingNames;  // local name of each entry; the run pops the front
     bool ListBuilt = false;                // update2.dat was read and the comparison ran
@@ -39,8 +41,9 @@ ServerListSource ServerListFile(std::string path);
 ServerListSource ServerListBuffer(std::string_view bytes);
 
 // The lines of the server's update list. A file is read once, without retries; when it
-// cannot be read this throws orvane::Error (the text names the file).
-std::vector<std::string> ReadServerList(const ServerListSource& source);
+// cannot be read, or holds more than LineList takes, this throws orvane::Error (the text
+// names the file).
+LineList ReadServerList(const ServerListSource& source);
 
 // Whether blank server lines take part in the comparison.
 enum class EmptyServerLines {

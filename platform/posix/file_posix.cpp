@@ -30,6 +30,9 @@ bool File::Open(const std::string& nativePath, OpenMode mode, ShareMode) {
         case OpenMode::ReadWrite:
             flags |= O_RDWR;
             break;
+        case OpenMode::CreateNew:
+            flags |= O_RDWR | O_CREAT | O_EXCL;
+            break;
     }
     int fd;
     do {
@@ -94,6 +97,10 @@ bool File::Truncate(std::int64_t length) {
     return IsOpen() && length >= 0 && ::ftruncate(Fd(m_handle), static_cast<off_t>(length)) == 0;
 }
 
+bool File::Sync() {
+    return IsOpen() && ::fsync(Fd(m_handle)) == 0;
+}
+
 bool File::Close() {
     if (!IsOpen()) {
         return true;
@@ -140,6 +147,17 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 bool RenameReplace(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool SyncParentDirectory(const std::string& nativePath) {
+    const std::size_t slash = nativePath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : nativePath.substr(0, slash + 1);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
 }
 
 }  // namespace orvane::platform

@@ -48,6 +48,10 @@ bool File::Open(const std::string& nativePath, OpenMode mode, ShareMode share) {
         case OpenMode::ReadWrite:
             access |= GENERIC_WRITE;
             break;
+        case OpenMode::CreateNew:
+            access |= GENERIC_WRITE;
+            disposition = CREATE_NEW;
+            break;
     }
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open, as on POSIX here.
     const HANDLE handle = ::CreateFileA(nativePath.c_str(), access, ShareFlags(share), nullptr,
@@ -131,6 +135,10 @@ bool File::Truncate(std::int64_t length) {
     return cut && back;
 }
 
+bool File::Sync() {
+    return IsOpen() && ::FlushFileBuffers(Handle(m_handle)) != 0;
+}
+
 bool File::Close() {
     if (!IsOpen()) {
         return true;
@@ -163,6 +171,10 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 bool RenameReplace(const std::string& from, const std::string& to) {
     return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool SyncParentDirectory(const std::string&) {
+    return true;
 }
 
 }  // namespace orvane::platform

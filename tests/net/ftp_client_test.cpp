@@ -84,6 +84,16 @@ Response Sends(std::string reply, std::string data, std::string finalReply) {
     return response;
 }
 
+// The cause in one of the client's own error texts ("host:port: cause. what to do").
+std::string Cause(const std::string& text) {
+    const std::size_t from = text.find(": ");
+    const std::size_t to = text.find(". ", from == std::string::npos ? 0 : from);
+    if (from == std::string::npos || to == std::string::npos) {
+        return "not a server error text: " + text;
+    }
+    return text.substr(from + 2, to - from - 2);
+}
+
 // Runs an operation that must fail and returns its error text.
 template <typename Operation>
 std::string FailureOf(Operation operation) {
@@ -235,7 +245,9 @@ TEST_F(FtpClientTest, LogsInAndSendsThePasswordOnlyAfter331) {
         EXPECT_EQ(recorder.events, row.expected);
         EXPECT_EQ(fake.Recorded(), row.sent);
         if (row.error) {
-            EXPECT_EQ(error, row.error);
+            // Refusals are the server's reply line; our own failures name the server.
+            const bool replyLine = row.error[0] >= '0' && row.error[0] <= '9';
+            EXPECT_EQ(replyLine ? error : Cause(error), row.error);
         }
     }
 }
@@ -364,11 +376,11 @@ TEST_F(FtpClientTest, ARefusedDownloadLeavesTheFileAloneAndTheByteTotalZero) {
 }
 
 TEST_F(FtpClientTest, WithoutAConnectionADownloadFailsWithAnEventAndANameListWithout) {
-    EXPECT_EQ(FailureOf([&] { client.Download("x", dir.Path() + "x"); }), "Not connected");
+    EXPECT_EQ(Cause(FailureOf([&] { client.Download("x", dir.Path() + "x"); })), "Not connected");
     EXPECT_EQ(events.events, Events{"Failure 8"});
     EXPECT_FALSE(dir.Exists("x"));
     events.events.clear();
-    EXPECT_EQ(FailureOf([&] { client.NameList(); }), "Not connected");
+    EXPECT_EQ(Cause(FailureOf([&] { client.NameList(); })), "Not connected");
     EXPECT_TRUE(events.events.empty());
 }
 
@@ -488,7 +500,7 @@ TEST_F(FtpClientTest, EveryKindOfWaitEndsWithTheTimeOut) {
         } catch (const Error& e) {
             error = e.what();
         }
-        EXPECT_EQ(error, timedOut);
+        EXPECT_EQ(Cause(error), timedOut);
         EXPECT_EQ(recorder.events, row.expected);
         EXPECT_FALSE(ftp.Connected());
     }
@@ -499,7 +511,10 @@ TEST_F(FtpClientTest, AConnectThatNeverCompletesTimesOut) {
     RecordedClient client("127.0.0.1", full.Port(), 300);
     Recorder& recorder = client.recorder;
     FtpClient& ftp = client.ftp;
-    EXPECT_EQ(FailureOf([&] { ftp.Connect(); }), "The server did not answer in time");
+    EXPECT_EQ(FailureOf([&] { ftp.Connect(); }),
+              "127.0.0.1:" + std::to_string(full.Port()) +
+                  ": The server did not answer in time. Check the network connection, or try "
+                  "again later.");
     EXPECT_EQ(recorder.events, (Events{"HostResolved", "ConnectionFailed"}));
     EXPECT_FALSE(ftp.Connected());
 }
@@ -548,16 +563,320 @@ TEST_F(FtpClientTest, RepliesWithoutBoundsFailInsteadOfGrowing) {
         ftp.SetHost(fake.Address());
         ftp.SetPort(fake.Port());
         ftp.SetTimeOut(5000);
-        EXPECT_EQ(FailureOf([&] { ftp.Connect(); }), row.error);
+        EXPECT_EQ(Cause(FailureOf([&] { ftp.Connect(); })), row.error);
     }
 }
 
 TEST_F(FtpClientTest, ANameWithALineBreakIsNeverSent) {
     LogIn();
-    EXPECT_EQ(FailureOf([&] { client.Download("x\r\nDELE update2.dat", dir.Path() + "x"); }),
+    EXPECT_EQ(Cause(FailureOf([&] { client.Download("x\r\nDELE update2.dat", dir.Path() + "x"); })),
               "A name or user id contains a line break");
     EXPECT_EQ(events.events, Events{"Failure 8"});
     EXPECT_EQ(Dialogue().find("DELE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvane::net
+
+namespace orvane::net {
+namespace {
+
+// Ways a server gives up on the data connection and says so on the control connection.
+// The wait ends at once with its reply, the control connection stays in step, and the next
+// transfer on it works. The time-out is a minute, so a wait that ran it out would fail here
+// with the time-out's text (after that minute), not with the reply.
+TEST_F(FtpClientTest, AServerThatCannotReachUsSaysSoAndTheWaitEndsAtOnce) {
+    struct Row {
+        const char* name;
+        const char* reply;
+        const char* finalReply;
+        const char* error;
+    } rows[] = {
+        {"425 after 150", "150 Opening BINARY mode data connection.\r\n",
+         "425 Can't open data connection.\r\n", "425 Can't open data connection."},
+        {"425 in the same packet as 150",
+         "150 Opening data connection.\r\n425 Failed to establish connection.\r\n", "",
+         "425 Failed to establish connection."},
+        {"a multi-line 150, then 451", "150-Opening\r\n 150 more\r\n150 go\r\n",
+         "451 Requested action aborted: local error.\r\n",
+         "451 Requested action aborted: local error."},
+        {"another preliminary reply, then 550", "150 Opening.\r\n",
+         "125 Still trying.\r\n550 Permission denied.\r\n", "550 Permission denied."},
+        {"400", "150 Opening.\r\n", "400 No.\r\n", "400 No."},
+    };
+    int run = 0;
+    for (const Row& row : rows) {
+        for (const bool download : {true, false}) {
+            const std::string name = "x" + std::to_string(run++);
+            const std::string path = dir.Path() + name;
+            SCOPED_TRACE(std::string(row.name) + (download ? ", download" : ", name list"));
+            FakeFtpServer fake;
+            fake.On("USER", Reply("230 In.\r\n"));
+            Response refused = Reply(row.reply);
+            refused.finalReply = row.finalReply;
+            refused.finalDelayMs = 50;
+            fake.On(download ? "RETR" : "NLST", refused);
+            fake.On(download ? "RETR" : "NLST", Sends("150 ok\r\n", "fine\r\n", "226 OK\r\n"));
+            fake.Start();
+            RecordedClient client(fake.Address(), fake.Port(), 60000);
+            client.ftp.Connect();
+            client.recorder.events.clear();
+            const std::string error = FailureOf(
+                [&] { download ? client.ftp.Download("x", path) : client.ftp.NameList(); });
+            EXPECT_EQ(error, row.error);
+            EXPECT_EQ(client.recorder.events, download ? Events{"Failure 8"} : Events{});
+            EXPECT_TRUE(client.ftp.Connected());
+            EXPECT_FALSE(dir.Exists(name));
+            // Still in step: the next transfer gets its own replies.
+            download ? client.ftp.Download("x", path) : client.ftp.NameList();
+            if (download) {
+                EXPECT_EQ(dir.Read(name), "fine\r\n");
+            } else {
+                EXPECT_EQ(client.recorder.listing, std::vector<std::string>{"fine"});
+            }
+        }
+    }
+}
+
+TEST_F(FtpClientTest, AServerThatHangsUpOrBabblesWhileWeWaitForDataFailsAtOnce) {
+    struct Row {
+        const char* name;
+        Response retr;
+        const char* cause;
+    };
+    Response hangUp = Reply("150 Opening data connection.\r\n");
+    hangUp.hangUp = true;
+    Response garbage = Reply("150 Opening data connection.\r\n");
+    garbage.finalReply = "Connection refused by peer\r\n";
+    const Row rows[] = {
+        {"control connection closed", hangUp, "The server closed the connection"},
+        {"a line without a reply code", garbage, "The server sent a reply without a reply code"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeFtpServer fake;
+        fake.On("USER", Reply("230 In.\r\n"));
+        fake.On("RETR", row.retr);
+        fake.Start();
+        RecordedClient client(fake.Address(), fake.Port(), 60000);
+        client.ftp.Connect();
+        client.recorder.events.clear();
+        EXPECT_EQ(Cause(FailureOf([&] { client.ftp.Download("x", dir.Path() + "x"); })), row.cause);
+        EXPECT_EQ(client.recorder.events, (Events{"Disconnect", "Failure 8"}));
+        EXPECT_FALSE(client.ftp.Connected());
+        EXPECT_FALSE(dir.Exists("x"));
+    }
+}
+
+TEST_F(FtpClientTest, AFinalReplyBeforeTheDataConnectionIsTakenAsTheFinalReply) {
+    // A fast server's 226 can be read before its data connection is accepted; it is the
+    // final reply, and the data still arrives whole.
+    server.On("RETR", Sends("150 x (4 bytes)\r\n226 Transfer complete.\r\n", "data", ""));
+    server.On("RETR", Sends("150 x (5 bytes)\r\n", "more!", "226 Transfer complete.\r\n"));
+    LogIn();
+    client.Download("x", dir.Path() + "x");
+    EXPECT_EQ(dir.Read("x"), "data");
+    client.Download("y", dir.Path() + "y");
+    EXPECT_EQ(dir.Read("y"), "more!");
+    EXPECT_TRUE(client.Connected());
+}
+
+// A server that fails the transfer on the control connection while its data connection
+// stays open: the transfer ends at once with the reply, what arrived is kept, and the
+// control connection stays in step. With a minute's time-out, waiting for the data
+// connection to end would fail here with the time-out's text.
+TEST_F(FtpClientTest, AFailureReplyDuringTheTransferEndsItAtOnce) {
+    struct Row {
+        const char* name;
+        std::string data;
+        const char* reply;
+        Events events;  // of the download
+    };
+    const Row rows[] = {
+        {"426 after part of the data",
+         "part\r\n",
+         "426 Connection closed; transfer aborted.\r\n",
+         {"TransactionStart 10", "PacketRecvd", "Failure 8"}},
+        {"451 before any data",
+         "",
+         "451 Local error in processing.\r\n",
+         {"TransactionStart 10", "Failure 8"}},
+    };
+    int run = 0;
+    for (const Row& row : rows) {
+        for (const bool download : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (download ? ", download" : ", name list"));
+            const std::string name = "f" + std::to_string(run++);
+            FakeFtpServer fake;
+            fake.On("USER", Reply("230 In.\r\n"));
+            Response stalled = Sends("150 x (10 bytes)\r\n", row.data, "");
+            stalled.transfer->controlReplyWhileOpen = row.reply;
+            stalled.transfer->end = Transfer::End::Stall;
+            fake.On(download ? "RETR" : "NLST", stalled);
+            fake.On(download ? "RETR" : "NLST", Sends("150 ok\r\n", "fine\r\n", "226 OK\r\n"));
+            fake.Start();
+            RecordedClient client(fake.Address(), fake.Port(), 60000);
+            client.ftp.Connect();
+            client.recorder.events.clear();
+            const std::string error = FailureOf([&] {
+                download ? client.ftp.Download("x", dir.Path() + name) : client.ftp.NameList();
+            });
+            EXPECT_EQ(error, std::string(row.reply).substr(0, std::string(row.reply).size() - 2));
+            EXPECT_TRUE(client.ftp.Connected());
+            if (download) {
+                EXPECT_EQ(client.recorder.events, row.events);
+                EXPECT_EQ(dir.Read(name), row.data);
+                client.ftp.Download("x", dir.Path() + name);
+                EXPECT_EQ(dir.Read(name), "fine\r\n");
+            } else {
+                EXPECT_EQ(client.recorder.listing, row.data.empty()
+                                                       ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{"part"});
+                client.recorder.listing.clear();
+                client.ftp.NameList();
+                EXPECT_EQ(client.recorder.listing, std::vector<std::string>{"fine"});
+            }
+        }
+    }
+}
+
+TEST_F(FtpClientTest, A226BeforeTheDataEndsIsTheFinalReplyAndTheDataIsReadWhole) {
+    std::string body(300000, 'z');
+    Response retr = Sends("150 x (300000 bytes)\r\n", body, "");
+    retr.transfer->controlReplyWhileOpen = "226 Transfer complete.\r\n";
+    retr.transfer->blockSize = 100000;
+    retr.transfer->blockGapMs = 20;
+    server.On("RETR", retr);
+    server.On("RETR", Sends("150 x (2 bytes)\r\n", "ok", "226 OK\r\n"));
+    LogIn();
+    client.Download("x", dir.Path() + "x");
+    EXPECT_EQ(dir.Read("x"), body);
+    EXPECT_EQ(client.BytesTotal(), 300000);
+    client.Download("y", dir.Path() + "y");
+    EXPECT_EQ(dir.Read("y"), "ok");
+}
+
+TEST_F(FtpClientTest, StraysThatKeepComingDoNotHoldTheWaitPastTheTimeOut) {
+    Response retr = Reply("150 x (4 bytes)\r\n");
+    retr.transfer = Transfer{};
+    retr.transfer->strayAddress = "127.0.0.2";
+    retr.transfer->straysKeepComing = true;
+    retr.transfer->serverConnects = false;
+    server.On("RETR", retr);
+    LogIn(300);
+    EXPECT_EQ(Cause(FailureOf([&] { client.Download("x", dir.Path() + "x"); })),
+              "The server did not answer in time");
+    EXPECT_FALSE(dir.Exists("x"));
+    // The strays were still coming when the client gave up (they stopped because its
+    // listener had closed), and every one of them was turned away.
+    (void)Dialogue();  // the session is over, and with it the strays
+    EXPECT_TRUE(server.StraysRefused());
+    EXPECT_GE(server.StrayConnections(), 2);
+}
+
+TEST_F(FtpClientTest, ADownloadSlowerThanOneTimeOutSucceedsWhileEachBlockComesInTime) {
+    // Eight blocks 100 ms apart take 700 ms in all; the time-out is half a second and bounds
+    // each gap, not the whole download.
+    std::string body;
+    for (int i = 0; i < 8 * 1000; ++i) {
+        body += static_cast<char>('a' + i % 26);
+    }
+    Response retr = Sends("150 x (8000 bytes)\r\n", body, "226 OK\r\n");
+    retr.transfer->blockSize = 1000;
+    retr.transfer->blockGapMs = 100;
+    server.On("RETR", retr);
+    LogIn(500);
+    client.Download("x", dir.Path() + "x");
+    EXPECT_EQ(dir.Read("x"), body);
+    EXPECT_EQ(client.BytesTotal(), 8000);
+}
+
+TEST(FtpClientElsewhere, AServerOnAnotherAddressGetsOurOwnAddressInPort) {
+    // The server listens on 127.0.0.2 while our end of the control connection has an
+    // address of its own (127.0.0.1 on Linux and Wine): PORT names ours, the data
+    // connection is taken from the server's address, and one from ours is turned away.
+    FakeFtpServer fake("127.0.0.2");
+    fake.On("USER", Reply("230 In.\r\n"));
+    Response retr = Sends("150 x (4 bytes)\r\n", "real", "226 OK\r\n");
+    retr.transfer->strayAddress = "127.0.0.1";
+    fake.On("RETR", retr);
+    Response nlst = Sends("150 list\r\n", "update3.dat\r\n", "226 OK\r\n");
+    nlst.transfer->strayAddress = "127.0.0.1";
+    fake.On("NLST", nlst);
+    fake.Start();
+    test::TempDir dir;
+    RecordedClient client("127.0.0.2", fake.Port(), 5000);
+    client.ftp.Connect();
+    client.ftp.Download("x", dir.Path() + "x");
+    EXPECT_EQ(dir.Read("x"), "real");
+    client.ftp.NameList();
+    EXPECT_EQ(client.recorder.listing, std::vector<std::string>{"update3.dat"});
+    EXPECT_EQ(fake.StrayConnections(), 2);
+
+    const asio::ip::address ours = fake.ControlPeer().address();
+    EXPECT_EQ(fake.LastDataTarget().address(), ours);
+    const auto bytes = ours.to_v4().to_bytes();
+    const std::string port = "PORT " + std::to_string(bytes[0]) + ',' + std::to_string(bytes[1]) +
+                             ',' + std::to_string(bytes[2]) + ',' + std::to_string(bytes[3]) +
+                             ",p,p\r\n";
+    client.ftp.SetEvents(nullptr);
+    EXPECT_EQ(MaskPort(fake.ReceivedSoFar()),
+              "USER \r\n" + port + "RETR x\r\n" + port + "NLST\r\n");
+}
+
+// Starts a second operation from inside the first one's events, as a click handled by the
+// pump would.
+class Reentering : public Recorder {
+public:
+    std::vector<std::string> refusals;
+    std::string path;
+
+    void OnTransactionStart() override {
+        Recorder::OnTransactionStart();
+        Try([&] { client->Download("other", path + "other"); });
+        Try([&] { client->NameList(); });
+        Try([&] { client->Connect(); });
+        EXPECT_TRUE(client->Busy());
+    }
+
+private:
+    template <typename Operation>
+    void Try(Operation operation) {
+        try {
+            operation();
+            refusals.push_back("not refused");
+        } catch (const Error& error) {
+            refusals.push_back(Cause(error.what()));
+        }
+    }
+};
+
+TEST(FtpClientBusy, ASecondOperationFromAnEventIsRefusedAndTheFirstGoesOn) {
+    FakeFtpServer fake;
+    fake.On("USER", Reply("230 In.\r\n"));
+    fake.On("RETR", Sends("150 x (5 bytes)\r\n", "hello", "226 OK\r\n"));
+    fake.Start();
+    test::TempDir dir;
+    Reentering events;
+    events.path = dir.Path();
+    FtpClient ftp(&events);
+    events.client = &ftp;
+    ftp.SetHost(fake.Address());
+    ftp.SetPort(fake.Port());
+    ftp.SetTimeOut(5000);
+    ftp.Connect();
+    events.events.clear();
+    ftp.Download("x", dir.Path() + "x");
+    const std::string busy = "Another FTP command is still running on this connection";
+    EXPECT_EQ(events.refusals, (std::vector<std::string>{busy, busy, busy}));
+    // The refused ones sent nothing, fired nothing and left the running one's totals alone.
+    EXPECT_EQ(events.events, (Events{"TransactionStart 5", "PacketRecvd", "TransactionStop 5",
+                                     "TransactionStop 5"}));
+    EXPECT_EQ(dir.Read("x"), "hello");
+    EXPECT_FALSE(dir.Exists("other"));
+    EXPECT_TRUE(ftp.Connected());
+    EXPECT_FALSE(ftp.Busy());
+    EXPECT_EQ(MaskPort(fake.ReceivedSoFar()), "USER \r\nPORT 127,0,0,1,p,p\r\nRETR x\r\n");
 }
 
 }  // namespace

@@ -15,9 +15,17 @@ namespace {
 
 using test::FakeFtpServer;
 
+FtpListing ListingOf(const std::vector<std::string>& lines) {
+    FtpListing listing;
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(listing.Append(line));
+    }
+    return listing;
+}
+
 TEST(FtpListing, MatchesWholeLinesIgnoringOnlyAsciiCase) {
-    const std::vector<std::string> listing = {"data/update3.dat", "update3.dat ", "UPDATE3.DAT",
-                                              "Bulletin.HTM", "\xC4.dat"};
+    const FtpListing listing =
+        ListingOf({"data/update3.dat", "update3.dat ", "UPDATE3.DAT", "Bulletin.HTM", "\xC4.dat"});
     struct Row {
         const char* name;
         bool found;
@@ -29,8 +37,8 @@ TEST(FtpListing, MatchesWholeLinesIgnoringOnlyAsciiCase) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(FindInFtpListing(listing, row.name), row.found);
     }
-    EXPECT_FALSE(FindInFtpListing({}, "update3.dat"));
-    EXPECT_FALSE(FindInFtpListing({"data/update3.dat", "update3.dat "}, "update3.dat"));
+    EXPECT_FALSE(FindInFtpListing(FtpListing(), "update3.dat"));
+    EXPECT_FALSE(FindInFtpListing(ListingOf({"data/update3.dat", "update3.dat "}), "update3.dat"));
 }
 
 TEST(FtpTexts, FailureTextsProgressAndStatus) {
@@ -219,6 +227,42 @@ TEST(FtpHandlersProgress, ASizeLessDownloadShowsNOfZeroAndEndsWithTheTrueSize) {
     window.state.progressEnabled = false;
     window.handlers.OnPacketRecvd();
     EXPECT_EQ(window.progress, "");
+}
+
+TEST(FtpHandlersListing, ANameListPastItsBoundFailsAndKeepsTheLinesBeforeIt) {
+    // 1024 lines of 64 KiB are 64 MiB on the wire, within the bound if only the bytes
+    // counted; with four more per line, what holding each costs, the last one passes it.
+    const std::string line = std::string(kMaxLineLength - 2, 'n') + "\r\n";
+    std::string lines;
+    for (int i = 0; i < 1024; ++i) {
+        lines += line;
+    }
+    ASSERT_EQ(static_cast<std::int64_t>(lines.size()), kMaxListingBytes);
+    FakeFtpServer server;
+    server.On("USER", FakeFtpServer::Replying("230 In.\r\n"));
+    FakeFtpServer::Response nlst = FakeFtpServer::Replying("150 Here comes the list.\r\n");
+    nlst.transfer = FakeFtpServer::Transfer{};
+    nlst.transfer->data = std::move(lines);
+    nlst.finalReply = "226 Done.\r\n";
+    server.On("NLST", nlst);
+    server.Start();
+    Window window;
+    FtpClient& client = window.MakeClient();
+    ApplyHostInfo(client, MakeHostInfo(server.Address(), std::to_string(server.Port()), "5000",
+                                       "anonymous", ""));
+    client.Connect();
+    try {
+        client.NameList();
+        ADD_FAILURE() << "the name list did not fail";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("name list is longer than the 64 MiB"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(window.state.listing.size(), 1023u);
+    EXPECT_EQ(window.state.listing.Dropped(), 0u);
+    EXPECT_EQ(std::string_view(window.state.listing[1022]), line.substr(0, line.size() - 2));
+    EXPECT_LE(window.state.listing.Cost(), kMaxListingBytes);
 }
 
 }  // namespace

@@ -232,13 +232,16 @@ TEST_F(HttpClientTest, BrokenRepliesFailAfterClosing) {
         }
         EXPECT_FALSE(client.Connected());
     }
-    // The client's error is the text the user sees.
+    // The error raised is the text the user sees: the server, the cause, what to do.
     server.Push({FakeHttpServer::Send(longLine)});
     try {
         client.Get(Url());
         ADD_FAILURE() << "no error";
     } catch (const orvane::Error& e) {
-        EXPECT_STREQ(e.what(), "The server sent a header line longer than 65536 bytes");
+        EXPECT_EQ(e.what(), "127.0.0.1:" + std::to_string(server.Port()) +
+                                ": The server sent a header line longer than 65536 bytes. It "
+                                "does not behave as an update server; try another server, or "
+                                "tell its operator.");
     }
 }
 
@@ -307,6 +310,99 @@ TEST_F(HttpClientTest, WaitsPumpAndRefuseANestedGet) {
     EXPECT_GT(pumps, 5);
     EXPECT_EQ(nesting.nested, make_error_code(HttpError::Busy));
     EXPECT_EQ(client.Body(), "x");
+}
+
+TEST_F(HttpClientTest, AReplySlowerThanOneTimeOutSucceedsWhileEachPartComesInTime) {
+    // The time-out is half a second; six header lines, then six body blocks, 100 ms apart
+    // take longer than that each. It bounds every line and every gap, not the whole get.
+    client.SetTimeOut(500);
+    FakeHttpServer::Script script = {FakeHttpServer::Send("HTTP/1.0 200 OK\r\n")};
+    for (int i = 0; i < 6; ++i) {
+        script.push_back(FakeHttpServer::Pause(100));
+        script.push_back(FakeHttpServer::Send("X-Line-" + std::to_string(i) + ": slow\r\n"));
+    }
+    script.push_back(FakeHttpServer::Send("Content-Length: 6000\r\n\r\n"));
+    std::string body;
+    for (int i = 0; i < 6; ++i) {
+        const std::string block(1000, static_cast<char>('a' + i));
+        body += block;
+        script.push_back(FakeHttpServer::Pause(100));
+        script.push_back(FakeHttpServer::Send(block));
+    }
+    server.Push(script);
+    ASSERT_FALSE(client.TryGet(Url()));
+    EXPECT_EQ(client.Body(), body);
+    EXPECT_EQ(client.ByteTotal(), 6000u);
+    EXPECT_EQ(log.events.back(), "Disconnect");
+    EXPECT_EQ(log.events[log.events.size() - 2], "Success0");
+}
+
+TEST_F(HttpClientTest, TheBodyIsBoundedByItsAnnouncedSizeOrTheLimit) {
+    constexpr std::uint64_t kLimit = 200000;
+    client.SetMaxBody(kLimit);
+    const std::string margin(kHttpBodyMargin, 'm');
+    auto reply = [](const std::string& head, const std::string& body) {
+        return FakeHttpServer::Script{
+            FakeHttpServer::Send("HTTP/1.0 200 OK\r\n" + head + "\r\n" + body)};
+    };
+    struct Case {
+        const char* name;
+        FakeHttpServer::Script script;
+        std::error_code error;  // none: the get succeeds with the whole body
+    };
+    const Case cases[] = {
+        {"announced and sent", reply("Content-Length: 10\r\n", "0123456789"), {}},
+        {"the margin past the announced size",
+         reply("Content-Length: 10\r\n", "0123456789" + margin),
+         {}},
+        {"one byte past the margin", reply("Content-Length: 10\r\n", "0123456789" + margin + "!"),
+         HttpError::BodyOverAnnounced},
+        {"announced 0, then a flood", reply("Content-Length: 0\r\n", margin + "!"),
+         HttpError::BodyOverAnnounced},
+        {"nothing announced, the limit reached", reply("", std::string(kLimit, 'x')), {}},
+        {"nothing announced, one byte past the limit", reply("", std::string(kLimit + 1, 'x')),
+         HttpError::BodyOverLimit},
+        {"a size that is no number counts as none",
+         reply("Content-Length: lots\r\n", std::string(kLimit + 1, 'x')), HttpError::BodyOverLimit},
+        {"nothing announced, no end",
+         {FakeHttpServer::Send("HTTP/1.0 200 OK\r\n\r\n"), FakeHttpServer::SendForever("flood")},
+         HttpError::BodyOverLimit},
+        // Refused before any of the body is read, so the flood does not matter.
+        {"more announced than the limit",
+         {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 200001\r\n\r\n"),
+          FakeHttpServer::SendForever("flood")},
+         HttpError::BodyOverLimit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.events.clear();
+        server.Push(c.script);
+        EXPECT_EQ(client.TryGet(Url()), c.error);
+        EXPECT_EQ(log.events.back(), "Disconnect");
+        EXPECT_FALSE(client.Connected());
+        if (c.error) {
+            // The broken body is not kept, nor its memory; no success or failure event.
+            EXPECT_EQ(client.Body(), "");
+            EXPECT_LE(client.Body().capacity(), 15u);
+            for (const std::string& event : log.events) {
+                EXPECT_NE(event, "Success0");
+            }
+        } else {
+            EXPECT_EQ(client.BytesReceived(), client.Body().size());
+            EXPECT_LE(client.Body().capacity(), kLimit + kHttpBodyMargin);
+        }
+    }
+    // The error raised says what to do.
+    server.Push(reply("", std::string(kLimit + 1, 'x')));
+    try {
+        client.Get(Url());
+        ADD_FAILURE() << "no error";
+    } catch (const orvane::Error& e) {
+        EXPECT_EQ(e.what(), "127.0.0.1:" + std::to_string(server.Port()) +
+                                ": The file is larger than the patcher's size limit. If the file "
+                                "is genuine, raise the limit (MAXFILEMB in the [LIMITS] section "
+                                "of FtpConfig.ini); otherwise tell the server's operator.");
+    }
 }
 
 }  // namespace

@@ -35,5 +35,16 @@ TEST(Files, ReadWriteTruncateRoundTrip) {
     EXPECT_FALSE(f.Open(dir.Path(), OpenMode::Read, ShareMode::Read));  // a directory
 }
 
+TEST(Files, SyncMakesAnOpenFileAndItsFolderDurable) {
+    test::TempDir dir;
+    File f;
+    EXPECT_FALSE(f.Sync());  // nothing open
+    ASSERT_TRUE(f.Open(dir.Path() + "f", OpenMode::CreateTruncate, ShareMode::None));
+    ASSERT_TRUE(f.Write("data", 4));
+    EXPECT_TRUE(f.Sync());
+    EXPECT_TRUE(f.Close());
+    EXPECT_TRUE(SyncParentDirectory(dir.Path() + "f"));
+}
+
 }  // namespace
 }  // namespace orvane::platform

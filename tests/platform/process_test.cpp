@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "tests/support/big5_names.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvane::platform {
@@ -30,11 +31,28 @@ TEST(SplitCommandLine, TakesTheProgramThenBlankSeparatedArguments) {
         {"pg.exe \"unclosed arg", {"pg.exe", "unclosed arg"}},
         {"", {}},
         {"   \t ", {}},
+        // Backslashes as the Windows C runtime reads them: literal unless a quote follows.
+        {"pg.exe a\\b c\\\\d", {"pg.exe", "a\\b", "c\\\\d"}},
+        {"pg.exe \\\"x\\\" y", {"pg.exe", "\"x\"", "y"}},
+        {"pg.exe \"C:\\dir\\\\\" next", {"pg.exe", "C:\\dir\\", "next"}},
+        {"pg.exe a\\\\\\\"b", {"pg.exe", "a\\\"b"}},
+        {"\"C:\\dir\\\" a", {"C:\\dir\\", "a"}},  // the program takes no escapes
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
         EXPECT_EQ(SplitCommandLine(row.line), row.words);
     }
+}
+
+// A Big5 character whose second byte is 0x5C before a quote is no escape of that quote.
+TEST(SplitCommandLine, Big5CharactersAreNoBackslashes) {
+    ORVANE_REQUIRE_BIG5_NAMES();
+    using Words = std::vector<std::string>;
+    const std::string gong = test::kBig5Gong;
+    EXPECT_EQ(SplitCommandLine("pg.exe \"" + gong + "\" sss"), (Words{"pg.exe", gong, "sss"}));
+    EXPECT_EQ(SplitCommandLine("\"" + gong + "\\pg.exe\" \"a " + gong + "\""),
+              (Words{gong + "\\pg.exe", "a " + gong}));
+    EXPECT_EQ(SplitCommandLine("pg.exe " + gong + "\\\"x"), (Words{"pg.exe", gong + "\"x"}));
 }
 
 TEST(StartRecorder, RecordsInsteadOfStartingAndCanBeRemoved) {

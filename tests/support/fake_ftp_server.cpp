@@ -99,6 +99,21 @@ asio::ip::tcp::endpoint FakeFtpServer::LastDataTarget() {
     return m_dataTarget;
 }
 
+asio::ip::tcp::endpoint FakeFtpServer::ControlPeer() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_controlPeer;
+}
+
+int FakeFtpServer::StrayConnections() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_strays;
+}
+
+bool FakeFtpServer::StraysRefused() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_straysRefused;
+}
+
 bool FakeFtpServer::Sleep(int milliseconds) {
     std::unique_lock<std::mutex> lock(m_mutex);
     return !m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
@@ -130,6 +145,7 @@ void FakeFtpServer::Run() {
             }
             ++m_sessions;
             m_live.push_back(&control);
+            m_controlPeer = control.remote_endpoint(error);
         }
         control.set_option(tcp::no_delay(true), error);
         Serve(control);
@@ -199,24 +215,53 @@ void FakeFtpServer::Respond(tcp::socket& control, const Response& response) {
         return;
     }
     if (response.transfer) {
-        SendData(*response.transfer);
+        SendData(control, *response.transfer);
         if (!response.finalReply.empty()) {
+            asio::error_code ignored;
+            asio::write(control, asio::buffer(response.finalReply), ignored);
+        }
+    } else if (!response.finalReply.empty()) {
+        if (Sleep(response.finalDelayMs)) {
             asio::error_code ignored;
             asio::write(control, asio::buffer(response.finalReply), ignored);
         }
     }
 }
 
-void FakeFtpServer::SendData(const Transfer& transfer) {
-    asio::error_code error;
-    if (!transfer.strayAddress.empty()) {
+void FakeFtpServer::SendStrays(const Transfer& transfer) {
+    // At most a minute of strays, should a client never give up.
+    constexpr int kMostStrays = 6000;
+    for (int i = 0; i < (transfer.straysKeepComing ? kMostStrays : 1); ++i) {
+        asio::error_code error;
         tcp::socket stray(m_context);
         const tcp::endpoint from(asio::ip::make_address(transfer.strayAddress), 0);
         stray.open(from.protocol(), error);
         stray.bind(from, error);
         stray.connect(m_dataTarget, error);
+        if (error) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_straysRefused = error == asio::error::connection_refused;
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_strays;
+        }
         asio::write(stray, asio::buffer(std::string("STRAY DATA")), error);
         stray.close(error);
+        if (transfer.straysKeepComing && !Sleep(10)) {
+            return;
+        }
+    }
+}
+
+void FakeFtpServer::SendData(tcp::socket& control, const Transfer& transfer) {
+    asio::error_code error;
+    if (!transfer.strayAddress.empty()) {
+        SendStrays(transfer);
+    }
+    if (!transfer.serverConnects) {
+        return;
     }
     tcp::socket data(m_context);
     const tcp::endpoint from(asio::ip::make_address(m_address), 0);
@@ -231,7 +276,18 @@ void FakeFtpServer::SendData(const Transfer& transfer) {
         m_live.push_back(&data);
     }
     const std::size_t count = std::min(transfer.sendOnly, transfer.data.size());
-    asio::write(data, asio::buffer(transfer.data.data(), count), error);
+    const std::size_t block = transfer.blockSize > 0 ? transfer.blockSize : count;
+    for (std::size_t at = 0; at < count && !error; at += block) {
+        if (at > 0 && !Sleep(transfer.blockGapMs)) {
+            break;
+        }
+        asio::write(data, asio::buffer(transfer.data.data() + at, std::min(block, count - at)),
+                    error);
+    }
+    if (!transfer.controlReplyWhileOpen.empty()) {
+        asio::error_code ignored;
+        asio::write(control, asio::buffer(transfer.controlReplyWhileOpen), ignored);
+    }
     switch (transfer.end) {
         case Transfer::End::Close:
             data.shutdown(tcp::socket::shutdown_send, error);

@@ -29,15 +29,28 @@ public:
         // When set, a connection from this address (say 127.0.0.2) reaches the client's
         // listener first, sends "STRAY DATA" and closes; then the real one follows.
         std::string strayAddress;
+        // Strays keep coming, about every 10 ms, until the client's listener refuses them
+        // (it has closed) or the server stops.
+        bool straysKeepComing = false;
+        // False: the server itself never connects (only the strays do).
+        bool serverConnects = true;
+        // Sent on the control connection once the data is out, before the data connection
+        // ends (then `end` follows: with Stall it stays open until the client closes it).
+        std::string controlReplyWhileOpen;
+        // Send `data` in blocks of this many bytes, `blockGapMs` apart (0: all at once).
+        std::size_t blockSize = 0;
+        int blockGapMs = 0;
     };
 
     // What the server does on a command.
     struct Response {
         std::string reply;                 // sent at once; empty sends nothing (a stall)
         std::optional<Transfer> transfer;  // a data connection after `reply`
-        std::string finalReply;            // sent once the data connection has ended
-        int dripMs = 0;                    // send `reply` one byte at a time, this far apart
-        bool hangUp = false;               // close the control connection after `reply`
+        std::string finalReply;            // sent once the data connection has ended, or
+                                           // `finalDelayMs` after `reply` without a transfer
+        int finalDelayMs = 0;
+        int dripMs = 0;       // send `reply` one byte at a time, this far apart
+        bool hangUp = false;  // close the control connection after `reply`
     };
 
     // A response that only sends `reply`.
@@ -71,12 +84,19 @@ public:
     int Sessions();
     // Where the last PORT command told the server to connect.
     asio::ip::tcp::endpoint LastDataTarget();
+    // The client's end of the last control connection, as the server sees it.
+    asio::ip::tcp::endpoint ControlPeer();
+    // Stray connections that reached the client, and whether the last run of strays that
+    // keep coming ended because the client's listener refused them.
+    int StrayConnections();
+    bool StraysRefused();
 
 private:
     void Run();
     void Serve(asio::ip::tcp::socket& control);
     void Respond(asio::ip::tcp::socket& control, const Response& response);
-    void SendData(const Transfer& transfer);
+    void SendData(asio::ip::tcp::socket& control, const Transfer& transfer);
+    void SendStrays(const Transfer& transfer);
     bool SendSlowly(asio::ip::tcp::socket& socket, const std::string& bytes, int dripMs);
     bool Sleep(int milliseconds);  // false when the server is stopping
     Response Next(const std::string& verb);
@@ -89,6 +109,9 @@ private:
     std::map<std::string, std::vector<Response>> m_script;
     std::map<std::string, std::size_t> m_used;
     asio::ip::tcp::endpoint m_dataTarget;
+    asio::ip::tcp::endpoint m_controlPeer;
+    int m_strays = 0;
+    bool m_straysRefused = false;
 
     std::thread m_thread;
     std::mutex m_mutex;

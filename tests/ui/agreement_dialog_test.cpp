@@ -8,10 +8,10 @@
 
 #include "tests/ui/dialog_test_support.h"
 #include "ui/agreement_check.h"
-#include "ui/agreement_dialog.h"
-#include "ui/dialogs_qt.h"
-#include "ui/image_button.h"
-#include "ui/skin.h"
+#include "ui/qt/agreement_dialog.h"
+#include "ui/qt/dialogs_qt.h"
+#include "ui/qt/image_button.h"
+#include "ui/qt/skin.h"
 #include "update/agreement_file.h"
 
 namespace orvane::ui {

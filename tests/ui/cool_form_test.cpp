@@ -7,11 +7,11 @@
 #include <QWindow>
 
 #include "tests/support/recording_prompt.h"
-#include "ui/cool_form.h"
-#include "ui/image_button.h"
-#include "ui/main_window_view.h"
+#include "ui/qt/cool_form.h"
+#include "ui/qt/image_button.h"
+#include "ui/qt/main_window_view.h"
+#include "ui/qt/skin.h"
 #include "ui/region_data.h"
-#include "ui/skin.h"
 #include "ui/skin_layout.h"
 
 namespace orvane::ui {

@@ -8,8 +8,8 @@
 #include "tests/support/recording_prompt.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/ui_test_support.h"
-#include "ui/image_button.h"
-#include "ui/skin.h"
+#include "ui/qt/image_button.h"
+#include "ui/qt/skin.h"
 
 namespace orvane::ui {
 namespace {

@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "platform/pump.h"
-#include "ui/qt_prompt.h"
-#include "ui/qt_pump.h"
+#include "ui/qt/qt_prompt.h"
+#include "ui/qt/qt_pump.h"
 
 namespace orvane::ui {
 namespace {

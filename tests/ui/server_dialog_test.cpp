@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include "tests/ui/dialog_test_support.h"
-#include "ui/dialogs_qt.h"
-#include "ui/image_button.h"
-#include "ui/server_dialog.h"
+#include "ui/qt/dialogs_qt.h"
+#include "ui/qt/image_button.h"
+#include "ui/qt/server_dialog.h"
 
 namespace orvane::ui {
 namespace {

@@ -13,13 +13,13 @@
 #include "tests/support/recording_prompt.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/ui_test_support.h"
-#include "ui/agreement_dialog_view.h"
-#include "ui/cool_form.h"
-#include "ui/image_button.h"
-#include "ui/main_window_view.h"
-#include "ui/qt_prompt.h"
-#include "ui/server_dialog_view.h"
-#include "ui/skin.h"
+#include "ui/qt/agreement_dialog_view.h"
+#include "ui/qt/cool_form.h"
+#include "ui/qt/image_button.h"
+#include "ui/qt/main_window_view.h"
+#include "ui/qt/qt_prompt.h"
+#include "ui/qt/server_dialog_view.h"
+#include "ui/qt/skin.h"
 #include "ui/skin_description.h"
 #include "ui/skin_layout.h"
 
@@ -321,72 +321,6 @@ TEST(AgreementDialogView, GuardedAndUnguardedFailures) {
         EXPECT_EQ(view.Image2->pos(), QPoint(192, 560));
         EXPECT_EQ(view.Image3->pos(), QPoint(444, 560));
         EXPECT_TRUE(view.Image3->CurrentName().empty());
-    }
-}
-
-TEST(WindowDescriptions, StoredDescriptionsNameEveryControl) {
-    const struct {
-        const char* path;
-        const char* className;
-        std::vector<const char*> controls;
-    } forms[] = {
-        {layout::kFormMain,
-         "TForm1",
-         {"CoolForm1", "Image1",  "Image2",   "Image3",      "Image4",     "Image5", "Image6",
-          "Image7",    "Image8",  "Image9",   "WebBrowser1", "Gauge1",     "Label3", "Label4",
-          "Button1",   "Button4", "ListBox1", "ListBox3",    "StatusBar1", "Timer1"}},
-        {layout::kFormServer, "TForm2", {"CoolForm1", "Image1", "Image2", "Image1c", "ListBox1"}},
-        {layout::kFormAgreement,
-         "TForm3",
-         {"CoolForm1", "Image1", "Image2", "Image3", "Image4", "Memo1"}},
-    };
-    for (const auto& f : forms) {
-        SCOPED_TRACE(f.className);
-        const FormDescription& form = StoredForm(f.path);
-        EXPECT_EQ(form.className, f.className);
-        EXPECT_EQ(form.width, 696);
-        EXPECT_EQ(form.height, 600);
-        EXPECT_EQ(form.controls.size(), f.controls.size());
-        for (const char* name : f.controls)
-            EXPECT_NO_THROW(form.Control(name)) << name;
-        EXPECT_THROW(form.Control("Image99"), Error);
-        // Every designed picture is a built-in resource that exists.
-        for (const ControlDescription& c : form.controls) {
-            if (!c.picture.empty()) {
-                EXPECT_FALSE(BuiltinPicture(c.picture.c_str()).isNull()) << c.picture;
-            }
-        }
-    }
-}
-
-TEST(WindowDescriptions, MalformedDescriptionsAreRefusedWithAReason) {
-    const struct {
-        const char* name;
-        const char* json;
-    } cases[] = {
-        {"not JSON", "{ class: TForm1"},
-        {"not an object", "[1, 2]"},
-        {"no size", R"({"class": "TForm1", "controls": []})"},
-        {"controls not a list", R"({"class": "TForm1", "width": 1, "height": 1, "controls": {}})"},
-        {"control without a class",
-         R"({"class": "T", "width": 1, "height": 1, "controls": [{"name": "A"}]})"},
-        {"name twice", R"({"class": "T", "width": 1, "height": 1, "controls": [
-            {"name": "A", "class": "TImage"}, {"name": "A", "class": "TImage"}]})"},
-        {"position not a number", R"({"class": "T", "width": 1, "height": 1, "controls": [
-            {"name": "A", "class": "TImage", "left": "20"}]})"},
-        {"fractional size", R"({"class": "T", "width": 1, "height": 1, "controls": [
-            {"name": "A", "class": "TImage", "width": 2.5}]})"},
-        {"unknown colour", R"({"class": "T", "width": 1, "height": 1, "controls": [
-            {"name": "A", "class": "TLabel", "color": "not-a-colour"}]})"},
-        {"font without height", R"({"class": "T", "width": 1, "height": 1, "controls": [
-            {"name": "A", "class": "TLabel", "font": {"families": ["Arial"]}}]})"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        FormDescription form;
-        std::string error;
-        EXPECT_FALSE(ParseFormDescription(c.json, form, error));
-        EXPECT_FALSE(error.empty());
     }
 }
 

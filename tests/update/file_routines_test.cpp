@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
+#include "platform/paths.h"
 #include "platform/pump.h"
+#include "tests/support/big5_names.h"
 #include "tests/support/temp_dir.h"
 #include "update/file_routines.h"
 
@@ -93,6 +97,47 @@ TEST_F(FileRoutinesTest, LoadFileWithRetriesReadsAFileThatAppearsLater) {
     EXPECT_GE(pump.Calls(), 3);
 }
 
+// A file that cannot be read at first and can be later is read by a later attempt: one held
+// open without sharing (Windows refuses the read while it is), one that appears in another
+// case than the name asks for, and a folder replaced by the file.
+TEST_F(FileRoutinesTest, LoadFileWithRetriesReadsAFileThatBecomesReadable) {
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        std::function<void()> atThirdPump;
+    };
+    platform::File holder;
+    const Case cases[] = {
+        {"held open without sharing",
+         [&] {
+             dir.Write("held.dat", "data");
+             ASSERT_TRUE(holder.Open(platform::NativePath(Path("held.dat")),
+                                     platform::OpenMode::ReadWrite, platform::ShareMode::None));
+         },
+         [&] { holder.Close(); }},
+        {"appears in another case", [] {}, [&] { dir.Write("held.DAT", "data"); }},
+        {"a folder, then the file", [&] { fs::create_directory(Path("held.dat")); },
+         [&] {
+             fs::remove(Path("held.dat"));
+             dir.Write("held.dat", "data");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("held.dat"));
+        fs::remove_all(Path("held.DAT"));
+        c.before();
+        ScopedPump pump([&](int call) {
+            if (call == 3) {
+                c.atThirdPump();
+            }
+        });
+        std::string buffer;
+        EXPECT_TRUE(LoadFileWithRetries(Path("Held.dat"), buffer));
+        EXPECT_EQ(buffer, "data");
+    }
+}
+
 TEST_F(FileRoutinesTest, LoadersGiveUpAndLeaveTheirTargetAlone) {
     ScopedPump pump;
     std::string buffer = "kept";
@@ -152,7 +197,8 @@ TEST_F(FileRoutinesTest, SaveListThatCannotReplaceLeavesTheOldTargetAndNoTempora
 TEST_F(FileRoutinesTest, SaveListOnAFullDiskKeepsTheOldFile) {
     const std::string old = "AVWSEN\r\nold 1\r\n";
     dir.Write("update2.dat", old);
-    const std::vector<std::string> list(100, "data\\some\\long\\name.dat 20261221");
+    LineList list;
+    list.assign(100, "data\\some\\long\\name.dat 20261221");
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
@@ -217,6 +263,59 @@ TEST_F(FileRoutinesTest, OverwriteFileReplacesTheWholeContent) {
     ASSERT_TRUE(OverwriteFile(Path("data\\b.dat"), std::string("x\0y", 3)));
     EXPECT_EQ(dir.Read("data/b.dat"), std::string("x\0y", 3));
     EXPECT_FALSE(OverwriteFile(Path("missing\\c.dat"), "x"));
+}
+
+// The names of a list, applied as the update run applies them: the folders MakeDirs makes and
+// the files written are the ones named, Big5 characters ending in 0x5C included.
+TEST_F(FileRoutinesTest, Big5NamesOfAListMakeTheirOwnFoldersOnly) {
+    ORVANE_REQUIRE_BIG5_NAMES();
+    const std::string names[] = {test::kBig5GongNeng, test::kBig5ShuoMingXuX,
+                                 test::kBig5Gong + "\\" + test::kBig5Gong, "plain\\a.dat"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        MakeDirs(Path(name));
+        EXPECT_TRUE(WriteNewFile(Path(name), name));
+        std::string back;
+        EXPECT_TRUE(LoadFile(Path(name), back));
+        EXPECT_EQ(back, name);
+    }
+    EXPECT_EQ(
+        test::FilesBelowUtf8(dir.Path()),
+        (std::map<std::string, std::string>{{test::kUtf8GongNeng, names[0]},
+                                            {test::kUtf8ShuoMingXuX, names[1]},
+                                            {test::kUtf8Gong + "/" + test::kUtf8Gong, names[2]},
+                                            {"plain/a.dat", names[3]}}));
+#ifndef _WIN32
+    // Below a game folder whose native name is UTF-8 (whose bytes look like lead bytes).
+    const std::string native = Path("u/" + test::kUtf8Gong + "/");
+    fs::create_directories(native);
+    MakeDirs(native + test::kBig5Gong + "\\c.dat");
+    EXPECT_TRUE(WriteNewFile(native + test::kBig5Gong + "\\c.dat", "c"));
+    EXPECT_EQ(dir.Read("u/" + test::kUtf8Gong + "/" + test::kUtf8Gong + "/c.dat"), "c");
+    fs::remove_all(Path("u"));
+#endif
+    // The list itself, saved and read back under a Big5 folder name.
+    MakeDirs(Path(test::kBig5Gong + "\\update2.dat"));
+    ASSERT_TRUE(SaveList({"AVWSEN", test::kBig5ShuoMingXuX + " 1"},
+                         Path(test::kBig5Gong + "\\update2.dat")));
+    std::vector<std::string> list;
+    ASSERT_TRUE(LoadListWithRetries(list, Path(test::kBig5Gong + "\\update2.dat")));
+    EXPECT_EQ(list, (std::vector<std::string>{"AVWSEN", test::kBig5ShuoMingXuX + " 1"}));
+}
+
+// A file that happens to bear a temporary's name is never written over or taken away.
+TEST_F(FileRoutinesTest, TemporariesNeverReplaceAFileOfTheirName) {
+    // Fewer than kTemporaryAttempts names taken: the next free one is used.
+    const int taken = kTemporaryAttempts / 2;
+    for (int n = 0; n < taken; ++n) {
+        dir.Write("update2.dat.new" + std::to_string(n), "keep " + std::to_string(n));
+    }
+    ASSERT_TRUE(SaveList({"AVWSEN"}, Path("update2.dat")));
+    EXPECT_EQ(dir.Read("update2.dat"), "AVWSEN\r\n");
+    for (int n = 0; n < taken; ++n) {
+        EXPECT_EQ(dir.Read("update2.dat.new" + std::to_string(n)), "keep " + std::to_string(n));
+    }
+    EXPECT_EQ(Entries(dir.Path()).size(), static_cast<std::size_t>(taken) + 1);
 }
 
 }  // namespace

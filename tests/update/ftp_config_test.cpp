@@ -19,6 +19,8 @@ TEST(FtpConfig, DefaultsWhenTheFileIsMissing) {
     EXPECT_EQ(c.AgreementKey, 0x5A);
     EXPECT_EQ(c.DefaultHomePage, "http://www.orvane.com/");
     EXPECT_EQ(c.Browser, "");
+    EXPECT_EQ(c.CodePage, 950);
+    EXPECT_EQ(c.MaxFileMB, 1024u);
 }
 
 TEST(FtpConfig, ReadsEverySettingFromAFileWithCrLf) {
@@ -37,7 +39,11 @@ TEST(FtpConfig, ReadsEverySettingFromAFileWithCrLf) {
               "[FTP]\r\n"
               "PASSWORD=*\r\n"
               "[AGREEMENT]\r\n"
-              "KEY=0x3C\r\n");
+              "KEY=0x3C\r\n"
+              "[FILES]\r\n"
+              "CODEPAGE=936\r\n"
+              "[LIMITS]\r\n"
+              "MAXFILEMB=64\r\n");
     const RFtpConfigType c = ReadFtpConfig(dir.Path() + "FtpConfig.ini");
     EXPECT_EQ(c.Home, "http://home.example/");
     EXPECT_EQ(c.Account, "http://account.example/join?x=1");
@@ -46,6 +52,8 @@ TEST(FtpConfig, ReadsEverySettingFromAFileWithCrLf) {
     EXPECT_EQ(c.AgreementKey, 0x3C);
     EXPECT_EQ(c.DefaultHomePage, "http://fallback.example/");
     EXPECT_EQ(c.Browser, "/usr/bin/firefox");
+    EXPECT_EQ(c.CodePage, 936);
+    EXPECT_EQ(c.MaxFileMB, 64u);
 }
 
 TEST(FtpConfig, ParsesSectionsKeysAndValues) {
@@ -70,7 +78,10 @@ TEST(FtpConfig, ParsesSectionsKeysAndValues) {
          "[HOMEPAGE]\nHOME=\"http://q/\"\nACCOUNT='x'\n[EXECUTE]\nEXEFILE=\"a\" b\n", "http://q/",
          "x", "\"a\" b"},
         {"empty value", "[HOMEPAGE]\nHOME=\nACCOUNT=b\n", "", "b", ""},
-        {"comments", "; [HOMEPAGE]\n# HOME=x\n[HOMEPAGE]\nHOME=a ; note\n", "a", "", ""},
+        {"comment lines", "; [HOMEPAGE]\n# HOME=x\n[HOMEPAGE]\nHOME=a\n", "a", "", ""},
+        // As on Windows: what follows a value is part of it, however it looks.
+        {"';' after a value is part of it", "[HOMEPAGE]\nHOME=a ; note\nACCOUNT=b;c \n", "a ; note",
+         "b;c", ""},
         {"semicolon inside a value is no comment", "[HOMEPAGE]\nHOME=http://a/;b\n", "http://a/;b",
          "", ""},
         {"colon separator", "[HOMEPAGE]\nHOME: a\n", "a", "", ""},
@@ -92,24 +103,20 @@ TEST(FtpConfig, ParsesSectionsKeysAndValues) {
 }
 
 TEST(FtpConfig, HostileBytesNeverCrashOrLeakIntoKeys) {
-    // A long line is dropped whole: its tail must not parse as a line of its own.
-    const std::string longLine =
-        "[HOMEPAGE]\nHOME=" + std::string(5000, 'x') + "[EXECUTE]EXEFILE=evil\n" + "ACCOUNT=ok\n";
-    RFtpConfigType c = ParseFtpConfig(longLine);
-    EXPECT_EQ(c.Home, "");
+    // A long line is read whole, and what it holds never passes for a line of its own.
+    const std::string longValue = std::string(5000, 'x') + "[EXECUTE]EXEFILE=evil";
+    RFtpConfigType c = ParseFtpConfig("[HOMEPAGE]\nHOME=" + longValue + "\nACCOUNT=ok\n");
+    EXPECT_EQ(c.Home, longValue);
     EXPECT_EQ(c.ExeFile, "");
     EXPECT_EQ(c.Account, "ok");
 
-    // Split exactly at the library's line buffer.
-    const std::string split = "[HOMEPAGE]\nACCOUNT=" + std::string(199 - 8, 'y') + "HOME=evil\n";
-    c = ParseFtpConfig(split);
-    EXPECT_EQ(c.Home, "");
-    EXPECT_EQ(c.Account, "");
-
-    // The longest line that is read.
-    const std::string value(kMaxFtpConfigLine - 5, 'v');
-    EXPECT_EQ(ParseFtpConfig("[HOMEPAGE]\nHOME=" + value).Home, value);
-    EXPECT_EQ(ParseFtpConfig("[HOMEPAGE]\nHOME=" + value + "w").Home, "");
+    // Values as long as Windows returns them (2,047 characters and more) are kept whole.
+    for (const std::size_t length : {std::size_t{196}, std::size_t{197}, std::size_t{2047},
+                                     std::size_t{2048}, std::size_t{100000}}) {
+        SCOPED_TRACE(length);
+        const std::string value(length, 'v');
+        EXPECT_EQ(ParseFtpConfig("[EXECUTE]\r\nEXEFILE=" + value + "\r\n").ExeFile, value);
+    }
 
     // NUL bytes: the line that holds one is skipped, the others are read.
     const char withNul[] = "[HOMEPAGE]\nHOME=a\0b\nACCOUNT=c\n";
@@ -159,6 +166,27 @@ TEST(FtpConfig, AgreementKeyAndOtherAddedSettings) {
         EXPECT_EQ(ParseFtpConfig(std::string("[agreement]\nkey=") + c.value + "\n").AgreementKey,
                   c.key);
     }
+    struct Number {
+        const char* text;
+        int codePage;
+        std::uint32_t maxFileMB;
+    };
+    const Number numbers[] = {
+        {"950", 950, 950},       {"936", 936, 936},          {"1252", 1252, 1252},
+        {"932", 950, 932},       {"65001", 950, 65001},      {"", 950, 1024},
+        {"1", 950, 1},           {"1048576", 950, 1048576},  {"1048577", 950, 1024},
+        {"0", 950, 1024},        {"-5", 950, 1024},          {"12MB", 950, 1024},
+        {"\"2048\"", 950, 2048}, {"99999999999", 950, 1024},
+    };
+    for (const Number& n : numbers) {
+        SCOPED_TRACE(n.text);
+        const RFtpConfigType config = ParseFtpConfig(std::string("[FILES]\nCODEPAGE=") + n.text +
+                                                     "\n[limits]\nmaxfilemb=" + n.text + "\n");
+        EXPECT_EQ(config.CodePage, n.codePage);
+        EXPECT_EQ(config.MaxFileMB, n.maxFileMB);
+    }
+    EXPECT_EQ(RFtpConfigType{}.MaxFileBytes(), std::uint64_t{1024} << 20);
+
     // An empty DEFAULT keeps the built-in home page; an empty PASSWORD is a password.
     const RFtpConfigType c = ParseFtpConfig("[HOMEPAGE]\nDEFAULT=\n[ftp]\npassword=\n");
     EXPECT_EQ(c.DefaultHomePage, "http://www.orvane.com/");

@@ -283,5 +283,45 @@ TEST(GunzipBuffer, SurvivesRandomDamage) {
     }
 }
 
+// Past its limit the decoder stops with the limit's text instead of growing: a member that
+// expands a thousandfold, plain input, and several members that together pass it. At the
+// limit exactly it decodes.
+TEST(GunzipBuffer, StopsAtItsLimit) {
+    const std::string zeros(1 << 20, '\0');
+    const std::string bomb = test::GzipMember(zeros);
+    ASSERT_LT(bomb.size(), std::size_t{1} << 14);
+    struct Case {
+        const char* what;
+        std::string input;
+        std::uint64_t limit;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"expanding member over", bomb, (1 << 20) - 1, false},
+        {"expanding member at", bomb, 1 << 20, true},
+        {"plain input over", "plain text", 9, false},
+        {"plain input at", "plain text", 10, true},
+        {"members together over", bomb + bomb, (2 << 20) - 1, false},
+        {"members together at", bomb + bomb, 2 << 20, true},
+        {"nothing at a limit of nothing", test::GzipMember(""), 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fits) {
+            EXPECT_EQ(GunzipBuffer(c.input, c.limit).size(), c.limit);
+            continue;
+        }
+        try {
+            GunzipBuffer(c.input, c.limit);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), GunzipLimitText(c.limit));
+        }
+    }
+    EXPECT_EQ(GunzipLimitText(kDefaultGunzipLimitBytes),
+              "The file is larger than 1024 MiB when decoded, the limit that [LIMITS] MAXFILEMB "
+              "in FtpConfig.ini sets; raise it there to install the file");
+}
+
 }  // namespace
 }  // namespace orvane::update

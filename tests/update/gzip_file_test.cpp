@@ -149,7 +149,8 @@ TEST_F(GunzipFileTest, FailedWriteKeepsTheOldDestination) {
     const GunzipFileResult result = GunzipFile(Program("big.gz"), Program("big.dat"));
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(result, GunzipFileResult::DecodeFailed);
-    EXPECT_EQ(prompt.Texts("error"), Texts{});  // a write failure, not a decoding one
+    // A write failure, not a decoding one, and the player is told which file.
+    EXPECT_EQ(prompt.Texts("error"), Texts{"Can't write: " + Program("big.dat")});
     EXPECT_EQ(dir.Read("big.dat"), "old version");
     EXPECT_EQ(Listing(), (Files{"big.dat"}));
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "tests/support/big5_names.h"
 #include "tests/support/temp_dir.h"
 #include "update/package_writer.h"
 
@@ -50,11 +51,10 @@ class PackageTest : public ::testing::Test {
 protected:
     PackageTest() : appDir(root.Path() + "x/y/game/") { fs::create_directories(appDir); }
 
-    // Runs one form over the package; the file form's result, true for the memory form.
+    // Runs one form over the package; whether every member was written.
     bool Unpack(Form form, const std::string& package) {
         if (form == Form::Stream) {
-            UnpackStream(appDir, package);
-            return true;
+            return UnpackStream(appDir, package);
         }
         root.Write("package.pak", package);
         return UnpackFile(appDir, root.Path() + "package.pak");
@@ -183,8 +183,8 @@ TEST_F(PackageTest, HundredMembersFitAndTheCountIsChecked) {
 }
 
 // A member that cannot be written (here a folder stands where the file should go; a file
-// held open elsewhere fails the same way on Windows) does not stop the others. Only the file
-// form reports it.
+// held open elsewhere fails the same way on Windows) does not stop the others, and both forms
+// report it.
 TEST_F(PackageTest, UnwritableMemberDoesNotStopTheOthers) {
     std::vector<PackageEntry> entries;
     for (int i = 0; i < 5; ++i) {
@@ -194,7 +194,7 @@ TEST_F(PackageTest, UnwritableMemberDoesNotStopTheOthers) {
         SCOPED_TRACE(FormName(form));
         ClearGame();
         fs::create_directories(appDir + "f2");
-        EXPECT_EQ(Unpack(form, RawPackage("ABCDE", 5, entries)), form == Form::Stream);
+        EXPECT_FALSE(Unpack(form, RawPackage("ABCDE", 5, entries)));
         EXPECT_EQ(Game(), (Tree{{"f0", "A"}, {"f1", "B"}, {"f3", "D"}, {"f4", "E"}}));
     }
 }
@@ -224,12 +224,27 @@ TEST_F(PackageTest, MissingPackageFileIsAnError) {
 TEST_F(PackageTest, HostileNamesWriteNothingOutside) {
     // clang-format off
     const std::vector<std::string> names = {
-        "..\\evil",        "../evil",        "data\\..\\..\\evil", "a/../../../evil",
-        "..",              "\\evil",         "/evil",              "\\\\server\\share\\evil",
-        "C:evil",          "C:\\evil",       "a.dat:stream",       "a\\.. \\..\\evil",
-        "...\\evil",       "a\\..\\b",       std::string("evil\0../x", 9),
+        "..\\evil",
+        "../evil",
+        "data\\..\\..\\evil",
+        "a/../../../evil",
+        "..",
+        "\\evil",
+        "/evil",
+        "\\\\server\\share\\evil",
+        "C:evil",
+        "C:\\evil",
+        "a.dat:stream",
+        "a\\.. \\..\\evil",
+        "...\\evil",
+        "a\\..\\b",
+        std::string("evil\0../x", 9),
+        std::string("nul\0.dat", 8),  // nothing wrong with it but the NUL
         // Windows would drop the trailing dot or blank and write elsewhere than named.
-        "data.\\x",        "data \\x",        "x.",                 "x ",
+        "data.\\x",
+        "data \\x",
+        "x.",
+        "x ",
         " \\evil",
     };
     // clang-format on
@@ -395,6 +410,34 @@ TEST(PackageWriter, RoundTripsAndRefusesWhatReadersWouldSkip) {
         EXPECT_THROW(BuildPackage({{name, "x"}}), Error);
     }
     EXPECT_THROW(BuildPackage(std::vector<PackageMember>(101, PackageMember{"a", ""})), Error);
+}
+
+// Big5 names whose characters end in the byte of a backslash are written where they are
+// named, by both forms, beside plain names; nothing else appears (no folder cut at the
+// false backslash, no temporary file). The writer takes them as well.
+TEST_F(PackageTest, Big5NamesLandWhereTheyAreNamed) {
+    ORVANE_REQUIRE_BIG5_NAMES();
+    const std::string package = BuildPackage({{test::kBig5GongNeng, "gong"},
+                                              {test::kBig5ShuoMingXuX, "xu"},
+                                              {"data\\" + test::kBig5Gong, "g"},
+                                              {"plain\\a.dat", "plain"}});
+    for (Form form : kForms) {
+        SCOPED_TRACE(FormName(form));
+        ClearGame();
+        EXPECT_TRUE(Unpack(form, package));
+        EXPECT_EQ(test::FilesBelowUtf8(appDir), (Tree{{test::kUtf8GongNeng, "gong"},
+                                                      {test::kUtf8ShuoMingXuX, "xu"},
+                                                      {"data/" + test::kUtf8Gong, "g"},
+                                                      {"plain/a.dat", "plain"}}));
+        EXPECT_EQ(Outside(), std::vector<std::string>{});
+    }
+    for (const std::string& name : {test::kBig5GongNeng, test::kBig5ShuoMingXuX, test::kBig5Gong}) {
+        EXPECT_TRUE(IsSafeMemberName(name));
+        EXPECT_NO_THROW(CheckMemberName(name));
+    }
+    // A real backslash after the double-byte character still ends a folder name.
+    EXPECT_THROW(CheckMemberName(test::kBig5Gong + "\\"), Error);
+    EXPECT_FALSE(IsSafeMemberName("\xB3\x5C\\..\\..\\evil"));
 }
 
 }  // namespace

@@ -14,11 +14,11 @@
 #include <QThread>
 #include <cstdio>
 
-#include "ui/agreement_dialog_view.h"
-#include "ui/cool_form.h"
-#include "ui/image_button.h"
-#include "ui/main_window_view.h"
-#include "ui/server_dialog_view.h"
+#include "ui/qt/agreement_dialog_view.h"
+#include "ui/qt/cool_form.h"
+#include "ui/qt/image_button.h"
+#include "ui/qt/main_window_view.h"
+#include "ui/qt/server_dialog_view.h"
 #include "ui/skin_layout.h"
 
 namespace {

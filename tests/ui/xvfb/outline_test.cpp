@@ -8,9 +8,9 @@
 #include <QTest>
 #include <QThread>
 
-#include "ui/cool_form.h"
-#include "ui/main_window_view.h"
-#include "ui/skin.h"
+#include "ui/qt/cool_form.h"
+#include "ui/qt/main_window_view.h"
+#include "ui/qt/skin.h"
 #include "ui/skin_layout.h"
 
 namespace orvane::ui {

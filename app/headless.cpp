@@ -1,0 +1,164 @@
+#include "app/headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "app/console_face.h"
+#include "app/tform1.h"
+#include "platform/console.h"
+#include "platform/pump.h"
+#include "platform/user_prompt.h"
+#include "ui/dialogs.h"
+
+namespace orvane::app {
+
+namespace {
+
+// The number in the test hook's variable, or -1 without one.
+long TestExitAfter() {
+    const char* value = std::getenv(kTestExitAfterVariable);
+    if (!value || !*value) {
+        return -1;
+    }
+    char* end = nullptr;
+    const long n = std::strtol(value, &end, 10);
+    return (*end == '\0' && n >= 0) ? n : -1;
+}
+
+// The closing line of a headless run: what the exit status says.
+void ReportStatus(ConsoleView& console, int status) {
+    switch (status) {
+        case kExitUpToDate:
+            console.Line("the install is up to date");
+            return;
+        case kExitAgreement:
+            console.Line("stopped: the agreement was not accepted (exit status 3)");
+            return;
+        case kExitCheckFailed:
+            console.Line("stopped: no update list could be fetched and compared (exit status 4)");
+            return;
+        case kExitNotUpToDate:
+            console.Line("the install is not up to date (exit status 5)");
+            return;
+        case kExitInterrupted:
+            console.Line("stopped on request; what was applied is recorded (exit status 6)");
+            return;
+        default:
+            console.Line("stopped by an error (exit status " + std::to_string(status) + ")");
+            return;
+    }
+}
+
+}  // namespace
+
+int HeadlessStatus(const TForm1& form, bool interrupted) {
+    if (form.AgreementDeclined) {
+        return kExitAgreement;
+    }
+    if (interrupted) {
+        return kExitInterrupted;
+    }
+    switch (form.LastRun) {
+        case RunOutcome::Finished:
+            return form.EntriesNotApplied == 0 ? kExitUpToDate : kExitNotUpToDate;
+        case RunOutcome::Stopped:
+            return kExitNotUpToDate;
+        case RunOutcome::NotRun:
+            break;
+    }
+    switch (form.LastCheck) {
+        case CheckOutcome::NothingToUpdate:
+            return kExitUpToDate;
+        case CheckOutcome::FilesPending:
+            return kExitNotUpToDate;
+        case CheckOutcome::NotRun:
+        case CheckOutcome::Failed:
+            break;
+    }
+    return kExitCheckFailed;
+}
+
+int RunHeadless(const Options& options) {
+    platform::UseUtf8Console();
+    ConsoleView console(stderr, platform::StandardErrorIsTerminal());
+    ConsolePrompt prompt(console, options.yes);
+    ConsoleDialogs dialogs(console, options.yes);
+    platform::IUserPrompt* previousPrompt = platform::SetUserPrompt(&prompt);
+    ui::ScopedDialogs scopedDialogs(dialogs);
+
+    TForm1 form(console, options.appDir);
+    console.SetForm(&form);
+    bool interrupted = false;
+    form.SetExitFunction([&form, &interrupted, &console](int) {
+        // The close ends the process while a client is connected: with the headless status.
+        const int status = HeadlessStatus(form, interrupted);
+        ReportStatus(console, status);
+        ExitProcessNow(status);
+    });
+
+    // The pump has no window to serve; it is where an interrupt (or the test hook) becomes
+    // a confirmed exit, as a click on the exit button would during a wait.
+    const long exitAfter = TestExitAfter();
+    platform::WatchInterrupts();
+    bool exitRequested = false;
+    platform::PumpFunction previousPump = platform::SetPump([&] {
+        if (exitRequested || console.Closed()) {
+            return;
+        }
+        const bool hook = exitAfter >= 0 && console.EntriesDone() >= exitAfter;
+        if (!hook && !platform::InterruptRequested()) {
+            return;
+        }
+        exitRequested = true;
+        interrupted = true;
+        console.Line(hook ? "exit requested (test hook)" : "interrupted: saving and exiting");
+        prompt.AnswerNext(true);
+        form.Button4Click();
+        prompt.ForgetNextAnswer();
+    });
+
+    int status = kExitError;
+    try {
+        form.FormCreate();
+        form.FormShow();
+        if (!console.Closed()) {
+            form.FormResize();  // the check, at once
+        }
+        if (!console.Closed()) {
+            if (options.force && (form.LastCheck == CheckOutcome::FilesPending ||
+                                  form.LastCheck == CheckOutcome::NothingToUpdate)) {
+                prompt.AnswerNext(true);  // --force answers the force question
+                form.Image1MouseUp();
+                prompt.ForgetNextAnswer();
+            } else if (form.LastCheck == CheckOutcome::FilesPending) {
+                form.Image2MouseUp();
+            }
+        }
+        status = HeadlessStatus(form, interrupted);
+        if (!console.Closed()) {
+            if (options.start && status == kExitUpToDate) {
+                console.Line("starting the game");
+                form.Image3Click();
+            } else {
+                if (options.start) {
+                    console.Line("the game is not started: the install is not up to date");
+                }
+                console.CloseWindow();
+            }
+        }
+        status = HeadlessStatus(form, interrupted);
+        form.FormDestroy();
+    } catch (const std::exception& e) {
+        console.Line(std::string("error: ") + e.what());
+        status = kExitError;
+    }
+    ReportStatus(console, status);
+
+    platform::SetPump(std::move(previousPump));
+    platform::SetUserPrompt(previousPrompt);
+    return status;
+}
+
+}  // namespace orvane::app

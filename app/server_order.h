@@ -1,0 +1,48 @@
+#pragma once
+
+// The server lines of isp0.dat as the connection check uses them: the order they are tried
+// in, and the connection data of one line.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::app {
+
+// The line that closes the server list; the attempt loops stop where the next line is
+// exactly this (whole line, same case).
+inline constexpr std::string_view kEndLine = "end";
+
+// The connection data of one server line (fields 2 to 5); the password is not in the line.
+struct thostinfo {
+    std::string host;
+    int port = 0;
+    int timeOut = 0;  // milliseconds
+    std::string userId;
+    std::string password;
+};
+
+// Reads fields 2 to 5 of a server line. Nothing when the port or the time-out is no decimal
+// integer (an optional sign and digits that fit in 32 bits): such a line cannot be tried.
+std::optional<thostinfo> ParseServerLine(std::string_view line);
+
+// Draws a number from 0 to `upperInclusive`, uniformly.
+using RandomPick = std::function<int(int upperInclusive)>;
+// std::rand() based, as the program seeds it from the clock at every check.
+int RandomPickFromRand(int upperInclusive);
+
+// ServerOrder: with `chosen` (a line index) that line first, then every other line of
+// `lines` drawn at random, where the last line remaining in the pool is never drawn while
+// others remain, so the last line of the file (the end line) comes last. Without `chosen`
+// (the any-server entry) every line is drawn.
+std::vector<std::string> BuildServerOrder(const std::vector<std::string>& lines,
+                                          std::optional<int> chosen, const RandomPick& pick);
+
+// Why a server order cannot be tried, or nothing when it can: every server line before the
+// first end line must have a decimal port and time-out, and there must be at least one.
+// The text names isp0.dat, the line and what to do.
+std::optional<std::string> ServerOrderProblem(const std::vector<std::string>& order);
+
+}  // namespace orvane::app

@@ -1,0 +1,254 @@
+// TForm1: creation, the once-only start of the check, the close and the shared helpers.
+
+#include "app/tform1.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+
+#include "app/form1_parts.h"
+#include "net/ftp_client.h"
+#include "platform/codepage.h"
+#include "platform/error.h"
+#include "platform/locale.h"
+#include "platform/pump.h"
+#include "ui/agreement_check.h"
+#include "ui/dialogs_charset.h"
+#include "ui/text/language.h"
+#include "ui/web_links.h"
+#include "update/file_routines.h"
+
+namespace orvane::app {
+
+FormPosition FormPlacement(ScreenSize screen) {
+    // C++ division truncates toward zero, as the placement wants on a small display.
+    return {(screen.width - kFormWidth) / 2, (screen.height - kFormHeight) / 3};
+}
+
+void ExitProcessNow(int code) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+TForm1::TForm1(IForm1View& view, std::string appDir)
+    : AppDir(std::move(appDir)),
+      Connected(connected),
+      Stage(stage),
+      HttpBaseUrl(httpBaseUrl),
+      StatusText(status),
+      m_view(view),
+      m_exit(ExitProcessNow),
+      m_transfer(std::make_unique<Form1Transfer>(*this)),
+      m_httpHandlers(*this, NMHTTP1) {
+    NMHTTP1.SetEvents(&m_httpHandlers);
+    m_httpHandlers.SetProgressDisplay(
+        [this] { return FirstPendingName(); },
+        [this](const net::HttpProgress& progress) {
+            m_view.SetGaugeMax(static_cast<std::int64_t>(progress.maximum));
+            m_view.SetGaugeProgress(static_cast<std::int64_t>(progress.position));
+            SetLabelBytes(Form1Label::Label4, progress.text, platform::Charset::Big5);
+            m_view.SetLabelTop(Form1Label::Label4, kLabel4ProgressTop);
+        });
+}
+
+TForm1::~TForm1() {
+    NMHTTP1.SetEvents(nullptr);
+}
+
+void TForm1::SetExitFunction(ExitFunction exitFunction) {
+    m_exit = exitFunction ? std::move(exitFunction) : ExitFunction(ExitProcessNow);
+}
+
+// --- Creation and the start of the check ---------------------------------------------------
+
+void TForm1::FormCreate() {
+    FtpConfig = update::ReadFtpConfig(AppDir + std::string(update::kFtpConfigName));
+    // The settings that bound what is read: names' code page, the largest HTTP body.
+    platform::SetNameCodePage(FtpConfig.CodePage);
+    NMHTTP1.SetMaxBody(FtpConfig.MaxFileBytes());
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    const FormPosition position = FormPlacement(m_view.PrimaryScreenSize());
+    m_view.MoveTo(position.left, position.top);
+    ForceUpdating = false;
+
+    ui::CheckAgreement({AppDir, FtpConfig.AgreementKey,
+                        [this](const std::string& path) { m_view.ShowNews(path); }},
+                       AbortRequested, AgreementDeclined);
+    if (AgreementDeclined) {
+        // No language, no skin, no buffers: the window closes as soon as it is shown.
+        return;
+    }
+    CheckPending = false;
+    ProgressEnabled = false;
+    LangCode = text::GetLangCode(platform::ThreadLanguageId());
+    m_view.LoadSkin(AppDir);
+    CheckPending = true;
+    TimerArmed = false;
+    HttpBuffer = std::make_unique<std::string>();
+    WorkBuffer = std::make_unique<std::string>();
+}
+
+void TForm1::FormShow() {
+    if (AgreementDeclined) {
+        Close();
+        return;
+    }
+    TimerArmed = true;
+}
+
+void TForm1::Timer1Timer() {
+    if (TimerArmed) {
+        FormResize();
+    }
+}
+
+void TForm1::FormResize() {
+    TimerArmed = false;
+    if (AgreementDeclined) {
+        Close();
+        return;
+    }
+    m_view.PlaceNewsView();
+    if (!CheckPending) {
+        return;
+    }
+    // Cleared before anything can pump, so a tick or a resize in the middle starts nothing.
+    CheckPending = false;
+    Guarded([this] { RunCheck(); });
+}
+
+// --- Close and destroy -----------------------------------------------------------------------
+
+void TForm1::FormClose() {
+    if (Closing) {
+        return;
+    }
+    Closing = true;
+    if (Lists) {
+        if (!LocalListSaved) {
+            update::SaveList(Lists->LocalList, AppDir + std::string(kLocalListFile));
+        }
+        Lists.reset();
+    }
+    // A client is still connected, possibly inside an operation that is waiting below this
+    // handler: end here rather than return into it. Without lists there is nothing to save,
+    // so this holds for a close during the check too.
+    if (Connected) {
+        m_exit(0);
+    }
+}
+
+void TForm1::FormDestroy() {
+    statusLineExists = false;
+    FtpClient.reset();
+    m_ftpEvents.reset();
+    FreeRetiredFtpClients();
+    HttpBuffer.reset();
+    WorkBuffer.reset();
+}
+
+void TForm1::Close() {
+    m_view.CloseWindow();
+    // A view whose close does not come back through FormClose still closes the form.
+    FormClose();
+}
+
+// --- Web buttons ------------------------------------------------------------------------------
+
+void TForm1::Image6Click() {
+    ui::OpenHomePage(FtpConfig);
+}
+
+void TForm1::Image7Click() {
+    ui::OpenAccountPage(FtpConfig);
+}
+
+// --- Shared helpers ---------------------------------------------------------------------------
+
+void TForm1::Guarded(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        // The handler boundary: an error that escaped ends the handler, its text in a box.
+        platform::UserPrompt().ShowError(e.what(), platform::Charset::Ascii);
+    }
+}
+
+void TForm1::SetLabel(Form1Label label, text::MessageId id, std::int64_t number) {
+    // Before the language is chosen a three-form text has none: the label stays as it was.
+    const std::optional<text::LocalText> chosen = text::ChooseText(id, LangCode, number);
+    if (!chosen) {
+        return;
+    }
+    SetLabelBytes(label, chosen->bytes, ui::CharsetOf(*chosen));
+}
+
+void TForm1::SetLabelBytes(Form1Label label, std::string_view bytes, platform::Charset charset) {
+    m_view.SetLabelText(label, bytes, charset);
+}
+
+namespace {
+
+// A box needs a text even before the language is chosen: English then.
+text::LocalText BoxText(text::MessageId id, char langCode, std::int64_t number) {
+    if (std::optional<text::LocalText> chosen = text::ChooseText(id, langCode, number)) {
+        return *chosen;
+    }
+    return text::GetText(id, text::kEnglish, number);
+}
+
+}  // namespace
+
+void TForm1::ShowMessage(text::MessageId id, std::int64_t number) {
+    const text::LocalText message = BoxText(id, LangCode, number);
+    platform::UserPrompt().ShowMessage(message.bytes, ui::CharsetOf(message));
+}
+
+bool TForm1::Ask(text::MessageId id) {
+    const text::LocalText question = BoxText(id, LangCode, 0);
+    return platform::UserPrompt().AskYesNo(question.bytes, ui::CharsetOf(question));
+}
+
+void TForm1::SetStatus(std::string_view text) {
+    StatusText = std::string(text);
+    m_view.SetStatusText(StatusText);
+}
+
+void TForm1::SetButton1(bool enabled) {
+    Button1Enabled = enabled;
+    m_view.SetButton1Enabled(enabled);
+}
+
+void TForm1::ShowStart() {
+    StartVisible = true;
+    m_view.SetStartVisible(true);
+}
+
+std::string TForm1::FirstPendingName() const {
+    if (!Lists || Lists->PendingNames.empty()) {
+        return {};
+    }
+    return Lists->PendingNames.front();
+}
+
+update::LineList* TForm1::LiveLocalList() {
+    if (Closing || !Lists) {
+        return nullptr;
+    }
+    return &Lists->LocalList;
+}
+
+void TForm1::ShowTransferProgress(std::int64_t received, std::int64_t total, bool trailingBlank) {
+    m_view.SetGaugeProgress(received);
+    std::string text =
+        FirstPendingName() + " " + std::to_string(received) + " of " + std::to_string(total);
+    if (trailingBlank) {
+        text += ' ';
+    }
+    // Local names are shown as the list holds them; the label's character set is Big5.
+    SetLabelBytes(Form1Label::Label4, text, platform::Charset::Big5);
+    m_view.SetLabelTop(Form1Label::Label4, kLabel4ProgressTop);
+}
+
+}  // namespace orvane::app

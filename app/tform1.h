@@ -1,0 +1,227 @@
+#pragma once
+
+// The main window's logic, TForm1: the program-wide state and every handler of the launcher
+// shell (start-up, the connection and update check, the update run, exit and game start).
+// It includes no toolkit: a face (Qt, Win32, console) implements IForm1View and calls the
+// handlers below for its events. Everything runs on one thread; any wait may pump, so every
+// handler re-checks the state it relies on after a call that may have pumped.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/form1_view.h"
+#include "net/ftp_listing.h"
+#include "net/http_client.h"
+#include "net/http_handlers.h"
+#include "ui/text/messages.h"
+#include "update/ftp_config.h"
+#include "update/update_list.h"
+#include "update/update_one_file.h"
+
+namespace orvane::net {
+class FtpClient;
+}  // namespace orvane::net
+
+namespace orvane::app {
+
+// The window's title: a second copy of the program that finds a window of this title yields
+// to it (see the entry point).
+inline constexpr std::string_view kMainWindowTitle = "OVftpup";
+// The application title: task bar and plain message boxes.
+inline constexpr std::string_view kApplicationTitle = "Orvane Ftp";
+// The window's fixed size.
+inline constexpr int kFormWidth = 696;
+inline constexpr int kFormHeight = 600;
+// Label3's top once the check has shown its result.
+inline constexpr int kLabel3ResultTop = 508;
+// Label4's top while a transfer shows its progress: Image5's top + 2.
+inline constexpr int kLabel4ProgressTop = 527;
+// The time-out given to the client that answered: long enough for any file of the run.
+inline constexpr int kLongTimeOutMs = 50000000;
+
+// Values of TForm1::Stage (the HTTP handlers of net/ share the first, second and fourth).
+inline constexpr int kStageNothingFetched = net::kStageNothingFetched;
+inline constexpr int kStageListFetchedOverHttp = net::kStageListFetchedOverHttp;
+inline constexpr int kStageNothingToUpdate = 2;
+inline constexpr int kStageUpdating = net::kStageUpdating;
+inline constexpr int kStageUpdated = 4;
+
+// Names in AppDir.
+inline constexpr std::string_view kServerListFile = "update3.dat";
+inline constexpr std::string_view kLocalListFile = "update2.dat";
+inline constexpr std::string_view kNewsFile = "bulletin.htm";
+
+// The placement of the 696 x 600 window on a display: centred across, a third of the free
+// height down, both divisions truncating toward zero (negative on a small display).
+struct FormPosition {
+    int left = 0;
+    int top = 0;
+};
+FormPosition FormPlacement(ScreenSize screen);
+
+// Ends the process at once with the exit code, without returning to the event loop.
+using ExitFunction = std::function<void(int code)>;
+// The default: flushes the standard streams and ends the process.
+void ExitProcessNow(int code);
+
+// How the connection and update check ended (for the console face's exit status).
+enum class CheckOutcome {
+    NotRun,           // the check has not run (yet), or was stopped by the exit
+    FilesPending,     // the count is shown and the update button enabled
+    NothingToUpdate,  // the start button is shown
+    Failed,           // a message box told why; the window stays open
+};
+
+// How the last update run ended.
+enum class RunOutcome {
+    NotRun,
+    Finished,  // every entry was taken; update2.dat saved
+    Stopped,   // busy or in-use message, an error, or the window closed during the run
+};
+
+class Form1Transfer;
+class Form1FtpEvents;
+
+class TForm1 : private net::HttpWindowState {
+public:
+    // `appDir`: native, with its trailing separator. The view must outlive the form.
+    TForm1(IForm1View& view, std::string appDir);
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // --- Window events (called by the face) ---------------------------------------------
+    // Creation: settings, placement, agreement, language, skin, buffers, in that order.
+    void FormCreate();
+    void FormShow();
+    // The resize event; also the start of the once-only connection and update check.
+    void FormResize();
+    // Timer1's tick, every 1000 ms from creation on.
+    void Timer1Timer();
+    // The close event; every close passes here once (a second call does nothing). While a
+    // transfer client is connected it ends the process at once (see SetExitFunction).
+    void FormClose();
+    void FormDestroy();
+
+    // --- Buttons ------------------------------------------------------------------------
+    void Image2MouseUp();  // update
+    void Image1MouseUp();  // forced complete update, after its question
+    void Button1Click();   // the update run
+    void Button4Click();   // exit, after its question (Image4 and Button4)
+    void Image3Click();    // start the game
+    void Image6Click();    // home page
+    void Image7Click();    // account page
+
+    // --- Seams --------------------------------------------------------------------------
+    // How FormClose ends the process at once while a client is still connected.
+    void SetExitFunction(ExitFunction exitFunction);
+
+    // --- Program-wide state (read by the faces and by tests; written only by TForm1) -----
+    std::string AppDir;
+    update::RFtpConfigType FtpConfig;
+    char LangCode = 0;
+    bool AgreementDeclined = false;
+    bool AbortRequested = false;
+    bool CheckPending = false;
+    bool TimerArmed = false;
+    bool ProgressEnabled = false;
+    // Shared with the HTTP handlers of net/, so both clients' events write one flag.
+    bool& Connected;
+    bool HttpMode = false;
+    bool LocalListSaved = false;
+    bool ForceUpdating = false;
+    bool EntryApplied = false;
+    // Shared with the HTTP handlers of net/ (a successful get moves it from 0 to 1).
+    int& Stage;
+    std::string& HttpBaseUrl;
+    // The update lists (ServerList, LocalList, TodoList, PendingNames, ListBuilt): none until
+    // the check has built them, none again once the close has freed them.
+    std::unique_ptr<update::UpdateLists> Lists;
+    // The FTP client in use; replaced at every FTP attempt.
+    std::unique_ptr<net::FtpClient> FtpClient;
+    // The HTTP client, living as long as the form.
+    net::HttpClient NMHTTP1;
+    // The names the FTP server listed (ListBox3), held compactly and bounded.
+    net::FtpListing FtpListing;
+    // Created by FormCreate, freed by FormDestroy.
+    std::unique_ptr<std::string> HttpBuffer;
+    std::unique_ptr<std::string> WorkBuffer;
+    // Button1's enabled state (it gates the update button) and Image3's visibility.
+    bool Button1Enabled = true;
+    bool StartVisible = false;
+    // The hidden status line's text.
+    std::string& StatusText;
+    // The window has begun to close: no handler touches the lists any more.
+    bool Closing = false;
+
+    // What the check and the last run came to, and the entries of runs so far that were not
+    // recorded (over FTP a size mismatch passes on to the next entry without a word).
+    CheckOutcome LastCheck = CheckOutcome::NotRun;
+    RunOutcome LastRun = RunOutcome::NotRun;
+    int EntriesNotApplied = 0;
+
+    // --- Pieces the handlers share (public for the faces' and tests' use) ----------------
+    // FindInFtpListing: a line of FtpListing equal to `name` under ASCII case folding.
+    bool FindInFtpListing(std::string_view name) const;
+    // Tries the servers of `order` after `position` until a client connects or
+    // AbortRequested is set; `position` ends at the server tried last.
+    void ConnectNextFtpServer(const std::vector<std::string>& order, int& position);
+
+private:
+    friend class Form1FtpEvents;
+    friend class Form1Transfer;
+
+    // The check of FormResize, once.
+    void RunCheck();
+    bool RunCheckFtp(const std::vector<std::string>& order, int position);
+    // A new FtpClient with its events wired; the old one is put aside, never freed while one
+    // of its own operations is still on the stack.
+    void MakeFtpClient();
+    void FreeRetiredFtpClients();
+    // The FTP operations of the check and the run, counted so that a replaced client is freed
+    // only once no operation of it is running.
+    void FtpConnect();
+    void FtpNameList();
+    std::int64_t FtpDownload(const std::string& remoteName, const std::string& localPath);
+    void HttpGet(std::string_view name, std::string& buffer);
+
+    // Label3 / Label4 texts from the catalogue, by LangCode.
+    void SetLabel(Form1Label label, text::MessageId id, std::int64_t number = 0);
+    void SetLabelBytes(Form1Label label, std::string_view bytes, platform::Charset charset);
+    void ShowMessage(text::MessageId id, std::int64_t number = 0);
+    bool Ask(text::MessageId id);
+    void SetStatus(std::string_view text);
+    void SetButton1(bool enabled);
+    void ShowStart();
+    void Close();
+
+    // The handlers' bodies; errors escape them to the boundary of the handler the face
+    // called, which shows the text in an error box.
+    void Guarded(const std::function<void()>& body);
+    void DoButton1Click();
+    // The force-update rebuild; false (nothing changed) when update3.dat could not be had.
+    bool DoBuildFullUpdateList();
+    void ShowTransferProgress(std::int64_t received, std::int64_t total, bool trailingBlank);
+    std::string FirstPendingName() const;
+    // LocalList while the lists exist and the window is not closing, else nullptr.
+    update::LineList* LiveLocalList();
+
+    IForm1View& m_view;
+    ExitFunction m_exit;
+    std::unique_ptr<Form1FtpEvents> m_ftpEvents;
+    std::unique_ptr<Form1Transfer> m_transfer;
+    net::HttpWindowHandlers m_httpHandlers;
+    // Replaced FTP clients waiting to be freed, and how many FTP operations are running.
+    std::vector<std::unique_ptr<net::FtpClient>> m_retiredFtpClients;
+    std::vector<std::unique_ptr<Form1FtpEvents>> m_retiredFtpEvents;
+    int m_ftpOperations = 0;
+    // The gauge's maximum as last set (the FTP progress shows against it).
+    std::int64_t m_gaugeMax = 0;
+};
+
+}  // namespace orvane::app

@@ -1,0 +1,479 @@
+// TForm1's connection and update check: the server dialog, the order of the servers, the
+// attempts over FTP and HTTP, the update list and the comparison with the local list.
+
+#include <array>
+#include <ctime>
+
+#include "app/form1_parts.h"
+#include "app/server_order.h"
+#include "app/tform1.h"
+#include "net/ftp_client.h"
+#include "platform/ascii.h"
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "platform/pump.h"
+#include "ui/dialogs.h"
+#include "update/file_routines.h"
+
+namespace orvane::app {
+
+namespace {
+
+using text::MessageId;
+
+// The hidden status line's texts of the FTP events.
+constexpr std::string_view kStatusConnected = "Connected";
+constexpr std::string_view kStatusDisconnected = "Disconnected";
+constexpr std::string_view kStatusHostResolved = "Host resolved";
+constexpr std::string_view kStatusTransferBegins = "Beginning Data Transfer";
+constexpr std::string_view kStatusTransferDone = "Data Transfer Complete";
+constexpr std::string_view kInvalidHostText = "Invalid Host";
+// The status line names the position (from 0) of the server being tried.
+constexpr std::string_view kStatusConnectedServer = "Connected Server";
+
+// Operation codes 0 to 14 and their failure texts; 2 has none.
+constexpr std::array<std::string_view, 15> kFtpFailureTexts = {
+    "ChangeDir failure",
+    "MakeDir failure",
+    "",
+    "RemoveDir failure",
+    "List failure",
+    "Rename failure",
+    "UploadRestore failure",
+    "DownloadRestore failure",
+    "Download failure",
+    "Upload failure",
+    "UploadAppend failure",
+    "ReInit failure",
+    "Allocate failure",
+    "NList failure",
+    "DoCommand failure",
+};
+
+// The local list a missing update2.dat starts as: its header line alone.
+constexpr std::string_view kNewLocalList = "AVWSEN\r\n";
+
+// Shown when the dialog closed with no entry selected (isp1.dat remembers a position that
+// names no server).
+constexpr std::string_view kNoServerSelected =
+    "No server is selected: isp1.dat remembers a choice that isp0.dat does not list. Please "
+    "choose a server again, or delete isp1.dat.";
+
+}  // namespace
+
+std::string_view FtpFailureText(int transType) {
+    if (transType < 0 || static_cast<std::size_t>(transType) >= kFtpFailureTexts.size()) {
+        return {};
+    }
+    return kFtpFailureTexts[static_cast<std::size_t>(transType)];
+}
+
+bool TForm1::FindInFtpListing(std::string_view name) const {
+    return FtpListing.Contains(name);
+}
+
+// --- The FTP client and its operations -------------------------------------------------------
+
+void TForm1::MakeFtpClient() {
+    if (FtpClient) {
+        m_retiredFtpClients.push_back(std::move(FtpClient));
+        m_retiredFtpEvents.push_back(std::move(m_ftpEvents));
+        Connected = false;
+    }
+    FreeRetiredFtpClients();
+    platform::Pump();
+    FtpClient = std::make_unique<net::FtpClient>();
+    m_ftpEvents = std::make_unique<Form1FtpEvents>(*this, *FtpClient);
+    FtpClient->SetEvents(m_ftpEvents.get());
+}
+
+void TForm1::FreeRetiredFtpClients() {
+    // A client whose operation is still on the stack (a handler pumped from inside it made a
+    // new one) waits until every operation has returned.
+    if (m_ftpOperations == 0) {
+        m_retiredFtpClients.clear();
+        m_retiredFtpEvents.clear();
+    }
+}
+
+namespace {
+
+// Counts a running FTP operation for the lifetime of the object.
+class FtpOperation {
+public:
+    explicit FtpOperation(int& count) : m_count(count) { ++m_count; }
+    ~FtpOperation() { --m_count; }
+    FtpOperation(const FtpOperation&) = delete;
+    FtpOperation& operator=(const FtpOperation&) = delete;
+
+private:
+    int& m_count;
+};
+
+}  // namespace
+
+void TForm1::FtpConnect() {
+    if (!FtpClient) {
+        return;
+    }
+    net::FtpClient* client = FtpClient.get();
+    {
+        FtpOperation operation(m_ftpOperations);
+        try {
+            client->Connect();
+        } catch (const std::exception&) {
+            // The client's events have told what happened.
+        }
+    }
+    FreeRetiredFtpClients();
+}
+
+void TForm1::FtpNameList() {
+    if (!FtpClient) {
+        return;
+    }
+    net::FtpClient* client = FtpClient.get();
+    {
+        FtpOperation operation(m_ftpOperations);
+        try {
+            client->NameList();
+        } catch (const std::exception&) {
+            // FtpListing keeps what arrived; the caller looks there.
+        }
+    }
+    FreeRetiredFtpClients();
+}
+
+std::int64_t TForm1::FtpDownload(const std::string& remoteName, const std::string& localPath) {
+    if (!FtpClient) {
+        throw Error("No FTP connection to download " + remoteName +
+                    " with: the connection check did not reach an FTP server. Please restart "
+                    "the updater.");
+    }
+    net::FtpClient* client = FtpClient.get();
+    std::int64_t total = 0;
+    {
+        FtpOperation operation(m_ftpOperations);
+        client->Download(remoteName, localPath);
+        total = client->BytesTotal();
+    }
+    FreeRetiredFtpClients();
+    return total;
+}
+
+void TForm1::HttpGet(std::string_view name, std::string& buffer) {
+    net::HttpGetToStream(NMHTTP1, *this, name, buffer);
+    m_view.SetStatusText(StatusText);
+}
+
+void TForm1::ConnectNextFtpServer(const std::vector<std::string>& order, int& position) {
+    // A position past the list, or a list without its end line, tries nothing further.
+    while (position + 1 >= 0 && static_cast<std::size_t>(position) + 1 < order.size() &&
+           order[static_cast<std::size_t>(position) + 1] != kEndLine) {
+        MakeFtpClient();
+        ++position;
+        const std::string& line = order[static_cast<std::size_t>(position)];
+        const std::optional<thostinfo> info = ParseServerLine(line);
+        if (!info) {
+            throw Error("The server list isp0.dat is damaged: the line \"" + line +
+                        "\" has no valid port or time-out. Please reinstall isp0.dat.");
+        }
+        m_view.SetLabelVisible(Form1Label::Label3, true);
+        SetStatus(std::string(kStatusConnectedServer) + std::to_string(position));
+        FtpClient->SetHost(info->host);
+        FtpClient->SetPort(info->port);
+        FtpClient->SetTimeOut(info->timeOut);
+        FtpClient->SetUserID(info->userId);
+        FtpClient->SetPassword(FtpConfig.FtpPassword);
+        if (AbortRequested) {
+            return;
+        }
+        FtpConnect();
+        if (Connected) {
+            return;
+        }
+    }
+}
+
+// --- The check --------------------------------------------------------------------------------
+
+void TForm1::RunCheck() {
+    LastCheck = CheckOutcome::Failed;
+
+    // 1. The server dialog.
+    std::unique_ptr<ui::IServerDialog> dialog = ui::Dialogs().CreateServerDialog(AppDir, LangCode);
+    if (!dialog->Model().ServersLoaded()) {
+        ShowMessage(MessageId::FailedToInitialize);
+        return;
+    }
+    dialog->ShowModal();
+    if (Closing) {
+        LastCheck = CheckOutcome::NotRun;
+        return;
+    }
+
+    // 2. The order: the chosen server first, the others drawn, the end line last.
+    const ui::ServerDialogModel& model = dialog->Model();
+    const int entries = model.EntryCount();
+    const int selected = model.SelectedIndex();
+    if (selected == ui::kNoSelection || selected >= entries) {
+        platform::UserPrompt().ShowMessage(kNoServerSelected, platform::Charset::Ascii);
+        return;
+    }
+    std::optional<int> chosen;
+    if (selected != entries - 1) {
+        chosen = selected;
+    }
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    const std::vector<std::string> order =
+        BuildServerOrder(model.Lines(), chosen, RandomPickFromRand);
+    dialog.reset();
+    if (const std::optional<std::string> problem = ServerOrderProblem(order)) {
+        platform::UserPrompt().ShowMessage(*problem, platform::Charset::Ascii);
+        return;
+    }
+
+    // 3. The attempts, until a server answers or the end line follows.
+    int i = -1;
+    for (;;) {
+        ++i;
+        const std::string& line = order[static_cast<std::size_t>(i)];
+        SetLabel(Form1Label::Label3, MessageId::Connecting, i + 1);
+        const thostinfo info = *ParseServerLine(line);  // checked with the order
+        std::string url;
+        if (info.port == 21) {
+            HttpMode = false;
+            MakeFtpClient();
+            m_view.SetLabelVisible(Form1Label::Label3, true);
+            SetStatus(std::string(kStatusConnectedServer) + std::to_string(i));
+            FtpClient->SetHost(info.host);
+            FtpClient->SetPort(info.port);
+            FtpClient->SetTimeOut(info.timeOut);
+            FtpClient->SetUserID(info.userId);
+            FtpClient->SetPassword(std::string());
+        } else {
+            HttpMode = true;
+            m_view.SetLabelVisible(Form1Label::Label3, true);
+            SetStatus(std::string(kStatusConnectedServer) + std::to_string(i));
+            url = net::MakeHttpBaseUrl(info.host);
+            NMHTTP1.SetTimeOut(info.timeOut);
+        }
+        if (AbortRequested || Closing) {
+            LastCheck = CheckOutcome::NotRun;
+            return;
+        }
+        if (!HttpMode) {
+            FtpConnect();
+        } else {
+            HttpBaseUrl = url;
+            HttpGet(kServerListFile, *HttpBuffer);
+        }
+        if (Closing) {
+            LastCheck = CheckOutcome::NotRun;
+            return;
+        }
+        if (Stage == kStageListFetchedOverHttp || Connected) {
+            break;
+        }
+        const std::size_t next = static_cast<std::size_t>(i) + 1;
+        if (next >= order.size() || order[next] == kEndLine) {
+            break;
+        }
+    }
+
+    // 4. and 5. The update list, by the mode of the server tried last.
+    if (!HttpMode) {
+        if (!RunCheckFtp(order, i)) {
+            return;
+        }
+    } else {
+        if (Stage == kStageListFetchedOverHttp) {
+            NMHTTP1.SetTimeOut(kLongTimeOutMs);
+        } else {
+            SetLabel(Form1Label::Label3, MessageId::Disconnected);
+            ShowMessage(MessageId::Disconnected);
+            return;
+        }
+    }
+
+    // 6. Preparing.
+    ProgressEnabled = true;
+    m_view.SetGaugeProgress(0);
+    SetLabel(Form1Label::Label4, MessageId::ZeroPercent);
+    const std::string localListPath = AppDir + std::string(kLocalListFile);
+    if (!platform::FileExists(platform::NativePath(localListPath))) {
+        update::WriteNewFile(localListPath, kNewLocalList);
+    }
+
+    // 7. Comparing. The lists are built aside (reading update2.dat pumps) and take their
+    // place only if the window is still open.
+    auto lists = std::make_unique<update::UpdateLists>();
+    const std::string serverListPath = AppDir + std::string(kServerListFile);
+    if (HttpMode) {
+        // A copy: a handler run by the pump must not pull the bytes from under the reader.
+        const std::string bytes = *HttpBuffer;
+        update::BuildUpdateList(*lists, update::ServerListBuffer(bytes), localListPath);
+    } else {
+        update::BuildUpdateList(*lists, update::ServerListFile(serverListPath), localListPath);
+    }
+    if (Closing) {
+        LastCheck = CheckOutcome::NotRun;
+        return;
+    }
+    if (!lists->ListBuilt) {
+        // Without the local list nothing can be compared: saying "nothing to update" would
+        // be wrong, over FTP as over HTTP.
+        ShowMessage(MessageId::FailedToInitialize);
+        return;
+    }
+    Lists = std::move(lists);
+
+    // 8. The result.
+    const std::size_t count = Lists->PendingNames.size();
+    SetLabel(Form1Label::Label3, MessageId::FilesRemaining, static_cast<std::int64_t>(count));
+    m_view.SetLabelTop(Form1Label::Label3, kLabel3ResultTop);
+    if (count > 0) {
+        SetButton1(true);
+        LastCheck = CheckOutcome::FilesPending;
+    } else {
+        SetButton1(false);
+        m_view.SetLabelVisible(Form1Label::Label3, true);
+        SetLabel(Form1Label::Label3, MessageId::NothingToUpdate);
+        ShowStart();
+        Stage = kStageNothingToUpdate;
+        LocalListSaved = true;
+        LastCheck = CheckOutcome::NothingToUpdate;
+    }
+    m_view.ShowNews(AppDir + std::string(kNewsFile));
+}
+
+bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
+    if (Connected) {
+        FtpClient->SetTimeOut(kLongTimeOutMs);
+    } else {
+        SetLabel(Form1Label::Label3, MessageId::Disconnected);
+        ShowMessage(MessageId::Disconnected);
+        return false;
+    }
+    FtpNameList();
+    if (Closing) {
+        LastCheck = CheckOutcome::NotRun;
+        return false;
+    }
+    if (!FindInFtpListing(kServerListFile)) {
+        // This server has no update list: the following ones may.
+        ConnectNextFtpServer(order, position);
+        if (AbortRequested || Closing) {
+            LastCheck = CheckOutcome::NotRun;
+            return false;
+        }
+        FtpListing.Clear();
+        FtpNameList();
+        if (Closing) {
+            LastCheck = CheckOutcome::NotRun;
+            return false;
+        }
+        if (FindInFtpListing(kServerListFile)) {
+            Connected = true;
+        } else {
+            Connected = false;
+            SetLabel(Form1Label::Label3, MessageId::Disconnected);
+            ShowMessage(MessageId::Disconnected);
+            return false;
+        }
+    }
+    FtpDownload(std::string(kServerListFile), AppDir + std::string(kServerListFile));
+    if (Closing) {
+        LastCheck = CheckOutcome::NotRun;
+        return false;
+    }
+    if (FindInFtpListing(kNewsFile)) {
+        FtpDownload(std::string(kNewsFile), AppDir + std::string(kNewsFile));
+        if (Closing) {
+            LastCheck = CheckOutcome::NotRun;
+            return false;
+        }
+    }
+    return true;
+}
+
+// --- The FTP handlers -------------------------------------------------------------------------
+
+void Form1FtpEvents::OnConnect() {
+    m_form.Connected = true;
+    m_form.SetStatus(kStatusConnected);
+}
+
+void Form1FtpEvents::OnDisconnect() {
+    m_form.Connected = false;
+    if (m_form.statusLineExists) {
+        m_form.SetStatus(kStatusDisconnected);
+    }
+}
+
+void Form1FtpEvents::OnConnectionFailed() {
+    m_form.Connected = false;
+}
+
+void Form1FtpEvents::OnHostResolved() {
+    m_form.SetStatus(kStatusHostResolved);
+}
+
+void Form1FtpEvents::OnInvalidHost(bool& handled) {
+    (void)handled;
+    platform::UserPrompt().ShowMessage(kInvalidHostText, platform::Charset::Ascii);
+}
+
+void Form1FtpEvents::OnTransactionStart() {
+    m_form.m_gaugeMax = m_client.BytesTotal();
+    m_form.m_view.SetGaugeMax(m_form.m_gaugeMax);
+    m_form.m_view.SetGaugeProgress(0);
+    m_form.SetStatus(kStatusTransferBegins);
+}
+
+void Form1FtpEvents::OnTransactionStop() {
+    m_form.SetStatus(kStatusTransferDone);
+}
+
+void Form1FtpEvents::OnPacketRecvd() {
+    if (!m_form.ProgressEnabled) {
+        return;
+    }
+    m_form.ShowTransferProgress(m_client.BytesRecvd(), m_client.BytesTotal(), false);
+}
+
+void Form1FtpEvents::OnListItem(const std::string& listing) {
+    // A listing past its bound drops the line; the names looked for come first in practice,
+    // and a server that floods the list cannot exhaust memory.
+    m_form.FtpListing.Append(listing);
+}
+
+void Form1FtpEvents::OnFailure(bool& handled, int transType) {
+    (void)handled;
+    const std::string_view text = FtpFailureText(transType);
+    if (!text.empty()) {
+        m_form.SetStatus(text);
+    }
+}
+
+// --- The transfer of the update run -----------------------------------------------------------
+
+bool Form1Transfer::HttpMode() const {
+    return m_form.HttpMode;
+}
+
+std::int64_t Form1Transfer::Download(const std::string& remoteName, const std::string& localPath) {
+    return m_form.FtpDownload(remoteName, localPath);
+}
+
+update::HttpGetResult Form1Transfer::Get(std::string_view name, std::string& buffer) {
+    m_form.HttpGet(name, buffer);
+    update::HttpGetResult result;
+    result.GetSucceeded = m_form.getSucceeded;
+    result.ByteTotal = m_form.NMHTTP1.ByteTotal();
+    result.BytesReceived = m_form.NMHTTP1.BytesReceived();
+    return result;
+}
+
+}  // namespace orvane::app

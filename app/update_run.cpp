@@ -1,0 +1,166 @@
+// TForm1's update run: the update and force-update buttons and the loop over the to-do list.
+
+#include "app/form1_parts.h"
+#include "app/tform1.h"
+#include "platform/pump.h"
+#include "platform/user_prompt.h"
+#include "update/file_routines.h"
+#include "update/update_one_file.h"
+
+namespace orvane::app {
+
+namespace {
+
+using text::MessageId;
+
+constexpr std::string_view kStatusTransferBegins = "Beginning Data Transfer";
+
+}  // namespace
+
+void TForm1::Image2MouseUp() {
+    if (!ForceUpdating && Button1Enabled) {
+        Button1Click();
+    }
+}
+
+void TForm1::Image1MouseUp() {
+    if (ForceUpdating || Stage == kStageUpdating || (!Button1Enabled && !StartVisible)) {
+        return;
+    }
+    // Button1 is enabled from the start, so a check that failed before the lists were built
+    // would let a forced run begin without them: the button does nothing then.
+    if (!Lists || Closing) {
+        return;
+    }
+    if (!Ask(MessageId::ForceUpdateQuestion)) {
+        return;
+    }
+    if (!Lists || Closing) {
+        return;
+    }
+    Guarded([this] {
+        ForceUpdating = true;
+        if (!DoBuildFullUpdateList()) {
+            ForceUpdating = false;
+            return;
+        }
+        // LocalList now starts from nothing: a close in the middle of the run must save what
+        // it holds, or update2.dat would go on claiming versions of files being replaced.
+        LocalListSaved = false;
+        DoButton1Click();
+        // An error escaping the run leaves ForceUpdating set: the buttons stay dead.
+        ForceUpdating = false;
+    });
+}
+
+bool TForm1::DoBuildFullUpdateList() {
+    if (HttpMode) {
+        if (!HttpBuffer) {
+            return false;
+        }
+        HttpGet(kServerListFile, *HttpBuffer);
+        if (Closing || !Lists) {
+            return false;
+        }
+        if (!getSucceeded) {
+            // The buffer still holds whatever came last: never read that as the server list.
+            ShowMessage(MessageId::WebBusy);
+            return false;
+        }
+        const std::string bytes = *HttpBuffer;
+        update::BuildFullUpdateList(*Lists, update::ServerListBuffer(bytes));
+    } else {
+        update::BuildFullUpdateList(*Lists,
+                                    update::ServerListFile(AppDir + std::string(kServerListFile)));
+    }
+    return true;
+}
+
+void TForm1::Button1Click() {
+    Guarded([this] { DoButton1Click(); });
+}
+
+void TForm1::DoButton1Click() {
+    SetButton1(false);
+    m_view.SetGaugeVisible(true);
+    m_view.SetLabelVisible(Form1Label::Label3, true);
+    if (!Lists || Closing || Stage == kStageUpdating) {
+        return;
+    }
+    Stage = kStageUpdating;
+    LastRun = RunOutcome::Stopped;
+
+    update::UpdateTarget target;
+    target.appDir = AppDir;
+    target.transfer = m_transfer.get();
+    target.httpBuffer = HttpBuffer.get();
+    target.localList = [this] { return LiveLocalList(); };
+
+    const std::size_t count = Lists->TodoList.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        platform::Pump();
+        // Once the window has begun to close the run takes no further entry.
+        if (Closing || !Lists) {
+            return;
+        }
+        m_view.SetGaugeProgress(0);
+        SetStatus(kStatusTransferBegins);
+        m_view.SetProgressToolTip(std::to_string(i + 1) + " of " + std::to_string(count) +
+                                  " files");
+        const std::string entry(Lists->TodoList[i]);
+        const std::string localName = FirstPendingName();
+
+        EntryApplied = false;
+        const update::EntryResult result = update::UpdateOneFile(entry, target);
+        if (Closing || !Lists || result.outcome == update::EntryOutcome::ListGone) {
+            return;
+        }
+        EntryApplied = HttpMode && result.outcome == update::EntryOutcome::Applied;
+        const bool applied = result.outcome == update::EntryOutcome::Applied;
+        m_view.ShowEntryDone({i, count, localName, applied, result.reason});
+
+        if (result.outcome == update::EntryOutcome::FileInUse) {
+            // Closing saves what was applied so far; this entry is not among it.
+            ShowMessage(MessageId::FileInUse);
+            Close();
+            return;
+        }
+        if (HttpMode && !EntryApplied) {
+            ShowMessage(MessageId::WebBusy);
+            Close();
+            return;
+        }
+        if (!applied) {
+            // Over FTP an entry that was not applied is found again at the next start.
+            ++EntriesNotApplied;
+        }
+        if (!Lists->PendingNames.empty()) {
+            Lists->PendingNames.pop_front();
+        }
+        const std::size_t left = Lists->PendingNames.size();
+        SetLabel(Form1Label::Label3, MessageId::FilesRemaining, static_cast<std::int64_t>(left));
+        if (i + 1 == count) {
+            SetLabel(Form1Label::Label3, MessageId::FilesUpdated);
+        }
+        m_view.CentreOnGauge(Form1Label::Label3);
+    }
+
+    const std::string localListPath = AppDir + std::string(kLocalListFile);
+    if (update::SaveList(Lists->LocalList, localListPath)) {
+        LocalListSaved = true;
+    } else {
+        // Left unsaved, so the close tries once more; the files themselves are in place.
+        platform::UserPrompt().ShowMessage(
+            "The list of installed versions " + localListPath +
+                " could not be written (disk full or write-protected?). The files are "
+                "updated, but the next start will fetch them again unless the list can be "
+                "saved when the updater closes.",
+            platform::Charset::Ascii);
+    }
+    ShowStart();
+    m_view.ShowNews(AppDir + std::string(kNewsFile));
+    Stage = kStageUpdated;
+    LastRun = RunOutcome::Finished;
+}
+
+}  // namespace orvane::app

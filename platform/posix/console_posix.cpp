@@ -1,0 +1,43 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "platform/console.h"
+
+namespace orvane::platform {
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void NoteInterrupt(int signalNumber) {
+    if (g_interrupted.exchange(true)) {
+        // The second one: the user insists.
+        signal(signalNumber, SIG_DFL);
+        raise(signalNumber);
+    }
+}
+
+}  // namespace
+
+void UseUtf8Console() {}
+
+bool StandardErrorIsTerminal() {
+    return isatty(fileno(stderr)) == 1;
+}
+
+void WatchInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = NoteInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool InterruptRequested() {
+    return g_interrupted.load();
+}
+
+}  // namespace orvane::platform

@@ -1,0 +1,164 @@
+// TForm1's FTP side against scripted FTP servers: the hand-over to the next server with the
+// configured password, and the run's progress label over FTP.
+
+#include <gtest/gtest.h>
+
+#include "net/ftp_client.h"
+#include "tests/app/form1_fixture.h"
+#include "tests/support/fake_ftp_server.h"
+
+namespace orvane::app {
+namespace {
+
+using orvane::test::FakeFtpServer;
+using test::FormFixture;
+using Response = FakeFtpServer::Response;
+
+// A server that asks for a password and takes any.
+void AskPassword(FakeFtpServer& server) {
+    server.On("USER", FakeFtpServer::Replying("331 Password?\r\n"));
+    server.On("PASS", FakeFtpServer::Replying("230 In.\r\n"));
+}
+
+std::string Line(const std::string& name, const FakeFtpServer& server, const char* user) {
+    return name + " " + server.Address() + " " + std::to_string(server.Port()) + " 3000 " + user;
+}
+
+TEST(TForm1FtpTest, TheNextServerGetsTheConfiguredPasswordAndStopsAtTheFirstThatConnects) {
+    FakeFtpServer refusing;  // rejects the login
+    refusing.On("USER", FakeFtpServer::Replying("530 Not here.\r\n"));
+    refusing.Start();
+    FakeFtpServer good;
+    AskPassword(good);
+    good.Start();
+    FakeFtpServer never;  // after the one that connects: not tried
+    never.Start();
+
+    FormFixture f;
+    f.dir.Write("FtpConfig.ini", "[FTP]\r\nPASSWORD=s3cret\r\n");
+    f.Create();
+    ASSERT_EQ(f.form->FtpConfig.FtpPassword, "s3cret");
+    const std::vector<std::string> order = {"Tried h 21 1000 u", Line("R", refusing, "first"),
+                                            Line("G", good, "second"), Line("N", never, "third"),
+                                            "end"};
+    int position = 0;
+    f.form->ConnectNextFtpServer(order, position);
+    EXPECT_EQ(position, 2);
+    EXPECT_TRUE(f.form->Connected);
+    ASSERT_TRUE(f.form->FtpClient);
+    EXPECT_TRUE(f.form->FtpClient->Connected());
+    EXPECT_TRUE(f.view.SawStatus("Connected Server1"));
+    EXPECT_TRUE(f.view.SawStatus("Connected Server2"));
+    EXPECT_FALSE(f.view.SawStatus("Connected Server3"));
+    EXPECT_TRUE(f.view.label3Visible);
+    EXPECT_EQ(never.Sessions(), 0);
+    f.form->FtpClient.reset();
+    EXPECT_EQ(good.Recorded(), "USER second\r\nPASS s3cret\r\n");
+}
+
+TEST(TForm1FtpTest, NothingIsTriedAtTheLastServerAndAnAbortStopsBeforeConnecting) {
+    FakeFtpServer server;
+    AskPassword(server);
+    server.Start();
+    FormFixture f;
+    f.Create();
+
+    // Entered at the last server before the end line: the client in place stays.
+    const std::vector<std::string> order = {Line("A", server, "u"), "end"};
+    int position = 0;
+    f.form->ConnectNextFtpServer(order, position);
+    EXPECT_EQ(position, 0);
+    EXPECT_FALSE(f.form->FtpClient);
+
+    // With the exit confirmed: one new client, not connected.
+    const std::vector<std::string> two = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
+    f.form->AbortRequested = true;
+    position = 0;
+    f.form->ConnectNextFtpServer(two, position);
+    EXPECT_EQ(position, 1);
+    ASSERT_TRUE(f.form->FtpClient);
+    EXPECT_FALSE(f.form->FtpClient->Connected());
+    EXPECT_EQ(server.Sessions(), 0);
+}
+
+TEST(TForm1FtpTest, AClientReplacedInsideItsOwnOperationIsFreedOnlyAfterIt) {
+    FakeFtpServer slow;  // its greeting takes a while, so the connect pumps
+    Response greeting = FakeFtpServer::Replying("220 Slow but steady.\r\n");
+    greeting.dripMs = 5;
+    slow.Greeting(greeting);
+    AskPassword(slow);
+    slow.Start();
+    FakeFtpServer other;
+    AskPassword(other);
+    other.Start();
+
+    FormFixture f;
+    f.Create();
+    const net::FtpClient* firstClient = nullptr;
+    const net::FtpClient* secondClient = nullptr;
+    bool replaced = false;
+    // A handler run by the pump in the middle of the first client's connect makes a new
+    // client: the first one must live on until its connect has returned.
+    test::ScopedPump pump([&] {
+        if (replaced || !f.form->FtpClient) {
+            return;
+        }
+        replaced = true;
+        firstClient = f.form->FtpClient.get();
+        const std::vector<std::string> next = {"Tried h 21 1000 u", Line("O", other, "u"), "end"};
+        int position = 0;
+        f.form->ConnectNextFtpServer(next, position);
+        secondClient = f.form->FtpClient.get();
+    });
+    const std::vector<std::string> order = {"Tried h 21 1000 u", Line("S", slow, "u"), "end"};
+    int position = 0;
+    f.form->ConnectNextFtpServer(order, position);
+    ASSERT_TRUE(replaced);
+    EXPECT_NE(firstClient, secondClient);
+    EXPECT_EQ(f.form->FtpClient.get(), secondClient);
+    EXPECT_TRUE(f.form->FtpClient->Connected());
+    // The first client finished its login, then was freed: its server saw the whole dialogue
+    // and the connection close.
+    EXPECT_EQ(slow.Recorded(), "USER u\r\nPASS -\r\n");
+}
+
+TEST(TForm1FtpTest, TheRunOverFtpShowsNameAndBytesAndRecordsTheFile) {
+    FakeFtpServer server;
+    AskPassword(server);
+    Response retr;
+    retr.reply = "150 Opening BINARY mode data connection for a.txt (5 bytes).\r\n";
+    retr.transfer = FakeFtpServer::Transfer{};
+    retr.transfer->data = "hello";
+    retr.finalReply = "226 Transfer complete.\r\n";
+    server.On("RETR", retr);
+    server.Start();
+
+    FormFixture f;
+    f.Create();
+    const std::vector<std::string> order = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
+    int position = 0;
+    f.form->ConnectNextFtpServer(order, position);
+    ASSERT_TRUE(f.form->Connected);
+    f.form->ProgressEnabled = true;
+    f.form->Lists = std::make_unique<update::UpdateLists>();
+    f.form->Lists->LocalList = {"AVWSEN", ""};
+    f.form->Lists->TodoList = {"O a.txt data\\a.txt 4 5"};
+    f.form->Lists->PendingNames = {"data\\a.txt"};
+    f.form->Button1Click();
+
+    EXPECT_TRUE(f.prompt.boxes.empty());
+    EXPECT_EQ(f.view.label4, "data\\a.txt 5 of 5");
+    EXPECT_EQ(f.view.label4Top, kLabel4ProgressTop);
+    EXPECT_EQ(f.view.gaugeMax, 5);
+    EXPECT_EQ(f.dir.Read("data/a.txt"), "hello");
+    EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\ndata\\a.txt 4\r\n");
+    EXPECT_EQ(f.view.label3, "files updated");
+    EXPECT_TRUE(f.view.SawLabel3("0files remain to be updated"));
+    EXPECT_TRUE(f.view.SawStatus("Data Transfer Complete"));
+    // Closing now, with the client still logged in, ends the process at once.
+    f.form->FormClose();
+    EXPECT_EQ(f.exits, std::vector<int>{0});
+}
+
+}  // namespace
+}  // namespace orvane::app

@@ -1,0 +1,295 @@
+// TForm1 against scripted HTTP servers on loopback: the check over HTTP, the update run and
+// its busy rule, an exit in the middle of a run, and the forced run.
+
+#include <gtest/gtest.h>
+
+#include "tests/app/form1_fixture.h"
+#include "tests/support/fake_http_server.h"
+#include "ui/text/messages.h"
+
+namespace orvane::app {
+namespace {
+
+using orvane::test::FakeHttpServer;
+using test::FormFixture;
+using text::MessageId;
+
+std::string Text(MessageId id, char langCode, std::int64_t number = 0) {
+    return text::GetText(id, langCode, number).bytes;
+}
+
+FakeHttpServer::Script Ok(const std::string& body) {
+    return FakeHttpServer::Reply("HTTP/1.0 200 OK",
+                                 {"Content-Length: " + std::to_string(body.size())}, body);
+}
+
+FakeHttpServer::Script NotFound() {
+    return FakeHttpServer::Reply("HTTP/1.0 404 Not Found", {"Content-Length: 0"}, "");
+}
+
+// Two "O" files, served uncompressed.
+const std::string kFileA = "alpha bytes";
+const std::string kFileB = "bravo, a little longer";
+std::string UpdateList(std::size_t sizeOfB) {
+    return "HEADER\r\nO a.txt a.txt 1 " + std::to_string(kFileA.size()) +
+           "\r\nO b.txt data\\b.txt 7 " + std::to_string(sizeOfB) + "\r\n";
+}
+
+// A game directory whose server list names a server that refuses first, then `live`; the
+// refusing one is the remembered choice, so it is tried first.
+void WriteServers(FormFixture& f, const FakeHttpServer& refusing, const FakeHttpServer& live) {
+    f.dir.Write("isp0.dat", "Dead 127.0.0.1:" + std::to_string(refusing.Port()) +
+                                " 80 3000 u\r\nLive 127.0.0.1:" + std::to_string(live.Port()) +
+                                " 8080 3000 u\r\nend\r\n");
+    f.dialogs.serverAnswers = {{0, true}};
+}
+
+TEST(TForm1HttpTest, FirstServerRefusesSecondGivesTheListAndTheRunAppliesIt) {
+    for (const char lang : {'n', 't', 's'}) {
+        SCOPED_TRACE(lang);
+        FakeHttpServer refusing(false);
+        FakeHttpServer live;
+        live.Push(Ok(UpdateList(kFileB.size())));
+        live.Push(Ok(kFileA));
+        live.Push(Ok(kFileB));
+        FormFixture f;
+        WriteServers(f, refusing, live);
+        f.CreateAndCheck(lang);
+
+        EXPECT_TRUE(f.prompt.boxes.empty());
+        EXPECT_TRUE(f.view.SawLabel3(Text(MessageId::Connecting, lang, 1)));
+        EXPECT_TRUE(f.view.SawLabel3(Text(MessageId::Connecting, lang, 2)));
+        EXPECT_TRUE(f.view.SawStatus("Connected Server1"));
+        EXPECT_EQ(f.view.label3, Text(MessageId::FilesRemaining, lang, 2));
+        EXPECT_EQ(f.view.label3Top, kLabel3ResultTop);
+        EXPECT_EQ(f.view.label4, "0%");
+        EXPECT_TRUE(f.form->HttpMode);
+        EXPECT_EQ(f.form->Stage, kStageListFetchedOverHttp);
+        EXPECT_TRUE(f.form->Button1Enabled);
+        EXPECT_FALSE(f.view.startVisible);
+        EXPECT_EQ(f.view.newsShown.back(), f.dir.Path() + "bulletin.htm");
+        // The missing local list was created with its header; the server list stays in memory.
+        EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n");
+        EXPECT_FALSE(f.dir.Exists("update3.dat"));
+        EXPECT_EQ(f.dir.Read("isp1.dat"), "0\r\n");
+
+        f.form->Image2MouseUp();
+        EXPECT_TRUE(f.prompt.boxes.empty());
+        EXPECT_EQ(f.dir.Read("a.txt"), kFileA);
+        EXPECT_EQ(f.dir.Read("data/b.txt"), kFileB);
+        EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\ndata\\b.txt 7\r\n");
+        EXPECT_TRUE(f.view.SawLabel3(Text(MessageId::FilesRemaining, lang, 1)));
+        EXPECT_EQ(f.view.label3, Text(MessageId::FilesUpdated, lang));
+        EXPECT_EQ(f.form->Stage, kStageUpdated);
+        EXPECT_TRUE(f.form->LocalListSaved);
+        EXPECT_TRUE(f.view.startVisible);
+        EXPECT_FALSE(f.form->Button1Enabled);
+        EXPECT_EQ(f.form->LastRun, RunOutcome::Finished);
+        ASSERT_EQ(f.view.entries.size(), 2u);
+        EXPECT_TRUE(f.view.entries[1].applied);
+
+        const std::vector<std::string> requests = live.Requests();
+        ASSERT_EQ(requests.size(), 3u);
+        EXPECT_EQ(requests[0].rfind("GET /update3.dat HTTP/1.0\r\n", 0), 0u);
+        EXPECT_EQ(requests[2].rfind("GET /b.txt HTTP/1.0\r\n", 0), 0u);
+    }
+    EXPECT_EQ(Text(MessageId::FilesRemaining, 'n', 1), "1file remain to be updated");
+    EXPECT_EQ(Text(MessageId::FilesRemaining, 'n', 2), "2files remain to be updated");
+}
+
+TEST(TForm1HttpTest, NoServerAnsweringShowsDisconnected) {
+    FakeHttpServer refusing(false);
+    FakeHttpServer alsoRefusing(false);
+    FormFixture f;
+    WriteServers(f, refusing, alsoRefusing);
+    f.CreateAndCheck();
+    EXPECT_EQ(f.view.label3, "Disconnected");
+    EXPECT_EQ(f.prompt.Texts("message"), std::vector<std::string>{"Disconnected"});
+    EXPECT_FALSE(f.form->Lists);
+    EXPECT_FALSE(f.dir.Exists("update2.dat"));
+    EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
+}
+
+TEST(TForm1HttpTest, ASizeMismatchShowsBusyClosesAndKeepsWhatWasApplied) {
+    FakeHttpServer refusing(false);
+    FakeHttpServer live;
+    live.Push(Ok(UpdateList(kFileB.size() + 1)));
+    live.Push(Ok(kFileA));
+    live.Push(Ok(kFileB));
+    FormFixture f;
+    WriteServers(f, refusing, live);
+    f.CreateAndCheck();
+    f.form->Image2MouseUp();
+    EXPECT_EQ(f.prompt.Texts("message"),
+              std::vector<std::string>{"Web is busy, try later, please"});
+    EXPECT_EQ(f.view.closeRequests, 1);
+    EXPECT_FALSE(f.form->Lists);
+    EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\n");
+    EXPECT_EQ(f.form->Stage, kStageUpdating);
+    EXPECT_EQ(f.form->LastRun, RunOutcome::Stopped);
+    EXPECT_TRUE(f.exits.empty());  // no client connected between gets
+}
+
+TEST(TForm1HttpTest, AnExitConfirmedDuringTheRunStopsItAndRecordsWhatWasApplied) {
+    FakeHttpServer refusing(false);
+    FakeHttpServer live;
+    live.Push(Ok(UpdateList(kFileB.size())));
+    live.Push(Ok(kFileA));
+    live.Push(Ok(kFileB));
+    FormFixture f;
+    WriteServers(f, refusing, live);
+    f.CreateAndCheck();
+    // The player presses exit while the first file is being written; the click arrives at the
+    // run's next pump, and the question is answered Yes.
+    bool clicked = false;
+    f.view.onEntryDone = [&](const EntryProgress&) { clicked = true; };
+    bool handled = false;
+    test::ScopedPump pump([&] {
+        if (clicked && !handled) {
+            handled = true;
+            f.prompt.answers = {true};
+            f.form->Button4Click();
+        }
+    });
+    f.form->Image2MouseUp();
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(f.form->AbortRequested);
+    EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\n");
+    EXPECT_FALSE(f.dir.Exists("data/b.txt"));
+    EXPECT_EQ(live.Requests().size(), 2u);
+    EXPECT_EQ(f.view.entries.size(), 1u);
+    EXPECT_NE(f.form->Stage, kStageUpdated);
+}
+
+TEST(TForm1HttpTest, AnExitConfirmedDuringTheCheckStopsItBeforeTheNextServer) {
+    FakeHttpServer refusing(false);
+    FakeHttpServer live;
+    live.Push(Ok(UpdateList(kFileB.size())));
+    FormFixture f;
+    WriteServers(f, refusing, live);
+    f.Create();
+    f.form->FormShow();
+    // The exit button is pressed while the first server is being tried.
+    bool handled = false;
+    test::ScopedPump pump([&] {
+        if (!handled) {
+            handled = true;
+            f.prompt.answers = {true};
+            f.form->Button4Click();
+        }
+    });
+    f.form->Timer1Timer();
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(f.form->AbortRequested);
+    EXPECT_EQ(f.view.closeRequests, 1);
+    EXPECT_EQ(live.Connections(), 0);
+    EXPECT_TRUE(f.prompt.Texts("message").empty());
+    EXPECT_FALSE(f.form->Lists);
+    EXPECT_FALSE(f.dir.Exists("update2.dat"));
+    EXPECT_EQ(f.form->LastCheck, CheckOutcome::NotRun);
+}
+
+// A game directory that is up to date with the server's list.
+void MakeUpToDate(FormFixture& f) {
+    f.dir.Write("update2.dat", "AVWSEN\r\n\r\na.txt 1\r\ndata\\b.txt 7\r\n");
+}
+
+TEST(TForm1HttpTest, NothingToUpdateShowsStartAndTheCloseLeavesTheListAlone) {
+    FakeHttpServer refusing(false);
+    FakeHttpServer live;
+    live.Push(Ok(UpdateList(kFileB.size())));
+    FormFixture f;
+    WriteServers(f, refusing, live);
+    f.dir.Write("update2.dat", "AVWSEN\r\na.txt 1\r\ndata\\b.txt 7\r\n");
+    f.CreateAndCheck();
+    EXPECT_EQ(f.view.label3, "No files updateing needed");
+    EXPECT_TRUE(f.view.startVisible);
+    EXPECT_FALSE(f.form->Button1Enabled);
+    EXPECT_EQ(f.form->Stage, kStageNothingToUpdate);
+    EXPECT_TRUE(f.form->LocalListSaved);
+    f.prompt.answers = {true};
+    f.form->Button4Click();
+    EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\na.txt 1\r\ndata\\b.txt 7\r\n");
+}
+
+TEST(TForm1HttpTest, AForcedRunWhoseListFetchFailsShowsBusyAndChangesNothing) {
+    FakeHttpServer refusing(false);
+    FakeHttpServer live;
+    live.Push(Ok(UpdateList(kFileB.size())));
+    for (int i = 0; i < 3; ++i) {
+        live.Push(NotFound());
+    }
+    FormFixture f;
+    WriteServers(f, refusing, live);
+    MakeUpToDate(f);
+    f.CreateAndCheck();
+    ASSERT_EQ(f.form->Stage, kStageNothingToUpdate);
+    const update::LineList serverList = f.form->Lists->ServerList;
+    f.prompt.answers = {true};
+    f.form->Image1MouseUp();
+    EXPECT_EQ(f.prompt.Texts("message"),
+              std::vector<std::string>{"Web is busy, try later, please"});
+    EXPECT_EQ(live.Requests().size(), 4u);
+    ASSERT_TRUE(f.form->Lists);
+    EXPECT_EQ(f.form->Lists->ServerList, serverList);
+    EXPECT_TRUE(f.form->Lists->TodoList.empty());
+    EXPECT_EQ(f.form->Stage, kStageNothingToUpdate);
+    EXPECT_FALSE(f.form->ForceUpdating);
+    EXPECT_EQ(f.view.closeRequests, 0);
+}
+
+TEST(TForm1HttpTest, AnExitDuringAForcedRunSavesWhatTheRunAppliedSoFar) {
+    FakeHttpServer refusing(false);
+    FakeHttpServer live;
+    live.Push(Ok(UpdateList(kFileB.size())));
+    live.Push(Ok(UpdateList(kFileB.size())));
+    live.Push(Ok(kFileA));
+    live.Push(Ok(kFileB));
+    FormFixture f;
+    WriteServers(f, refusing, live);
+    // Installed versions newer than the server's: the forced run puts the server's back.
+    f.dir.Write("update2.dat", "AVWSEN\r\na.txt 9\r\ndata\\b.txt 9\r\n");
+    f.CreateAndCheck();
+    ASSERT_EQ(f.form->Stage, kStageNothingToUpdate);
+    ASSERT_TRUE(f.form->LocalListSaved);
+    bool firstDone = false;
+    f.view.onEntryDone = [&](const EntryProgress&) { firstDone = true; };
+    bool handled = false;
+    test::ScopedPump pump([&] {
+        if (firstDone && !handled) {
+            handled = true;
+            f.prompt.answers = {true};
+            f.form->Button4Click();
+        }
+    });
+    f.prompt.answers = {true};
+    f.form->Image1MouseUp();
+    ASSERT_TRUE(handled);
+    // a.txt now holds version 1 and b.txt was not fetched again: the list says exactly that.
+    EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\n");
+}
+
+TEST(TForm1HttpTest, AForcedRunFetchesEverythingAgainAndRewritesTheLocalList) {
+    FakeHttpServer refusing(false);
+    FakeHttpServer live;
+    live.Push(Ok(UpdateList(kFileB.size())));
+    live.Push(Ok(UpdateList(kFileB.size())));
+    live.Push(Ok(kFileA));
+    live.Push(Ok(kFileB));
+    FormFixture f;
+    WriteServers(f, refusing, live);
+    f.dir.Write("update2.dat", "AVWSEN\r\nold.dat 3\r\na.txt 1\r\ndata\\b.txt 7\r\n");
+    f.CreateAndCheck();
+    ASSERT_EQ(f.form->Stage, kStageNothingToUpdate);
+    f.prompt.answers = {true};
+    f.form->Image1MouseUp();
+    EXPECT_EQ(f.prompt.Texts("question").size(), 1u);
+    EXPECT_EQ(f.prompt.Texts("message").size(), 0u);
+    EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\ndata\\b.txt 7\r\n");
+    EXPECT_EQ(f.dir.Read("data/b.txt"), kFileB);
+    EXPECT_EQ(f.form->Stage, kStageUpdated);
+    EXPECT_FALSE(f.form->ForceUpdating);
+}
+
+}  // namespace
+}  // namespace orvane::app

@@ -1,0 +1,263 @@
+// TForm1 without a network: start-up, the once-only check, the server list checks, the
+// guards of the buttons and the close.
+
+#include <gtest/gtest.h>
+
+#include "platform/process.h"
+#include "tests/app/form1_fixture.h"
+#include "ui/text/messages.h"
+#include "update/agreement_file.h"
+
+namespace orvane::app {
+namespace {
+
+using test::FormFixture;
+using text::MessageId;
+
+std::string Text(MessageId id, char langCode, std::int64_t number = 0) {
+    return text::GetText(id, langCode, number).bytes;
+}
+
+TEST(TForm1StartTest, CreationPlacesTheWindowAndPreparesTheCheck) {
+    FormFixture f;
+    f.view.screen = {800, 600};
+    f.Create();
+    EXPECT_EQ(f.view.moved.left, 52);
+    EXPECT_EQ(f.view.moved.top, 0);
+    EXPECT_TRUE(f.view.skinLoaded);
+    EXPECT_TRUE(f.form->CheckPending);
+    EXPECT_FALSE(f.form->TimerArmed);
+    EXPECT_FALSE(f.form->ForceUpdating);
+    ASSERT_TRUE(f.form->HttpBuffer);
+    ASSERT_TRUE(f.form->WorkBuffer);
+}
+
+TEST(TForm1StartTest, TheCheckStartsOnceOnTheFirstTickAfterTheShow) {
+    FormFixture f;
+    // A resize before creation has finished starts nothing.
+    f.form->FormResize();
+    EXPECT_EQ(f.dialogs.serverDialogsCreated, 0);
+    f.Create();
+    // A tick before the show starts nothing either.
+    f.form->Timer1Timer();
+    EXPECT_EQ(f.dialogs.serverDialogsCreated, 0);
+    f.form->FormShow();
+    EXPECT_TRUE(f.form->TimerArmed);
+    f.form->Timer1Timer();
+    EXPECT_EQ(f.dialogs.serverDialogsCreated, 1);
+    EXPECT_FALSE(f.form->TimerArmed);
+    EXPECT_FALSE(f.form->CheckPending);
+    // Later ticks and resizes only place the news view.
+    const int placed = f.view.newsPlaced;
+    f.form->Timer1Timer();
+    f.form->FormResize();
+    EXPECT_EQ(f.dialogs.serverDialogsCreated, 1);
+    EXPECT_EQ(f.view.newsPlaced, placed + 1);
+}
+
+TEST(TForm1StartTest, ADeclinedAgreementClosesWithoutTheServerDialogOrAnyFile) {
+    FormFixture f;
+    std::string scrambled = "Terms";
+    update::ScrambleBytes(scrambled, 0x5A);
+    f.dir.Write("data/agree.dat", scrambled);
+    f.dialogs.agreementAnswers = {ui::ScriptedDialogs::AgreementAnswer::Disagree};
+    f.Create();
+    EXPECT_TRUE(f.form->AgreementDeclined);
+    EXPECT_TRUE(f.form->AbortRequested);
+    EXPECT_FALSE(f.view.skinLoaded);
+    EXPECT_FALSE(f.form->HttpBuffer);
+    f.form->FormShow();
+    EXPECT_EQ(f.view.closeRequests, 1);
+    EXPECT_TRUE(f.form->Closing);
+    f.form->Timer1Timer();
+    EXPECT_EQ(f.dialogs.serverDialogsCreated, 0);
+    EXPECT_FALSE(f.dir.Exists("update2.dat"));
+    EXPECT_TRUE(f.exits.empty());
+}
+
+TEST(TForm1CheckTest, NoServerListShowsFailedToInitializeInEachLanguage) {
+    for (const char lang : {'n', 't', 's'}) {
+        SCOPED_TRACE(lang);
+        FormFixture f;  // no isp0.dat
+        f.CreateAndCheck(lang);
+        ASSERT_EQ(f.prompt.Texts("message").size(), 1u);
+        EXPECT_EQ(f.prompt.Texts("message")[0], Text(MessageId::FailedToInitialize, lang));
+        EXPECT_EQ(f.dialogs.serverDialogsShown, 0);
+        EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
+    }
+    EXPECT_EQ(Text(MessageId::FailedToInitialize, 'n'), "Failed to initialize, try later, please");
+}
+
+TEST(TForm1CheckTest, AMalformedServerListIsReportedAndNothingIsTried) {
+    struct Row {
+        const char* name;
+        std::string isp0;
+        std::string isp1;  // empty: none
+        std::string named;
+    };
+    const Row rows[] = {
+        {"port not a number", "A 127.0.0.1 2x1 1000 u\r\nend\r\n", "0\r\n", "2x1"},
+        {"time-out not a number", "A 127.0.0.1 21 1.5 u\r\nend\r\n", "0\r\n", "1.5"},
+        {"time-out missing", "A 127.0.0.1 21\r\nend\r\n", "0\r\n", "isp0.dat"},
+        {"no server before end", "end\r\n", "0\r\n", "isp0.dat"},
+        {"a remembered choice past the list", "A 127.0.0.1 21 1000 u\r\nend\r\n", "7\r\n",
+         "isp1.dat"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FormFixture f;
+        f.dir.Write("isp0.dat", row.isp0);
+        f.dir.Write("isp1.dat", row.isp1);
+        f.dialogs.serverAnswers = {{std::nullopt, false}};  // closed as remembered
+        f.CreateAndCheck();
+        const std::vector<std::string> messages = f.prompt.Texts("message");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(row.named), std::string::npos) << messages[0];
+        EXPECT_FALSE(f.view.SawLabel3(Text(MessageId::Connecting, 'n')));
+        EXPECT_TRUE(f.view.statusHistory.empty());
+        EXPECT_FALSE(f.form->FtpClient);
+        EXPECT_FALSE(f.form->Lists);
+        EXPECT_FALSE(f.dir.Exists("update2.dat"));
+        EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
+    }
+}
+
+TEST(TForm1GuardTest, TheForceButtonDoesNothingWhileTheListsDoNotExist) {
+    FormFixture f;  // the check fails: no lists, Button1 still enabled as created
+    f.dir.Write("isp0.dat", "end\r\n");
+    f.CreateAndCheck();
+    ASSERT_TRUE(f.form->Button1Enabled);
+    ASSERT_FALSE(f.form->Lists);
+    f.prompt.answers = {true};
+    f.form->Image1MouseUp();
+    EXPECT_TRUE(f.prompt.Texts("question").empty());
+    EXPECT_FALSE(f.form->ForceUpdating);
+    EXPECT_EQ(f.form->Stage, kStageNothingFetched);
+    // The update button finds no to-do list: nothing starts, the run only disables itself.
+    f.form->Image2MouseUp();
+    EXPECT_EQ(f.form->Stage, kStageNothingFetched);
+    EXPECT_FALSE(f.form->Button1Enabled);
+}
+
+TEST(TForm1GuardTest, ButtonsRefuseWhileARunOrAForcedRunGoesOn) {
+    FormFixture f;
+    f.Create();
+    f.form->Lists = std::make_unique<update::UpdateLists>();
+    f.form->Lists->TodoList = {"O a a 1 1"};
+    f.form->StartVisible = true;
+    struct Row {
+        const char* name;
+        int stage;
+        bool forcing;
+    };
+    for (const Row row :
+         {Row{"running", kStageUpdating, false}, Row{"forced run", kStageUpdated, true}}) {
+        SCOPED_TRACE(row.name);
+        f.form->Stage = row.stage;
+        f.form->ForceUpdating = row.forcing;
+        f.prompt.answers = {true};
+        f.form->Image1MouseUp();
+        EXPECT_TRUE(f.prompt.Texts("question").empty());
+        f.form->Image3Click();
+        EXPECT_FALSE(f.view.hidden);
+        EXPECT_EQ(f.view.closeRequests, 0);
+        f.form->Button1Enabled = true;
+        f.form->Image2MouseUp();
+        // Image2 passes on only when no forced run goes on; Button1Click then refuses Stage 3.
+        EXPECT_EQ(f.form->Stage, row.stage);
+        EXPECT_EQ(f.form->Button1Enabled, row.forcing);
+    }
+}
+
+TEST(TForm1GuardTest, TheForceQuestionAnsweredNoChangesNothing) {
+    FormFixture f;
+    f.Create('t');
+    f.form->Lists = std::make_unique<update::UpdateLists>();
+    f.form->Lists->TodoList = {"O a a 1 1"};
+    f.form->Lists->LocalList = {"AVWSEN", "a 1"};
+    f.form->StartVisible = true;
+    f.prompt.answers = {false};
+    f.form->Image1MouseUp();
+    ASSERT_EQ(f.prompt.Texts("question").size(), 1u);
+    EXPECT_EQ(f.prompt.Texts("question")[0], Text(MessageId::ForceUpdateQuestion, 't'));
+    EXPECT_EQ(f.form->Lists->TodoList, std::vector<std::string>{"O a a 1 1"});
+    EXPECT_EQ(f.form->Lists->LocalList, (std::vector<std::string>{"AVWSEN", "a 1"}));
+    EXPECT_FALSE(f.form->ForceUpdating);
+}
+
+TEST(TForm1CloseTest, ExitAskedAndDeclinedChangesNothing) {
+    FormFixture f;
+    f.Create('s');
+    f.prompt.answers = {false};
+    f.form->Button4Click();
+    ASSERT_EQ(f.prompt.Texts("question").size(), 1u);
+    EXPECT_EQ(f.prompt.Texts("question")[0], Text(MessageId::ExitQuestion, 's'));
+    EXPECT_FALSE(f.form->AbortRequested);
+    EXPECT_EQ(f.view.closeRequests, 0);
+}
+
+TEST(TForm1CloseTest, CloseSavesTheLocalListOnlyWhenItExistsAndIsNotSaved) {
+    struct Row {
+        const char* name;
+        bool lists;
+        bool saved;
+        bool connected;
+        bool written;
+    };
+    const Row rows[] = {
+        {"no lists", false, false, false, false},
+        {"no lists, connected", false, false, true, false},
+        {"saved already", true, true, false, false},
+        {"unsaved", true, false, false, true},
+        {"unsaved, connected", true, false, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FormFixture f;
+        f.Create();
+        f.dir.Write("update2.dat", "old");
+        if (row.lists) {
+            f.form->Lists = std::make_unique<update::UpdateLists>();
+            f.form->Lists->LocalList = {"AVWSEN", "", "a.dat 2"};
+        }
+        f.form->LocalListSaved = row.saved;
+        f.form->Connected = row.connected;
+        f.prompt.answers = {true};
+        f.form->Button4Click();
+        EXPECT_TRUE(f.form->AbortRequested);
+        EXPECT_EQ(f.view.label3, Text(MessageId::PleaseWait, 'n'));
+        EXPECT_EQ(f.dir.Read("update2.dat"), row.written ? "AVWSEN\r\n\r\na.dat 2\r\n" : "old");
+        EXPECT_FALSE(f.form->Lists);
+        // While a client is connected the process ends at once, after the save.
+        EXPECT_EQ(f.exits, row.connected ? std::vector<int>{0} : std::vector<int>{});
+        // Every close passes FormClose once.
+        f.form->FormClose();
+        EXPECT_EQ(f.exits.size(), row.connected ? 1u : 0u);
+    }
+}
+
+TEST(TForm1StartTest, TheStartButtonReplacesTheLauncherStartsTheGameAndCloses) {
+    FormFixture f;
+    f.Create();
+    f.dir.Write("PlayGate.exe", "old");
+    f.dir.Write("PlayGate.exe.tmp", "new");
+    f.dir.Write("FtpConfig.ini", "[EXECUTE]\r\nEXEFILE=PlayGate.exe -fast\r\n");
+    f.form->FtpConfig.ExeFile = "PlayGate.exe -fast";
+    std::vector<platform::StartRequest> started;
+    platform::SetStartRecorder([&started](const platform::StartRequest& request) {
+        started.push_back(request);
+        return true;
+    });
+    f.form->Image3Click();
+    platform::SetStartRecorder({});
+    EXPECT_TRUE(f.view.hidden);
+    EXPECT_EQ(f.dir.Read("PlayGate.exe"), "new");
+    EXPECT_FALSE(f.dir.Exists("PlayGate.exe.tmp"));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].arguments, std::vector<std::string>{"-fast"});
+    EXPECT_NE(started[0].program.find("PlayGate.exe"), std::string::npos);
+    EXPECT_EQ(f.view.closeRequests, 1);
+}
+
+}  // namespace
+}  // namespace orvane::app

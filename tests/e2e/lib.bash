@@ -1,0 +1,148 @@
+# Sourced by the end-to-end tests: $1 the patcher, $2 orvane-tool, $3 a scratch folder made
+# afresh and entered; E2E_SERVERS the folder of servers_start.sh.
+set -euo pipefail
+ORVANE=$1
+TOOL=$2
+SCRATCH=$3
+rm -rf "$SCRATCH"
+mkdir -p "$SCRATCH"
+cd "$SCRATCH"
+TEST_NAME=$(basename "$0" .sh)
+
+# fail MESSAGE: ends the test, showing the last run's output.
+fail() {
+    echo "$TEST_NAME: $*" >&2
+    if [ -f "$SCRATCH/out.log" ]; then
+        echo "--- output of the last run:" >&2
+        cat "$SCRATCH/out.log" >&2
+    fi
+    exit 1
+}
+
+# need_ftp: the FTP servers run only as root (port 21); without them the test is skipped.
+need_ftp() {
+    if [ ! -f "$E2E_SERVERS/ftp1/address" ] || [ ! -f "$E2E_SERVERS/ftp2/address" ]; then
+        echo "$TEST_NAME: skipped, the FTP servers need root for port 21"
+        exit 0
+    fi
+}
+
+# ftp_line N NAME: a server line for vsftpd N (1 or 2).
+ftp_line() {
+    local host port
+    read -r host port <"$E2E_SERVERS/ftp$1/address"
+    echo "$2 $host $port 5000 anonymous"
+}
+
+# ftp_root N: the login folder of vsftpd N, emptied.
+ftp_root() {
+    local root="$E2E_SERVERS/ftp$1/root"
+    find "$root" -mindepth 1 -delete
+    echo "$root"
+}
+
+# http_root: sets HTTP_ROOT to a folder of nginx's document root for this test, emptied, and
+# HTTP_HOST to the host field that reaches it ("127.0.0.1:PORT/folder").
+http_root() {
+    HTTP_ROOT="$E2E_SERVERS/nginx/www/$TEST_NAME"
+    rm -rf "$HTTP_ROOT"
+    mkdir -p "$HTTP_ROOT"
+    HTTP_HOST="127.0.0.1:$(cat "$E2E_SERVERS/nginx/port")/$TEST_NAME"
+}
+
+# refusing_ftp_line NAME: a server line on port 21 of a loopback address nobody listens on.
+refusing_ftp_line() {
+    echo "$1 127.254.$((RANDOM % 250 + 1)).$((RANDOM % 250 + 2)) 21 2000 anonymous"
+}
+
+# new_list DIR: starts the update list of the publication in DIR.
+new_list() {
+    printf 'ORVANE UPDATE LIST\r\n' >"$1/update3.dat"
+}
+
+# remote_of LOCAL: the server's name for a local name (no folders, no backslashes).
+remote_of() {
+    echo "${1//\\/_}"
+}
+
+# publish_e DIR LOCAL VERSION FILE: FILE gzip-compressed as a new-file entry of type E.
+publish_e() {
+    local remote
+    remote=$(remote_of "$2").gz
+    gzip -9 -n -c "$4" >"$1/$remote"
+    printf 'E %s %s %s %s\r\n' "$remote" "$2" "$3" "$(stat -c %s "$1/$remote")" >>"$1/update3.dat"
+}
+
+# publish_o DIR LOCAL VERSION FILE: FILE served as it is (type O).
+publish_o() {
+    local remote
+    remote=$(remote_of "$2")
+    cp "$4" "$1/$remote"
+    printf 'O %s %s %s %s\r\n' "$remote" "$2" "$3" "$(stat -c %s "$1/$remote")" >>"$1/update3.dat"
+}
+
+# publish_c DIR LOCAL VERSION NAME=FILE...: a gzip-compressed package of the members (type C).
+publish_c() {
+    local dir=$1 local=$2 version=$3 remote
+    shift 3
+    remote=$(remote_of "$local").gz
+    "$TOOL" pack "$SCRATCH/package.tmp" "$@" >/dev/null
+    gzip -9 -n -c "$SCRATCH/package.tmp" >"$dir/$remote"
+    rm -f "$SCRATCH/package.tmp"
+    printf 'C %s %s %s %s\r\n' "$remote" "$local" "$version" "$(stat -c %s "$dir/$remote")" \
+        >>"$dir/update3.dat"
+}
+
+# new_game DIR LINE...: a game folder whose isp0.dat lists the server lines, the first one
+# remembered as the player's choice.
+new_game() {
+    local dir=$1 line
+    shift
+    mkdir -p "$dir"
+    : >"$dir/isp0.dat"
+    for line in "$@"; do
+        printf '%s\r\n' "$line" >>"$dir/isp0.dat"
+    done
+    printf 'end\r\n' >>"$dir/isp0.dat"
+    printf '0\r\n' >"$dir/isp1.dat"
+}
+
+# patch DIR ARGS...: runs the patcher headless on the game folder; its standard error goes to
+# out.log, its exit status to STATUS.
+patch() {
+    local dir=$1
+    shift
+    STATUS=0
+    "$ORVANE" --headless --dir "$dir" "$@" 2>"$SCRATCH/out.log" || STATUS=$?
+}
+
+# expect_status N: the last run ended with exit status N.
+expect_status() {
+    [ "$STATUS" -eq "$1" ] || fail "exit status $STATUS, expected $1"
+}
+
+# expect_output TEXT: the last run wrote this line (after "orvane: ").
+expect_output() {
+    grep -qxF "orvane: $1" "$SCRATCH/out.log" || fail "no line \"orvane: $1\""
+}
+
+# expect_no_output TEXT: the last run did not write this line.
+expect_no_output() {
+    ! grep -qxF "orvane: $1" "$SCRATCH/out.log" || fail "unexpected line \"orvane: $1\""
+}
+
+# expect_same PATH CONTENT-FILE: PATH holds the bytes of CONTENT-FILE.
+expect_same() {
+    cmp -s "$1" "$2" || fail "$1 differs from $2"
+}
+
+# expect_list DIR LINE...: update2.dat of DIR holds exactly these lines, each with CR LF.
+expect_list() {
+    local dir=$1
+    shift
+    printf '%s\r\n' "$@" >"$SCRATCH/expected.list"
+    cmp -s "$dir/update2.dat" "$SCRATCH/expected.list" || fail "update2.dat is
+$(cat -A "$dir/update2.dat")
+expected
+$(cat -A "$SCRATCH/expected.list")"
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The Windows launcher swap: a new launcher arrives with the update as PlayGate.exe.tmp; the
+# start puts it in place of the old one and starts it with the EXEFILE command line. The
+# launchers are the test helper, which records how it was started.
+source "$(dirname "$0")/../e2e/lib.bash"
+
+http_root
+root=$HTTP_ROOT
+# The same program with different bytes at its end: the old and the new launcher.
+cp "$ORVANE_HELPER" old-launcher.exe
+printf 'old' >>old-launcher.exe
+cp "$ORVANE_HELPER" new-launcher.exe
+printf 'new' >>new-launcher.exe
+new_list "$root"
+publish_o "$root" 'PlayGate.exe.tmp' 2 new-launcher.exe
+
+new_game game "Web $HTTP_HOST 80 5000 none"
+cp old-launcher.exe game/PlayGate.exe
+record="Z:$(pwd | tr / '\\')\\started"
+printf '[EXECUTE]\r\nEXEFILE=playgate.EXE args %s -window "two words"\r\n' "$record" >game/FtpConfig.ini
+
+patch game
+expect_status 0
+expect_same game/PlayGate.exe old-launcher.exe
+[ ! -e started ] || fail "started without --start"
+
+patch game --start
+expect_status 0
+expect_output "starting the game"
+expect_same game/PlayGate.exe new-launcher.exe
+[ ! -e game/PlayGate.exe.tmp ] || fail "the waiting launcher is still there"
+for _ in $(seq 1 150); do
+    [ -s started ] && break
+    sleep 0.2
+done
+[ -s started ] || fail "the launcher was not started"
+# The record: show command, command line, then the arguments after the record's name.
+tr '\0' '\n' <started >started.txt
+# The command line: the launcher as the setting names it, in the game directory, with its
+# arguments.
+sed -n 2p started.txt | grep -qF "\\game\\playgate.EXE\" args " || fail "command line: $(sed -n 2p started.txt)"
+grep -qxF -- '-window' started.txt || fail "arguments: $(cat started.txt)"
+grep -qxF -- 'two words' started.txt || fail "arguments: $(cat started.txt)"

@@ -1,0 +1,48 @@
+// Looks at the top-level windows of a title, for the tests of the Windows program.
+//
+//   orvane_window_probe TITLE          prints "windows=N visible=V foreground=F" (V and F 1
+//                                      when the first window of that title is visible / the
+//                                      foreground window); exit 0 when there is one
+//   orvane_window_probe TITLE close    also asks each of them to close (WM_CLOSE)
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Search {
+    std::wstring title;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK Collect(HWND hwnd, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    wchar_t text[256] = {};
+    GetWindowTextW(hwnd, text, 256);
+    if (search->title == text)
+        search->found.push_back(hwnd);
+    return TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return 2;
+    Search search;
+    for (const char* p = argv[1]; *p; ++p)
+        search.title += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    EnumWindows(Collect, reinterpret_cast<LPARAM>(&search));
+    const bool visible = !search.found.empty() && IsWindowVisible(search.found.front());
+    const bool foreground = !search.found.empty() && GetForegroundWindow() == search.found.front();
+    std::printf("windows=%zu visible=%d foreground=%d\n", search.found.size(), visible ? 1 : 0,
+                foreground ? 1 : 0);
+    if (argc > 2 && std::strcmp(argv[2], "close") == 0) {
+        for (HWND hwnd : search.found)
+            PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    }
+    return search.found.empty() ? 1 : 0;
+}

@@ -1,0 +1,368 @@
+// The Windows view under Wine: the skinned windows built from their descriptions, driven by
+// posted window messages as the system would deliver them.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/pump.h"
+#include "tests/support/recording_prompt.h"
+#include "tests/support/temp_dir.h"
+#include "ui/region_data.h"
+#include "ui/skin_layout.h"
+#include "ui/stored_resources.h"
+#include "ui/win32/dialogs_win32.h"
+#include "ui/win32/main_window.h"
+#include "ui/win32/picture.h"
+#include "ui/win32/prompt.h"
+#include "ui/win32/text.h"
+
+namespace orvane::ui::win32 {
+namespace {
+
+// Not the program's own title: the end-to-end tests look for windows of that title in the
+// same Wine session, at the same time.
+constexpr wchar_t kTitle[] = L"OVftpup (view test)";
+
+// A 24-bit bottom-up BMP of one colour with a differently coloured bottom-left pixel.
+std::string Bmp(int width, int height, std::uint32_t rgb, std::uint32_t corner) {
+    const int stride = (width * 3 + 3) / 4 * 4;
+    const std::uint32_t dataSize = static_cast<std::uint32_t>(stride * height);
+    std::string b(54 + dataSize, '\0');
+    auto put32 = [&b](std::size_t o, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[o + i] = static_cast<char>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(b.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    b[26] = 1;
+    b[28] = 24;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = (x == 0 && y == 0) ? corner : rgb;  // row 0 is the bottom
+            const std::size_t o = 54 + static_cast<std::size_t>(y) * stride + x * 3;
+            b[o] = static_cast<char>(c & 0xFF);
+            b[o + 1] = static_cast<char>((c >> 8) & 0xFF);
+            b[o + 2] = static_cast<char>((c >> 16) & 0xFF);
+        }
+    }
+    return b;
+}
+
+// Copies the default skin into `dir` file by file (the runtime's recursive copy is not
+// dependable under Wine).
+void CopyDefaultSkin(const test::TempDir& dir) {
+    const std::filesystem::path from = std::string(ORVANE_SOURCE_DIR) + "/resources/skin/FTP";
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        dir.Write("FTP/" + entry.path().filename().string(), bytes);
+    }
+}
+
+std::string DefaultSkinDir() {
+    return std::string(ORVANE_SOURCE_DIR) + "\\resources\\skin\\";
+}
+
+void PumpAll() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+LPARAM Point(int x, int y) {
+    return MAKELPARAM(x, y);
+}
+
+POINT Centre(const RECT& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// A real press and release, posted to the window as the system queues them.
+void PostClick(HWND hwnd, POINT p) {
+    PostMessageW(hwnd, WM_MOUSEMOVE, 0, Point(p.x, p.y));
+    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(p.x, p.y));
+    PostMessageW(hwnd, WM_LBUTTONUP, 0, Point(p.x, p.y));
+}
+
+TEST(Win32MainWindow, TitledAndShapedByTheStoredOutline) {
+    // A title of this process alone, so that the lookup finds this window only.
+    const std::wstring own = std::wstring(kTitle) + L" " + std::to_wstring(GetCurrentProcessId());
+    MainWindow window(own);
+    wchar_t title[64] = {};
+    GetWindowTextW(window.Handle(), title, 64);
+    EXPECT_EQ(std::wstring(title), own);
+    EXPECT_EQ(FindWindowW(nullptr, own.c_str()), window.Handle());
+
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(window.Handle(), rgn), ERROR);
+    RegionData outline;
+    std::string error;
+    ASSERT_TRUE(ReadMask2(StoredMask2(layout::kMask2Main), outline, error)) << error;
+    // Every stored rectangle is inside, and the rounded corners are outside.
+    for (const RegionRect& r : outline.rects) {
+        EXPECT_TRUE(PtInRegion(rgn, r.left, r.top)) << r.left << "," << r.top;
+        EXPECT_TRUE(PtInRegion(rgn, r.right - 1, r.bottom - 1));
+    }
+    for (const POINT p : {POINT{0, 0}, POINT{5, 5}, POINT{1, 590}, POINT{695, 599}})
+        EXPECT_FALSE(PtInRegion(rgn, p.x, p.y)) << p.x << "," << p.y;
+    EXPECT_TRUE(PtInRegion(rgn, 348, 300));
+    DeleteObject(rgn);
+}
+
+TEST(Win32MainWindow, BackgroundMovesTheWindowAndButtonsTakeTheMouse) {
+    MainWindow window(kTitle);
+    window.Window().MoveWindowTo(100, 50);
+    const POINT button = Centre(window.Window().Box("Image2"));
+    const auto hit = [&](POINT p) {
+        return SendMessageW(window.Handle(), WM_NCHITTEST, 0, Point(100 + p.x, 50 + p.y));
+    };
+    EXPECT_EQ(hit(POINT{348, 300}), HTCAPTION);
+    EXPECT_EQ(hit(button), HTCLIENT);
+    // A hidden button is background.
+    EXPECT_EQ(hit(Centre(window.Window().Box("Image6"))), HTCLIENT);
+    window.Window().SetVisible("Image6", false);
+    EXPECT_EQ(hit(Centre(window.Window().Box("Image6"))), HTCAPTION);
+}
+
+TEST(Win32MainWindow, PostedClickReachesTheButtonsHandlers) {
+    test::TempDir dir;
+    test::RecordingPrompt prompt;
+    MainWindow window(kTitle);
+    ASSERT_TRUE(window.LoadSkin(DefaultSkinDir()));
+    window.Window().Show();
+    std::vector<std::string> events;
+    window.Window().On().click = [&](const std::string& b) { events.push_back("click " + b); };
+    window.Window().On().release = [&](const std::string& b) {
+        events.push_back("release " + b + " " + window.Window().ButtonCurrentName(b));
+    };
+    PostClick(window.Handle(), Centre(window.Window().Box("Image4")));
+    PumpAll();
+    EXPECT_EQ(events, (std::vector<std::string>{"click Image4",
+                                                "release Image4 Ftp\\FTP_cool_d_D_001b.bmp"}));
+    // Pressed away from the button and released outside it: a release without a click.
+    events.clear();
+    const POINT p = Centre(window.Window().Box("Image2"));
+    PostMessageW(window.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, Point(p.x, p.y));
+    PumpAll();
+    EXPECT_EQ(window.Window().ButtonCurrentName("Image2"), "Ftp\\FTP_cool_a_H_001b.bmp");
+    PostMessageW(window.Handle(), WM_LBUTTONUP, 0, Point(348, 300));
+    PumpAll();
+    EXPECT_EQ(events, (std::vector<std::string>{"release Image2 Ftp\\FTP_cool_a_D_001b.bmp"}));
+    EXPECT_TRUE(prompt.boxes.empty());
+}
+
+TEST(Win32MainWindow, ClicksThatCloseTheWindowEndCleanly) {
+    auto window = std::make_unique<MainWindow>(kTitle);
+    window->Window().On().click = [&](const std::string&) { window->Window().Destroy(); };
+    PostClick(window->Handle(), Centre(window->Window().Box("Image4")));
+    PumpAll();
+    EXPECT_TRUE(window->Window().Destroyed());
+    window.reset();
+    PumpAll();
+}
+
+TEST(Win32MainWindow, DamagedOrMissingSkinKeepsTheBuiltInPictures) {
+    const struct {
+        const char* name;
+        const char* file;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"missing background", nullptr, "", "Cannot open file"},
+        {"truncated background", "Ftp/FTP_KAVRA_002b.bmp",
+         Bmp(696, 600, 0x102030, 0).substr(0, 5000), "Bitmap image is not valid"},
+        {"not a bitmap", "Ftp/FTP_KAVRA_002b.bmp", "GIF89a...", "Bitmap image is not valid"},
+        {"hostile size", "Ftp/FTP_KAVRA_002b.bmp",
+         [] {
+             std::string b = Bmp(2, 2, 0, 0);
+             b[18] = b[19] = b[20] = '\x7f';  // width 0x7f7f7f02
+             return b;
+         }(),
+         "Bitmap image is not valid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        if (c.file)
+            dir.Write(c.file, c.bytes);
+        test::RecordingPrompt prompt;
+        MainWindow window(kTitle);
+        EXPECT_FALSE(window.LoadSkin(dir.Path()));
+        ASSERT_EQ(prompt.boxes.size(), 1u);
+        EXPECT_NE(prompt.boxes[0].text.find(c.message), std::string::npos) << prompt.boxes[0].text;
+        EXPECT_EQ(window.Window().PictureOf("CoolForm1"),
+                  StoredPicture(":/builtin/background_main.png"));
+        EXPECT_FALSE(window.Window().PictureOf("CoolForm1").IsNull());
+        EXPECT_EQ(window.Window().ButtonCurrentName("Image2"), "");
+    }
+}
+
+TEST(Win32MainWindow, LabelTextsAreConvertedFromTheirCodePage) {
+    MainWindow window(kTitle);
+    const std::wstring hello = L"\x4f60\x597d";  // 你好
+    window.SetLabelText("Label3", "\xa7\x41\xa6\x6e", platform::Charset::Big5);
+    EXPECT_EQ(window.Window().LabelText("Label3"), hello);
+    window.SetLabelText("Label3", "\xc4\xe3\xba\xc3", platform::Charset::Gb2312);
+    EXPECT_EQ(window.Window().LabelText("Label3"), hello);
+    window.SetLabelText("Label4", "42%", platform::Charset::Ascii);
+    EXPECT_EQ(window.Window().LabelText("Label4"), L"42%");
+    // Centred over the gauge.
+    const RECT gauge = window.Window().Box("Gauge1");
+    const RECT label = window.Window().Box("Label4");
+    EXPECT_GT(label.right - label.left, 0);
+    EXPECT_EQ(label.left,
+              gauge.left + ((gauge.right - gauge.left) - (label.right - label.left)) / 2);
+    // Bytes that are no character do not stop the conversion.
+    EXPECT_FALSE(ToWide("\xff\xff\x81", platform::Charset::Big5).empty());
+}
+
+TEST(Win32MainWindow, GaugeNeverShowsMoreThanItsMaximum) {
+    MainWindow window(kTitle);
+    window.Window().SetGauge("Gauge1", 100, 250);
+    EXPECT_EQ(window.Window().GaugeProgress("Gauge1"), 100);
+    window.Window().SetGauge("Gauge1", 0, 5);
+    EXPECT_EQ(window.Window().GaugeProgress("Gauge1"), 0);
+    const Picture shot = window.Window().Render();
+    ASSERT_FALSE(shot.IsNull());
+    // The empty gauge shows its background colour (black).
+    const RECT g = window.Window().Box("Gauge1");
+    EXPECT_EQ(shot.At(g.left + 1, g.top + 1) & 0xFFFFFF, 0u);
+    window.Window().SetGauge("Gauge1", 10, 10);
+    EXPECT_EQ(window.Window().Render().At(g.left + 1, g.top + 1) & 0xFFFFFF, 0x000080u);  // navy
+}
+
+TEST(Win32MainWindow, NewsPageWithoutHtmlEngineShowsTextAndClickableLinks) {
+    test::TempDir dir;
+    dir.Write("bulletin.htm",
+              "<html><head><meta charset=big5><title>x</title></head><body>"
+              "<a href=\"http://news.example/1\">\xb7\x73\xbb\x44</a> today<br>second line"
+              "</body></html>");
+    MainWindow window(kTitle);
+    window.Window().SetVisible("WebBrowser1", true);
+    ASSERT_TRUE(window.ShowLocalPage(dir.Path() + "bulletin.htm", platform::Charset::Gb2312));
+    ASSERT_FALSE(window.Window().NewsUsesHtmlView("WebBrowser1"));
+    const auto& lines = window.Window().NewsLines("WebBrowser1");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].spans[0].href, "http://news.example/1");
+    std::vector<std::string> links;
+    window.Window().On().link = [&](const std::string& href) { links.push_back(href); };
+    HWND news = window.Window().ChildHandle("WebBrowser1");
+    PostMessageW(news, WM_LBUTTONDOWN, MK_LBUTTON, Point(8, 10));
+    PostMessageW(news, WM_LBUTTONUP, 0, Point(8, 10));
+    PumpAll();
+    EXPECT_EQ(links, std::vector<std::string>{"http://news.example/1"});
+    // A page that cannot be read leaves the view as it was.
+    EXPECT_FALSE(window.ShowLocalPage(dir.Path() + "missing.htm", platform::Charset::Big5));
+    EXPECT_EQ(window.Window().NewsLines("WebBrowser1").size(), 2u);
+}
+
+TEST(Win32Dialogs, ServerDialogListsTheServersAndStoresTheClickedChoice) {
+    test::TempDir dir;
+    dir.Write("isp0.dat",
+              "Hinet 10.0.0.1 21 5000 guest\r\n"
+              "\xA4\xA4\xB5\xD8 10.0.0.3 21 5000 guest\r\n"
+              "end\r\n");
+    test::RecordingPrompt prompt;
+    Win32ServerDialog dialog(dir.Path(), 't', nullptr);
+    // The skin is missing in this folder: reported, the set-up ends, nothing is listed.
+    EXPECT_FALSE(dialog.Model().ServersLoaded());
+    EXPECT_EQ(prompt.boxes.size(), 1u);
+
+    // With the default skin copied beside the list.
+    CopyDefaultSkin(dir);
+    prompt.boxes.clear();
+    Win32ServerDialog skinned(dir.Path(), 't', nullptr);
+    EXPECT_EQ(prompt.Texts(), std::vector<std::string>{});
+    ASSERT_TRUE(skinned.Model().ServersLoaded());
+    SkinWindow& w = skinned.Window();
+    EXPECT_EQ(w.ListCount("ListBox1"), 3);
+    EXPECT_EQ(w.ListSelection("ListBox1"), 1);  // no isp1.dat: position 1
+    // A real click on the first entry, then on the confirm button.
+    HWND list = w.ChildHandle("ListBox1");
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, Point(20, 5));
+    PostMessageW(list, WM_LBUTTONUP, 0, Point(20, 5));
+    PostClick(w.Handle(), Centre(w.Box("Image1c")));
+    skinned.ShowModal();
+    EXPECT_EQ(skinned.Model().SelectedIndex(), 0);
+    EXPECT_EQ(dir.Read("isp1.dat"), "0\r\n");
+}
+
+TEST(Win32Dialogs, AgreementDialogAnswers) {
+    test::TempDir dir;
+    CopyDefaultSkin(dir);
+    test::RecordingPrompt prompt;
+    const struct {
+        const char* name;
+        int action;  // 0 agree, 1 disagree, 2 closed by the system
+        bool agreed;
+    } cases[] = {{"agree", 0, true}, {"disagree", 1, false}, {"closed", 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> news;
+        AgreementDialogSetup setup{dir.Path(), [&](const std::string& p) { news.push_back(p); }};
+        Win32AgreementDialog dialog(setup);
+        EXPECT_EQ(news, std::vector<std::string>{dir.Path() + "bulletin.htm"});
+        dialog.SetAgreementText("line 1\r\n\xa7\x41\xa6\x6e\rline 3\n");
+        EXPECT_EQ(dialog.Window().MemoText("Memo1"), L"line 1\r\n\x4f60\x597d\r\nline 3\r\n");
+        SkinWindow& w = dialog.Window();
+        if (c.action == 2)
+            PostMessageW(w.Handle(), WM_CLOSE, 0, 0);
+        else
+            PostClick(w.Handle(), Centre(w.Box(c.action == 0 ? "Image2" : "Image3")));
+        EXPECT_EQ(dialog.ShowModal(), c.agreed);
+    }
+    EXPECT_EQ(prompt.Texts(), std::vector<std::string>{});
+}
+
+TEST(Win32Pictures, BitmapsOfEveryDepthAndBrokenOnes) {
+    const Picture p = DecodeBitmap(Bmp(3, 2, 0x336699, 0xff00ff), "t.bmp");
+    ASSERT_EQ(p.width, 3);
+    ASSERT_EQ(p.height, 2);
+    EXPECT_EQ(p.At(0, 1), 0xFFFF00FFu);  // bottom-left, top row first
+    EXPECT_EQ(p.At(2, 0), 0xFF336699u);
+    const Picture keyed = WithKeyColourTransparent(p);
+    EXPECT_EQ(keyed.At(0, 1), 0u);
+    EXPECT_EQ(keyed.At(1, 1), 0xFF336699u);
+    // Every bitmap of the default skin decodes.
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(ORVANE_SOURCE_DIR) +
+                                                                 "/resources/skin/FTP")) {
+        EXPECT_FALSE(LoadBitmapFile(entry.path().string()).IsNull()) << entry.path();
+    }
+    // Every built-in picture decodes.
+    for (const char* name : {":/builtin/background_main.png", ":/builtin/banner.png",
+                             ":/builtin/button_a_up.png", ":/builtin/logo.png"})
+        EXPECT_FALSE(StoredPicture(name).IsNull()) << name;
+    const std::string good = Bmp(4, 4, 0x123456, 0);
+    for (std::size_t cut : {std::size_t{0}, std::size_t{10}, std::size_t{53}, good.size() - 1})
+        EXPECT_THROW(DecodeBitmap(good.substr(0, cut), "cut.bmp"), Error) << cut;
+}
+
+TEST(Win32Pump, PumpingWaitsDispatchWindowMessages) {
+    InstallWin32Pump();
+    MainWindow window(kTitle);
+    int timers = 0;
+    window.Window().On().timer = [&] { ++timers; };
+    PostMessageW(window.Handle(), WM_TIMER, 1, 0);
+    platform::WaitPumping(20);
+    RemoveWin32Pump();
+    EXPECT_EQ(timers, 1);
+}
+
+}  // namespace
+}  // namespace orvane::ui::win32

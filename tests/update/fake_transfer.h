@@ -1,0 +1,72 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/paths.h"
+#include "update/transfer.h"
+
+namespace orvane::test {
+
+// A transfer that serves files from a map, as the FTP or the HTTP client would, with knobs
+// for what a real server can do wrong.
+class FakeTransfer final : public update::Transfer {
+public:
+    bool http = false;
+    std::map<std::string, std::string> served;  // remote name -> bytes
+    std::optional<std::int64_t> ftpTotal;       // FTP byte total instead of what arrived
+    bool getSucceeds = true;                    // HTTP: GetSucceeded
+    std::optional<std::uint64_t> byteTotal;     // HTTP: announced length instead of the true one
+    std::optional<std::size_t> cutAfter;        // HTTP: only this many bytes arrive
+    std::function<void()> whileWaiting;         // a handler the pump runs during the transfer
+    std::vector<std::string> requests;
+
+    bool HttpMode() const override { return http; }
+
+    std::int64_t Download(const std::string& remoteName, const std::string& localPath) override {
+        EXPECT_FALSE(http) << "Download in HTTP mode";
+        requests.push_back(remoteName);
+        Wait();
+        const auto it = served.find(remoteName);
+        if (it == served.end()) {
+            throw Error("550 " + remoteName + ": No such file or directory.");
+        }
+        std::ofstream out(platform::NativePath(localPath), std::ios::binary | std::ios::trunc);
+        if (!out) {
+            throw Error("Cannot create file " + localPath);
+        }
+        out << it->second;
+        out.close();
+        return ftpTotal.value_or(static_cast<std::int64_t>(it->second.size()));
+    }
+
+    update::HttpGetResult Get(std::string_view name, std::string& buffer) override {
+        EXPECT_TRUE(http) << "Get in FTP mode";
+        requests.emplace_back(name);
+        Wait();
+        const auto it = served.find(std::string(name));
+        if (it == served.end() || !getSucceeds) {
+            return update::HttpGetResult{};
+        }
+        buffer = it->second.substr(0, cutAfter.value_or(it->second.size()));
+        return update::HttpGetResult{true, byteTotal.value_or(it->second.size()), buffer.size()};
+    }
+
+private:
+    void Wait() {
+        if (whileWaiting) {
+            whileWaiting();
+        }
+    }
+};
+
+}  // namespace orvane::test

@@ -1,0 +1,678 @@
+#include "update/update_one_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/paths.h"
+#include "tests/support/big5_names.h"
+#include "tests/support/gzip_writer.h"
+#include "tests/support/recording_prompt.h"
+#include "tests/support/temp_dir.h"
+#include "tests/update/fake_transfer.h"
+#include "update/package_writer.h"
+#include "update/update_list.h"
+
+namespace orvane::update {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::FakeTransfer;
+
+const std::string kAlpha = "alpha bytes, decoded\r\n";
+const std::string kPlain = "plain file served as it is";
+const std::string kOldA = "old a";
+
+class UpdateOneFileTest : public ::testing::Test {
+public:
+    UpdateOneFileTest() : appDir(root.Path() + "game/") {
+        fs::create_directories(appDir);
+        transfer.served["a.gz"] = test::ZlibGzip(kAlpha);
+        transfer.served["b.txt"] = kPlain;
+        transfer.served["bad.gz"] = test::ZlibGzip(kAlpha).substr(0, 15);
+        transfer.served["p.gz"] = test::ZlibGzip(
+            BuildPackage({{"data\\m1.dat", "member one"}, {"m2.txt", "member two"}}));
+        root.Write("game/data/a.dat", kOldA);
+        lists->LocalList = {"AVWSEN", "data\\a.dat 1", "b.txt 1"};
+    }
+
+    // Replaces each '$' by the size of the remote name (field before the local name).
+    std::string Entry(std::string line, const std::string& remote) const {
+        const auto it = transfer.served.find(remote);
+        const std::string size =
+            it == transfer.served.end() ? "0" : std::to_string(it->second.size());
+        for (std::size_t at; (at = line.find('$')) != std::string::npos;) {
+            line.replace(at, 1, size);
+        }
+        return line;
+    }
+
+    EntryResult Apply(const std::string& entry) {
+        UpdateTarget target{appDir, &transfer, &httpBuffer,
+                            [this] { return lists ? &lists->LocalList : nullptr; }};
+        return UpdateOneFile(entry, target);
+    }
+
+    std::string Game(const std::string& relative) const { return root.Read("game/" + relative); }
+    bool InGame(const std::string& relative) const { return root.Exists("game/" + relative); }
+
+    // Temporary files left below the game folder ("<name>.new<n>").
+    std::vector<std::string> Temporaries() const {
+        std::vector<std::string> found;
+        for (const auto& file : fs::recursive_directory_iterator(appDir)) {
+            if (std::regex_search(file.path().filename().string(), std::regex(R"(\.new[0-9]+$)"))) {
+                found.push_back(file.path().string());
+            }
+        }
+        return found;
+    }
+
+    // Makes `relative` a folder with a file inside, so no file of that name can be written.
+    void Block(const std::string& relative) const { root.Write("game/" + relative + "/keep", "x"); }
+
+    test::TempDir root;
+    std::string appDir;
+    FakeTransfer transfer;
+    std::string httpBuffer;
+    std::unique_ptr<UpdateLists> lists = std::make_unique<UpdateLists>();
+    test::RecordingPrompt prompt;
+};
+
+using Lines = std::vector<std::string>;
+
+// One row: the mode, the entry, what to change first, and what must follow.
+struct Row {
+    const char* name;
+    bool http;
+    std::string entry;   // '$' stands for the size of `remote`
+    std::string remote;  // the file the entry fetches
+    std::function<void(UpdateOneFileTest&)> prepare;
+    EntryOutcome outcome;
+    Lines localList;                           // LocalList afterwards
+    std::map<std::string, std::string> files;  // game files that must hold these bytes
+    std::vector<std::string> absent;           // game files that must not exist
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const Lines kUnchanged = {"AVWSEN", "data\\a.dat 1", "b.txt 1"};
+
+std::vector<Row> Rows() {
+    const auto none = [](UpdateOneFileTest&) {};
+    return {
+        // New and changed files of every type, over both transfers.
+        {"ftp gzip new",
+         false,
+         "E a.gz data\\new.dat 2 $",
+         "a.gz",
+         none,
+         EntryOutcome::Applied,
+         {"AVWSEN", "data\\a.dat 1", "b.txt 1", "data\\new.dat 2"},
+         {{"data/new.dat", kAlpha}},
+         {"a.gz"}},
+        {"ftp gzip changed",
+         false,
+         "U 1 E a.gz data\\a.dat 2 $",
+         "a.gz",
+         none,
+         EntryOutcome::Applied,
+         {"AVWSEN", "data\\a.dat 2", "b.txt 1"},
+         {{"data/a.dat", kAlpha}},
+         {"a.gz"}},
+        {"http gzip new",
+         true,
+         "E a.gz data\\new.dat 2 $",
+         "a.gz",
+         none,
+         EntryOutcome::Applied,
+         {"AVWSEN", "data\\a.dat 1", "b.txt 1", "data\\new.dat 2"},
+         {{"data/new.dat", kAlpha}},
+         {"a.gz"}},
+        {"http gzip changed",
+         true,
+         "U 1 E a.gz DATA\\A.DAT 2 $",
+         "a.gz",
+         none,
+         EntryOutcome::Applied,
+         {"AVWSEN", "DATA\\A.DAT 2", "b.txt 1"},
+         {{"data/a.dat", kAlpha}},
+         {}},
+        {"ftp plain new in a new folder",
+         false,
+         "O b.txt sub\\dir\\b.txt 7 $",
+         "b.txt",
+         none,
+         EntryOutcome::Applied,
+         {"AVWSEN", "data\\a.dat 1", "b.txt 1", "sub\\dir\\b.txt 7"},
+         {{"sub/dir/b.txt", kPlain}},
+         {}},
+        {"ftp plain changed",
+         false,
+         "U 2 O b.txt b.txt 3 $",
+         "b.txt",
+         none,
+         EntryOutcome::Applied,
+         {"AVWSEN", "data\\a.dat 1", "b.txt 3"},
+         {{"b.txt", kPlain}},
+         {}},
+        {"http plain new in a new folder",
+         true,
+         "O b.txt sub\\b.txt 7 $",
+         "b.txt",
+         none,
+         EntryOutcome::Applied,
+         {"AVWSEN", "data\\a.dat 1", "b.txt 1", "sub\\b.txt 7"},
+         {{"sub/b.txt", kPlain}},
+         {}},
+        {"ftp package new",
+         false,
+         "C p.gz pack.pak 5 $",
+         "p.gz",
+         none,
+         EntryOutcome::Applied,
+         {"AVWSEN", "data\\a.dat 1", "b.txt 1", "pack.pak 5"},
+         {{"data/m1.dat", "member one"}, {"m2.txt", "member two"}},
+         {"pack.pak", "p.gz"}},
+        {"http package changed",
+         true,
+         "U 2 C p.gz pack.pak 5 $",
+         "p.gz",
+         none,
+         EntryOutcome::Applied,
+         {"AVWSEN", "data\\a.dat 1", "pack.pak 5"},
+         {{"data/m1.dat", "member one"}, {"m2.txt", "member two"}},
+         {"pack.pak"}},
+        // Lower-case type letters are applied in both entry forms.
+        {"ftp lower-case new",
+         false,
+         "e a.gz data\\new.dat 2 $",
+         "a.gz",
+         none,
+         EntryOutcome::Applied,
+         {"AVWSEN", "data\\a.dat 1", "b.txt 1", "data\\new.dat 2"},
+         {{"data/new.dat", kAlpha}},
+         {}},
+        {"http lower-case changed",
+         true,
+         "u 1 e a.gz data\\a.dat 2 $",
+         "a.gz",
+         none,
+         EntryOutcome::Applied,
+         {"AVWSEN", "data\\a.dat 2", "b.txt 1"},
+         {{"data/a.dat", kAlpha}},
+         {}},
+        {"ftp lower-case changed package",
+         false,
+         "U 2 c p.gz pack.pak 5 $",
+         "p.gz",
+         none,
+         EntryOutcome::Applied,
+         {"AVWSEN", "data\\a.dat 1", "pack.pak 5"},
+         {{"m2.txt", "member two"}},
+         {}},
+
+        // Sizes and byte totals that disagree: nothing is written or recorded.
+        {"ftp gzip size mismatch keeps the download",
+         false,
+         "U 1 E a.gz data\\a.dat 2 999",
+         "a.gz",
+         none,
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {{"data/a.dat", kOldA}, {"a.gz", test::ZlibGzip(kAlpha)}},
+         {}},
+        {"ftp plain size mismatch leaves the old file",
+         false,
+         "U 1 O b.txt data\\a.dat 2 5",
+         "b.txt",
+         none,
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {{"data/a.dat", kOldA}},
+         {}},
+        {"ftp byte total disagrees",
+         false,
+         "E a.gz new.dat 2 $",
+         "a.gz",
+         [](UpdateOneFileTest& t) { t.transfer.ftpTotal = 3; },
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {"new.dat"}},
+        {"ftp package size mismatch",
+         false,
+         "C p.gz pack.pak 5 1",
+         "p.gz",
+         none,
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {"m2.txt", "pack.pak"}},
+        {"http size mismatch",
+         true,
+         "O b.txt new.txt 2 4",
+         "b.txt",
+         none,
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {"new.txt"}},
+        {"http announced length differs from what arrived",
+         true,
+         "O b.txt new.txt 2 $",
+         "b.txt",
+         [](UpdateOneFileTest& t) { t.transfer.cutAfter = 5; },
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {"new.txt"}},
+        {"http announced and received agree but differ from the size",
+         true,
+         "E a.gz new.dat 2 $",
+         "a.gz",
+         [](UpdateOneFileTest& t) {
+             t.transfer.byteTotal = 7;
+             t.transfer.cutAfter = 7;
+         },
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {"new.dat"}},
+        {"http get failed",
+         true,
+         "E a.gz new.dat 2 $",
+         "a.gz",
+         [](UpdateOneFileTest& t) { t.transfer.getSucceeds = false; },
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {"new.dat"}},
+        {"negative size",
+         false,
+         "O b.txt new.txt 2 -1",
+         "b.txt",
+         none,
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {"new.txt"}},
+
+        // A damaged gzip download over FTP is not recorded and leaves the old file.
+        {"ftp damaged gzip changed",
+         false,
+         "U 1 E bad.gz data\\a.dat 2 $",
+         "bad.gz",
+         none,
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {{"data/a.dat", kOldA}},
+         {"bad.gz"}},
+        {"ftp damaged package",
+         false,
+         "C bad.gz pack.pak 5 $",
+         "bad.gz",
+         none,
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {"pack.pak"}},
+
+        // Files that cannot be written: the in-use rule over FTP, not applied over HTTP.
+        {"ftp gzip new in use",
+         false,
+         "E a.gz busy.dat 2 $",
+         "a.gz",
+         [](UpdateOneFileTest& t) { t.Block("busy.dat"); },
+         EntryOutcome::FileInUse,
+         kUnchanged,
+         {},
+         {}},
+        {"ftp gzip changed in use",
+         false,
+         "U 1 E a.gz data\\a.dat 2 $",
+         "a.gz",
+         [](UpdateOneFileTest& t) {
+             fs::remove(t.appDir + "data/a.dat");
+             t.Block("data/a.dat");
+         },
+         EntryOutcome::FileInUse,
+         kUnchanged,
+         {},
+         {}},
+        {"ftp plain changed in use",
+         false,
+         "U 2 O b.txt b.txt 2 $",
+         "b.txt",
+         [](UpdateOneFileTest& t) { t.Block("b.txt"); },
+         EntryOutcome::FileInUse,
+         kUnchanged,
+         {},
+         {}},
+        {"ftp package member in use",
+         false,
+         "C p.gz pack.pak 5 $",
+         "p.gz",
+         [](UpdateOneFileTest& t) { t.Block("m2.txt"); },
+         EntryOutcome::FileInUse,
+         kUnchanged,
+         {{"data/m1.dat", "member one"}},
+         {"pack.pak"}},
+        {"ftp changed package member in use",
+         false,
+         "U 2 C p.gz pack.pak 5 $",
+         "p.gz",
+         [](UpdateOneFileTest& t) { t.Block("data/m1.dat"); },
+         EntryOutcome::FileInUse,
+         kUnchanged,
+         {{"m2.txt", "member two"}},
+         {"pack.pak"}},
+        {"http gzip cannot be written",
+         true,
+         "U 1 E a.gz data\\a.dat 2 $",
+         "a.gz",
+         [](UpdateOneFileTest& t) {
+             fs::remove(t.appDir + "data/a.dat");
+             t.Block("data/a.dat");
+         },
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {}},
+        {"http plain cannot be written",
+         true,
+         "O b.txt busy.txt 2 $",
+         "b.txt",
+         [](UpdateOneFileTest& t) { t.Block("busy.txt"); },
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {}},
+
+        {"http package member cannot be written",
+         true,
+         "C p.gz pack.pak 5 $",
+         "p.gz",
+         [](UpdateOneFileTest& t) { t.Block("m2.txt"); },
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {{"data/m1.dat", "member one"}},
+         {"pack.pak"}},
+
+        // Entries that are never applied, and fetch nothing.
+        {"unknown type",
+         false,
+         "X a.gz new.dat 2 $",
+         "a.gz",
+         none,
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {"new.dat", "a.gz"}},
+        {"two-letter type",
+         true,
+         "EE a.gz new.dat 2 $",
+         "a.gz",
+         none,
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {"new.dat"}},
+        {"local name climbs out",
+         false,
+         "O b.txt ..\\evil.txt 2 $",
+         "b.txt",
+         none,
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {}},
+        {"local name climbs out over http",
+         true,
+         "E a.gz data\\..\\..\\evil 2 $",
+         "a.gz",
+         none,
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {}},
+        {"local name with a drive",
+         true,
+         "O b.txt C:\\evil.txt 2 $",
+         "b.txt",
+         none,
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {}},
+        {"local name is a folder",
+         false,
+         "O b.txt data\\ 2 $",
+         "b.txt",
+         none,
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {}},
+        {"ftp gzip remote name climbs out",
+         false,
+         "E ..\\a.gz new.dat 2 $",
+         "..\\a.gz",
+         none,
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {"new.dat"}},
+        {"ftp package remote name climbs out",
+         false,
+         "C sub/.../p.gz pack.pak 2 $",
+         "sub/.../p.gz",
+         none,
+         EntryOutcome::NotApplied,
+         kUnchanged,
+         {},
+         {"pack.pak"}},
+    };
+}
+
+class UpdateOneFileTable : public UpdateOneFileTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(UpdateOneFileTable, AppliesAndRecordsOnlyWhatWasWritten) {
+    const Row& row = GetParam();
+    transfer.http = row.http;
+    row.prepare(*this);
+    const std::string entry = Entry(row.entry, row.remote);
+
+    const EntryResult result = Apply(entry);
+
+    EXPECT_EQ(result.outcome, row.outcome) << result.reason;
+    EXPECT_EQ(result.reason.empty(), row.outcome == EntryOutcome::Applied) << result.reason;
+    EXPECT_EQ(lists->LocalList, row.localList);
+    for (const auto& [file, bytes] : row.files) {
+        ASSERT_TRUE(InGame(file)) << file;
+        EXPECT_EQ(Game(file), bytes) << file;
+    }
+    for (const std::string& file : row.absent) {
+        EXPECT_FALSE(InGame(file)) << file;
+    }
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, UpdateOneFileTable, ::testing::ValuesIn(Rows()),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) {
+                                     c = '_';
+                                 }
+                             }
+                             return name;
+                         });
+
+TEST_F(UpdateOneFileTest, EntriesThatAreNeverAppliedFetchNothing) {
+    for (const bool http : {false, true}) {
+        transfer.http = http;
+        for (const std::string entry :
+             {"X a.gz new.dat 2 1", "O b.txt ..\\x 2 1", "U 1 Q a.gz data\\a.dat 2 1"}) {
+            SCOPED_TRACE(entry);
+            EXPECT_EQ(Apply(entry).outcome, EntryOutcome::NotApplied);
+        }
+    }
+    EXPECT_TRUE(transfer.requests.empty());
+}
+
+TEST_F(UpdateOneFileTest, MalformedFieldsEndTheRunWithAClearMessage) {
+    struct Case {
+        std::string entry;
+        std::string text;  // part of the error's text
+    };
+    const std::vector<Case> cases = {
+        {"E a.gz new.dat 2 12x", "'12x' is not a valid integer value (the size of new.dat"},
+        {"E a.gz new.dat 2", "'' is not a valid integer value"},
+        {"U one E a.gz data\\a.dat 2 1", "'one' is not a valid integer value (the local list"},
+        {"U 3 E a.gz x.dat 2 1",
+         "names line 3 of the local version list update2.dat, which "
+         "has lines 1 to 2"},
+        {"U 0 E a.gz x.dat 2 1", "names line 0"},
+        {"U -4 O b.txt b.txt 2 1", "names line -4"},
+        {"U 99999999999999999999 O b.txt b.txt 2 1", "is not a valid integer value"},
+    };
+    for (const bool http : {false, true}) {
+        transfer.http = http;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.entry);
+            try {
+                Apply(c.entry);
+                ADD_FAILURE() << "no error";
+            } catch (const Error& error) {
+                EXPECT_NE(std::string(error.what()).find(c.text), std::string::npos)
+                    << error.what();
+            }
+        }
+    }
+    EXPECT_TRUE(transfer.requests.empty());
+    EXPECT_EQ(lists->LocalList, kUnchanged);
+}
+
+TEST_F(UpdateOneFileTest, AFailedDownloadRaisesTheServersReplyAndLeavesTheOldFile) {
+    for (const std::string entry : {"U 1 O gone.txt data\\a.dat 2 5", "E gone.gz new.dat 2 5"}) {
+        SCOPED_TRACE(entry);
+        try {
+            Apply(entry);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_NE(std::string(error.what()).find("550 gone."), std::string::npos);
+        }
+    }
+    EXPECT_EQ(Game("data/a.dat"), kOldA);
+    EXPECT_EQ(Temporaries(), Lines{});
+    EXPECT_EQ(lists->LocalList, kUnchanged);
+}
+
+TEST_F(UpdateOneFileTest, DamagedGzipOverHttpRaisesDataError) {
+    transfer.http = true;
+    try {
+        Apply(Entry("U 1 E bad.gz data\\a.dat 2 $", "bad.gz"));
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "data error");
+    }
+    EXPECT_EQ(Game("data/a.dat"), kOldA);
+    EXPECT_EQ(lists->LocalList, kUnchanged);
+}
+
+TEST_F(UpdateOneFileTest, DataDecodingPastTheLimitOverHttpEndsTheRun) {
+    transfer.http = true;
+    const std::string big(64 * 1024, 'z');
+    transfer.served["big.gz"] = test::ZlibGzip(big);
+    transfer.served["bigpack.gz"] = test::ZlibGzip(BuildPackage({{"big.dat", big}}));
+    for (const std::string entry : {"E big.gz big.dat 2 $", "C bigpack.gz pack.pak 2 $"}) {
+        const std::string remote = entry.substr(2, entry.find(' ', 2) - 2);
+        SCOPED_TRACE(entry);
+        UpdateTarget target{appDir, &transfer, &httpBuffer,
+                            [this] { return lists ? &lists->LocalList : nullptr; }};
+        target.gunzipLimitBytes = big.size() - 1;
+        try {
+            UpdateOneFile(Entry(entry, remote), target);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), GunzipLimitText(big.size() - 1));
+        }
+        // Within the limit the file is taken.
+        target.gunzipLimitBytes = big.size() + kPackageDirectorySize;
+        EXPECT_EQ(UpdateOneFile(Entry(entry, remote), target).outcome, EntryOutcome::Applied);
+    }
+    EXPECT_EQ(Game("big.dat"), big);
+}
+
+TEST_F(UpdateOneFileTest, ListsFreedWhileTheTransferWaitsAreNotTouched) {
+    for (const bool http : {false, true}) {
+        SCOPED_TRACE(http ? "http" : "ftp");
+        transfer.http = http;
+        lists = std::make_unique<UpdateLists>();
+        lists->LocalList = kUnchanged;
+        transfer.whileWaiting = [this] { lists.reset(); };
+        EXPECT_EQ(Apply(Entry("O b.txt new.txt 2 $", "b.txt")).outcome, EntryOutcome::ListGone);
+        EXPECT_FALSE(InGame("new.txt"));
+        EXPECT_EQ(Temporaries(), Lines{});
+        transfer.whileWaiting = nullptr;
+        // Without lists nothing is fetched at all.
+        const std::size_t requests = transfer.requests.size();
+        EXPECT_EQ(Apply(Entry("O b.txt new.txt 2 $", "b.txt")).outcome, EntryOutcome::ListGone);
+        EXPECT_EQ(transfer.requests.size(), requests);
+    }
+}
+
+TEST_F(UpdateOneFileTest, ALocalListThatGrowsWhileWaitingKeepsTheRightLine) {
+    // Another entry may be recorded by a handler during the wait; appends keep indexes valid.
+    transfer.whileWaiting = [this] { lists->LocalList.push_back("late.dat 1"); };
+    EXPECT_EQ(Apply(Entry("U 2 O b.txt b.txt 9 $", "b.txt")).outcome, EntryOutcome::Applied);
+    EXPECT_EQ(lists->LocalList, (Lines{"AVWSEN", "data\\a.dat 1", "b.txt 9", "late.dat 1"}));
+}
+
+TEST_F(UpdateOneFileTest, FtpGzipDownloadGoesToTheRemoteNameBesideTheGameFiles) {
+    transfer.served["patch\\a.gz"] = transfer.served["a.gz"];
+    root.Write("game/patch/.keep", "");
+    EXPECT_EQ(Apply(Entry("E patch\\a.gz new.dat 2 $", "patch\\a.gz")).outcome,
+              EntryOutcome::Applied);
+    EXPECT_EQ(transfer.requests, (std::vector<std::string>{"patch\\a.gz"}));
+    EXPECT_EQ(Game("new.dat"), kAlpha);
+    EXPECT_FALSE(InGame("patch/a.gz"));
+}
+
+// Names whose double-byte characters end in the byte of a backslash land on their own files,
+// under both transfers, with nothing left beside them.
+TEST_F(UpdateOneFileTest, Big5NamesLandOnTheirOwnFiles) {
+    ORVANE_REQUIRE_BIG5_NAMES();
+    for (const bool http : {false, true}) {
+        SCOPED_TRACE(http ? "http" : "ftp");
+        transfer.http = http;
+        fs::remove_all(appDir);
+        fs::create_directories(appDir);
+        lists->LocalList = {"AVWSEN", ""};
+        EXPECT_EQ(Apply(Entry("O b.txt " + test::kBig5GongNeng + " 1 $", "b.txt")).outcome,
+                  EntryOutcome::Applied);
+        EXPECT_EQ(Apply(Entry("E a.gz " + test::kBig5ShuoMingXuX + " 1 $", "a.gz")).outcome,
+                  EntryOutcome::Applied);
+        EXPECT_EQ(test::FilesBelowUtf8(appDir),
+                  (std::map<std::string, std::string>{{test::kUtf8GongNeng, kPlain},
+                                                      {test::kUtf8ShuoMingXuX, kAlpha}}));
+        EXPECT_EQ(lists->LocalList,
+                  (Lines{"AVWSEN", "", test::kBig5GongNeng + " 1", test::kBig5ShuoMingXuX + " 1"}));
+    }
+}
+
+}  // namespace
+}  // namespace orvane::update

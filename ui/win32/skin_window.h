@@ -1,0 +1,159 @@
+#pragma once
+
+// A skinned window on the Windows API, built from its stored description: the background
+// (TCoolForm) with the outline from its "Mask2" property applied by SetWindowRgn, pictures,
+// image buttons, labels and the gauge drawn by the window itself, and the standard controls
+// (list, memo, news view) as child windows. A press on the background moves the window (the
+// system does it: the background answers hit tests as a caption). The windows of the program
+// (TForm1, TForm2, TForm3) compose their set-up steps from the operations here.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/news_text.h"
+#include "ui/skin_description.h"
+#include "ui/win32/picture.h"
+
+namespace orvane::ui::win32 {
+
+class NewsView;
+
+class SkinWindow {
+public:
+    // What the window tells its owner. Every function may be empty.
+    struct Events {
+        // The left button was released over an image button (its click).
+        std::function<void(const std::string& button)> click;
+        // A mouse button was released over or away from a pressed image button, after the up
+        // picture was loaded again (its release; not after a failed reload).
+        std::function<void(const std::string& button)> release;
+        // The system asks the window to close (Alt+F4, the task bar); the window stays until
+        // Destroy().
+        std::function<void()> close;
+        std::function<void()> show;
+        std::function<void()> resize;
+        std::function<void()> timer;
+        // The list's selection changed (kNoSelection-like -1 for none).
+        std::function<void(int index)> listSelection;
+        // A link of the news view was clicked.
+        std::function<void(const std::string& href)> link;
+    };
+
+    // Builds the window hidden, from `form`, titled `title`, owned by `owner` (or top-level).
+    // The outline is applied now, before the window is ever shown. Throws orvane::Error when
+    // the description or its outline is broken (the program's own data).
+    SkinWindow(const FormDescription& form, std::wstring title, HWND owner = nullptr);
+    ~SkinWindow();
+    SkinWindow(const SkinWindow&) = delete;
+    SkinWindow& operator=(const SkinWindow&) = delete;
+
+    HWND Handle() const { return m_hwnd; }
+    Events& On() { return m_events; }
+    const FormDescription& Form() const { return m_form; }
+
+    // --- Skin ---------------------------------------------------------------------------
+    // Loads the background's skin file; throws orvane::Error (the loader's text) and keeps
+    // the previous picture when it cannot.
+    void LoadBackground(const std::string& appDir);
+    // Gives an image button its skin names and loads its up bitmap; throws like
+    // LoadBackground. Moves it to its skin place when the description has one.
+    void LoadButtonSkin(const std::string& button, const std::string& appDir);
+    // Only the skin names (the button then presses to its skin pictures).
+    void SetButtonSkinNames(const std::string& button, const std::string& appDir);
+    // Loads the button's up bitmap again; throws like LoadBackground.
+    void LoadButtonUp(const std::string& button);
+    // Loads FTP\FTP_Bar<r>.bmp (r drawn from 0 to 3) into a picture when that file exists;
+    // throws for one that exists but cannot be loaded.
+    void LoadBannerIfPresent(const std::string& picture, const std::string& appDir);
+    // Loads a picture control's skin file; throws like LoadBackground.
+    void LoadPictureSkin(const std::string& picture, const std::string& appDir);
+
+    // --- Controls -----------------------------------------------------------------------
+    void SetVisible(const std::string& control, bool visible);
+    bool IsVisible(const std::string& control) const;
+    void Move(const std::string& control, int left, int top);
+    // The control's box in window coordinates.
+    RECT Box(const std::string& control) const;
+    // A label's text; the label takes the size of the text.
+    void SetLabelText(const std::string& label, std::wstring text);
+    const std::wstring& LabelText(const std::string& label) const;
+    // The gauge's maximum and progress (progress is shown clamped to 0..maximum).
+    void SetGauge(const std::string& gauge, std::int64_t maximum, std::int64_t progress);
+    std::int64_t GaugeMaximum(const std::string& gauge) const;
+    std::int64_t GaugeProgress(const std::string& gauge) const;
+    // The picture a control shows now (a button: as loaded, without key colour).
+    const Picture& PictureOf(const std::string& control) const;
+    // The skin file a button showed last ("" for a built-in picture).
+    const std::string& ButtonCurrentName(const std::string& button) const;
+
+    // The list child (TListBox): its entries and selection.
+    void SetListItems(const std::string& list, const std::vector<std::wstring>& items);
+    void SetListSelection(const std::string& list, int index);
+    int ListSelection(const std::string& list) const;
+    int ListCount(const std::string& list) const;
+    HWND ChildHandle(const std::string& control) const;
+    // The memo child (TMemo): its whole text (LF or CR LF line breaks).
+    void SetMemoText(const std::string& memo, const std::wstring& text);
+    std::wstring MemoText(const std::string& memo) const;
+    // The news view (TWebBrowser): shows a local page. The system's HTML view is used when it
+    // can be created; otherwise the page's text with its links. False when the file cannot be
+    // read or is larger than kMaxNewsPageBytes; the view is then left as it was.
+    bool ShowNewsPage(const std::string& control, const std::string& nativePath,
+                      unsigned fallbackCodePage);
+    // Shows an empty page.
+    void ClearNewsPage(const std::string& control);
+    // True when the news view shows the page through the system's HTML view.
+    bool NewsUsesHtmlView(const std::string& control) const;
+    // The lines the text view shows (empty with the HTML view).
+    const std::vector<NewsLine>& NewsLines(const std::string& control) const;
+
+    // --- Window -------------------------------------------------------------------------
+    void MoveWindowTo(int left, int top);
+    void Show();
+    void Hide();
+    // Destroys the window (idempotent).
+    void Destroy();
+    bool Destroyed() const { return m_hwnd == nullptr; }
+    // Runs a modal loop over the owner (disabled meanwhile) until `done` is true or the
+    // window is destroyed. A WM_QUIT met on the way is posted again for the outer loop.
+    void RunModal(const bool& done);
+    // Draws the window as it looks into 32-bit pixels (tests, screenshots).
+    Picture Render() const;
+
+private:
+    struct Control;
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    Control& Find(const std::string& name);
+    const Control& Find(const std::string& name) const;
+    Control* ButtonAt(int x, int y);
+    void Invalidate(const Control& control);
+    void Paint(HDC dc);
+    void Compose(std::uint32_t* pixels, HDC dc) const;
+    void PressButton(Control& button);
+    void ReleaseButton(Control& button, bool left, bool over);
+    void SetButtonPicture(Control& button, Picture picture, std::string name);
+
+    FormDescription m_form;
+    HWND m_hwnd = nullptr;
+    HWND m_owner = nullptr;
+    Events m_events;
+    std::vector<std::unique_ptr<Control>> m_controls;
+    Control* m_pressed = nullptr;
+    Control* m_hover = nullptr;
+    bool m_tracking = false;
+    HBRUSH m_panelBrush = nullptr;
+};
+
+// The panel colours of the standard controls, matched to the default skin.
+inline constexpr COLORREF kPanelColour = RGB(0x0b, 0x1a, 0x2e);
+inline constexpr COLORREF kPanelTextColour = RGB(0xe6, 0xee, 0xf8);
+inline constexpr COLORREF kLinkColour = RGB(0x7f, 0xc4, 0xff);
+
+}  // namespace orvane::ui::win32

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::update {
+
+// The game's launcher in AppDir, the new one an update leaves waiting beside it, and the
+// backup of the old one while the two are swapped.
+inline constexpr std::string_view kLauncherName = "PlayGate.exe";
+inline constexpr std::string_view kWaitingLauncherName = "PlayGate.exe.tmp";
+inline constexpr std::string_view kLauncherBackupName = "PlayGate.tmp";
+
+// The launcher's command line, relative to AppDir, when the EXEFILE setting is empty.
+inline constexpr std::string_view kDefaultGameCommand = "playgate.exe sss";
+
+// What ReplaceLauncher came to.
+enum class LauncherReplacement {
+    NotDue,    // no launcher was waiting: nothing changed
+    Replaced,  // PlayGate.exe now holds the new launcher; the waiting file and backup are gone
+    Failed,    // the new launcher could not be put in place: the old one stays (or was put
+               // back) and the waiting file stays for the next start. The shell shows
+               // "請關閉遊戲程式(PlayGate.exe)執行檔".
+};
+
+// How a write ended: whether the file could be opened at all tells whether it changed.
+enum class WriteResult {
+    Written,    // the file holds exactly the bytes
+    NotOpened,  // the file could not be opened for writing: it is as it was
+    Failed,     // opened (so emptied) but not written in full
+};
+
+// The file operations ReplaceLauncher goes through, on program paths (AppDir + name). The
+// real ones act on the file system; tests put faults into them.
+class LauncherFiles {
+public:
+    virtual ~LauncherFiles() = default;
+    virtual bool Exists(const std::string& path) = 0;                       // a regular file
+    virtual bool Move(const std::string& from, const std::string& to) = 0;  // fails onto a file
+    virtual bool Read(const std::string& path, std::string& bytes) = 0;     // the whole file
+    // Creates or truncates the file and writes the bytes, letting others read and write it.
+    virtual WriteResult Write(const std::string& path, std::string_view bytes) = 0;
+    virtual bool Remove(const std::string& path) = 0;
+};
+
+// The file system's operations.
+LauncherFiles& SystemLauncherFiles();
+
+// Puts a waiting PlayGate.exe.tmp in place of PlayGate.exe in `appDir` (which ends with its
+// separator): the old launcher is moved (or copied) to PlayGate.tmp, the new one moved (or
+// copied) to PlayGate.exe, and the backup removed. When the new launcher cannot be put in
+// place the old one is kept or restored: the backup is removed only once PlayGate.exe holds
+// a whole launcher, old or new. On POSIX the new launcher gets the permission bits of the one
+// it replaces, or, when there was none, execute permission as the file creation mask allows.
+LauncherReplacement ReplaceLauncher(const std::string& appDir);
+LauncherReplacement ReplaceLauncher(const std::string& appDir, LauncherFiles& files);
+
+// The game launcher's program and arguments: the first word of `exeFile` (or of
+// "playgate.exe sss" when it is empty) below `appDir`, found without regard to case, and the
+// other words. Only the setting is split, so blanks in AppDir do not matter; a program whose
+// name has blanks is written in double quotes. Nothing when the setting has no word at all.
+struct GameCommand {
+    std::string program;
+    std::vector<std::string> arguments;
+};
+std::optional<GameCommand> GameCommandFor(const std::string& appDir, std::string_view exeFile);
+
+// Starts the game launcher without a shell (platform::StartProgram). False when there was
+// nothing to start or it could not be started; the caller closes the patcher either way.
+bool StartGame(const std::string& appDir, std::string_view exeFile);
+
+}  // namespace orvane::update

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvane::update {
+
+// What one HTTP get of the update run left behind.
+struct HttpGetResult {
+    bool GetSucceeded = false;        // the server answered with a successful reply
+    std::uint64_t ByteTotal = 0;      // the reply's announced length (0 when it had none)
+    std::uint64_t BytesReceived = 0;  // body bytes that actually arrived
+};
+
+// The transfer the update run applies its entries through: the FTP client or the HTTP client
+// of the server the check settled on. The launcher shell implements it with the net/ clients;
+// tests implement it with a fake. Both operations may pump the window, so any handler can run
+// while they wait.
+class Transfer {
+public:
+    virtual ~Transfer() = default;
+
+    // True when the update list came over HTTP: entries are then fetched with Get, otherwise
+    // with Download.
+    virtual bool HttpMode() const = 0;
+
+    // FTP: downloads `remoteName` into the file at `localPath` (a program path: AppDir
+    // followed by a name with backslashes), created or emptied. Returns the byte total the
+    // client reports after the download, that is what arrived. Raises orvane::Error with the
+    // server's reply text (or the client's own reason) when the download fails.
+    virtual std::int64_t Download(const std::string& remoteName, const std::string& localPath) = 0;
+
+    // HTTP: fetches the base address + `name` into `buffer`, retries included. `buffer` is
+    // changed only by a successful get; nothing is raised, the result tells what happened.
+    virtual HttpGetResult Get(std::string_view name, std::string& buffer) = 0;
+};
+
+}  // namespace orvane::update

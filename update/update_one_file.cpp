@@ -1,0 +1,292 @@
+#include "update/update_one_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/ascii.h"
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "platform/permissions.h"
+#include "update/file_routines.h"
+#include "update/gzip_buffer.h"
+#include "update/gzip_file.h"
+#include "update/package.h"
+#include "update/update_list.h"
+
+namespace orvane::update {
+namespace {
+
+// The kinds of file an update list names, by their type letter.
+enum class FileType { GzipFile, PlainFile, Package, Other };
+
+// Type letters match without regard to case, for new and changed entries alike.
+FileType TypeOf(std::string_view letter) {
+    if (letter.size() != 1) {
+        return FileType::Other;
+    }
+    switch (platform::FoldAscii(letter.front())) {
+        case 'E':
+            return FileType::GzipFile;
+        case 'O':
+            return FileType::PlainFile;
+        case 'C':
+            return FileType::Package;
+        default:
+            return FileType::Other;
+    }
+}
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// Whether a name that AppDir is put in front of can reach a file outside the game folder:
+// a component of dots and blanks with two or more dots (Windows drops trailing dots and
+// blanks, so ".. " and "..." climb like ".."), a drive letter or stream name, or a NUL.
+bool ClimbsOut(std::string_view name) {
+    if (name.find(':') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
+        return true;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && !IsSeparator(name[end])) {
+            ++end;
+        }
+        const std::string_view component = name.substr(start, end - start);
+        const bool dotsAndBlanks = component.find_first_not_of(". ") == std::string_view::npos;
+        if (dotsAndBlanks && std::count(component.begin(), component.end(), '.') >= 2) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// A local name is written and recorded: it must name a file below AppDir, under the rules
+// package members follow.
+bool IsUsableLocalName(std::string_view name) {
+    return !name.empty() && !IsSeparator(name.back()) && IsSafeMemberName(name);
+}
+
+// A size or index field as a number; the error names the field and the entry it belongs to.
+std::int64_t ParseField(std::string_view field, std::string_view what, const TodoEntry& entry) {
+    try {
+        return ParseDecimalField(field);
+    } catch (const Error& error) {
+        throw Error(std::string(error.what()) + " (the " + std::string(what) + " of " +
+                    entry.localName +
+                    " in the server's update list update3.dat). The update list is damaged: "
+                    "please try again later.");
+    }
+}
+
+// The LocalList line a changed-file entry replaces; raises when the entry names no file line.
+std::size_t CheckedLocalIndex(const TodoEntry& entry, const LineList& localList) {
+    const std::int64_t index = ParseField(entry.localIndex, "local list line", entry);
+    const auto lines = static_cast<std::int64_t>(localList.size());
+    if (index < 1 || index >= lines) {
+        throw Error("The update entry for " + entry.localName + " names line " +
+                    std::to_string(index) + " of the local version list update2.dat, which has " +
+                    (lines > 1 ? "lines 1 to " + std::to_string(lines - 1) : "no file lines") +
+                    ". Close the patcher and start it again to compare the lists afresh.");
+    }
+    return static_cast<std::size_t>(index);
+}
+
+EntryResult Outcome(EntryOutcome outcome, std::string reason) {
+    return EntryResult{outcome, std::move(reason)};
+}
+
+EntryResult NotApplied(const TodoEntry& entry, const std::string& why) {
+    return Outcome(EntryOutcome::NotApplied, entry.localName + ": " + why);
+}
+
+EntryResult InUse(const TodoEntry& entry, const std::string& file) {
+    return Outcome(
+        EntryOutcome::FileInUse,
+        entry.localName + ": " + file + " could not be written; another program may be using it");
+}
+
+std::string SizeMismatch(std::int64_t expected, std::uint64_t received) {
+    return "the server sent " + std::to_string(received) + " bytes where the update list gives " +
+           std::to_string(expected);
+}
+
+}  // namespace
+
+EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target) {
+    const TodoEntry entry = ParseTodoEntry(entryLine);
+    const std::int64_t size = ParseField(entry.size, "size", entry);
+    std::optional<std::size_t> localIndex;
+    {
+        const LineList* localList = target.localList();
+        if (localList == nullptr) {
+            return Outcome(EntryOutcome::ListGone, entry.localName + ": the lists are closed");
+        }
+        if (entry.changedFile) {
+            localIndex = CheckedLocalIndex(entry, *localList);
+        }
+    }
+
+    const FileType type = TypeOf(entry.type);
+    if (type == FileType::Other) {
+        return NotApplied(entry, "the type letter '" + entry.type + "' is not E, O or C");
+    }
+    Transfer& transfer = *target.transfer;
+    const bool httpMode = transfer.HttpMode();
+    // Over FTP a gzip file and a package are downloaded to AppDir + remote name.
+    const bool downloadsToRemoteName = !httpMode && type != FileType::PlainFile;
+    if (!IsUsableLocalName(entry.localName) ||
+        (downloadsToRemoteName && ClimbsOut(entry.remoteName))) {
+        return NotApplied(entry, "the entry names a file outside the game folder");
+    }
+
+    const std::string localPath = target.appDir + entry.localName;
+
+    // 1. Fetch, and check what arrived against the sizes before anything is decoded or
+    //    written below AppDir.
+    std::string downloaded;  // FTP: the file the download went to (HTTP: HttpBuffer)
+    if (type == FileType::PlainFile) {
+        MakeDirs(localPath);
+    }
+    if (httpMode) {
+        std::string& buffer = *target.httpBuffer;
+        const HttpGetResult got = transfer.Get(entry.remoteName, buffer);
+        if (!got.GetSucceeded) {
+            return NotApplied(entry, "the server did not deliver " + entry.remoteName);
+        }
+        if (got.ByteTotal != got.BytesReceived) {
+            return NotApplied(entry, "the server announced " + std::to_string(got.ByteTotal) +
+                                         " bytes of " + entry.remoteName + " and sent " +
+                                         std::to_string(got.BytesReceived));
+        }
+        if (size < 0 || got.ByteTotal != static_cast<std::uint64_t>(size) ||
+            buffer.size() != got.BytesReceived) {
+            return NotApplied(entry, SizeMismatch(size, got.BytesReceived));
+        }
+    } else {
+        if (type == FileType::PlainFile) {
+            // A plain file is downloaded to a new file beside its target and put in place only
+            // once its size is right, so a short download never replaces a working file.
+            platform::File reserved;
+            if (!OpenTemporaryBeside(platform::NativePath(localPath), reserved, downloaded)) {
+                return InUse(entry, localPath);
+            }
+            reserved.Close();
+        } else {
+            downloaded = target.appDir + entry.remoteName;
+        }
+        std::int64_t received = 0;
+        try {
+            received = transfer.Download(entry.remoteName, downloaded);
+        } catch (...) {
+            if (type == FileType::PlainFile) {
+                platform::RemoveFile(platform::NativePath(downloaded));
+            }
+            throw;
+        }
+        if (received != size) {
+            // A gzip file or package stays as it arrived, beside the game files, as it always
+            // has; a plain file's partial download is removed and the old file is untouched.
+            if (type == FileType::PlainFile) {
+                platform::RemoveFile(platform::NativePath(downloaded));
+            }
+            return NotApplied(
+                entry, SizeMismatch(size, static_cast<std::uint64_t>(received < 0 ? 0 : received)));
+        }
+    }
+    // The bytes are the ones the update list announced. Further checks of their content
+    // belong here, before the game folder changes.
+    if (target.localList() == nullptr) {
+        if (!httpMode && type == FileType::PlainFile) {
+            platform::RemoveFile(platform::NativePath(downloaded));
+        }
+        return Outcome(EntryOutcome::ListGone, entry.localName + ": the lists are closed");
+    }
+
+    // 2. Decode and write below AppDir.
+    if (httpMode) {
+        if (type != FileType::PlainFile) {
+            MakeDirs(localPath);
+        }
+        if (type == FileType::PlainFile) {
+            if (!OverwriteFile(localPath, *target.httpBuffer)) {
+                return NotApplied(entry, localPath + " could not be written");
+            }
+        } else {
+            const std::string decoded = GunzipBuffer(*target.httpBuffer, target.gunzipLimitBytes);
+            if (type == FileType::GzipFile) {
+                if (!OverwriteFile(localPath, decoded)) {
+                    return NotApplied(entry, localPath + " could not be written");
+                }
+            } else if (!UnpackStream(target.appDir, decoded)) {
+                return NotApplied(entry, "a file of the package could not be written");
+            }
+        }
+    } else if (type == FileType::PlainFile) {
+        const std::string nativeLocal = platform::NativePath(localPath);
+        const std::string nativeDownload = platform::NativePath(downloaded);
+        // The new file keeps what the old one allowed (on POSIX: a program stays executable).
+        if (const auto bits = platform::FilePermissions(nativeLocal)) {
+            platform::SetFilePermissions(nativeDownload, *bits);
+        }
+        if (!platform::RenameReplace(nativeDownload, nativeLocal)) {
+            platform::RemoveFile(nativeDownload);
+            return InUse(entry, localPath);
+        }
+    } else {
+        MakeDirs(localPath);
+        // A package is first decoded into AppDir + local name, unpacked from there and
+        // removed again.
+        switch (GunzipFile(downloaded, localPath)) {
+            case GunzipFileResult::Done:
+                break;
+            case GunzipFileResult::CantOpenSource:
+                return InUse(entry, downloaded);
+            case GunzipFileResult::CantCreateDestination:
+                return InUse(entry, localPath);
+            case GunzipFileResult::DecodeFailed:
+                return NotApplied(entry, "the download " + entry.remoteName +
+                                             " is damaged (not valid gzip data)");
+        }
+        if (type == FileType::Package) {
+            bool allWritten = false;
+            try {
+                allWritten = UnpackFile(target.appDir, localPath);
+            } catch (...) {
+                platform::RemoveFile(platform::NativePath(localPath));
+                throw;
+            }
+            platform::RemoveFile(platform::NativePath(localPath));
+            if (!allWritten) {
+                return Outcome(EntryOutcome::FileInUse,
+                               entry.localName +
+                                   ": a file of the package could not be written; another "
+                                   "program may be using it");
+            }
+        }
+    }
+
+    // 3. Record the local line, now that the file is in place.
+    LineList* localList = target.localList();
+    if (localList == nullptr) {
+        return Outcome(EntryOutcome::ListGone, entry.localName + ": the lists are closed");
+    }
+    const std::string line = MakeLocalLine(entry.localName, entry.version);
+    if (localIndex) {
+        if (*localIndex >= localList->size()) {
+            CheckedLocalIndex(entry, *localList);  // raises: the list shrank meanwhile
+        }
+        localList->Set(*localIndex, line);
+    } else {
+        localList->push_back(line);
+    }
+    return Outcome(EntryOutcome::Applied, {});
+}
+
+}  // namespace orvane::update

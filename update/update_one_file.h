@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "update/gzip_buffer.h"
+#include "update/line_list.h"
+#include "update/transfer.h"
+
+namespace orvane::update {
+
+// What applying one to-do entry came to. The shell maps it onto EntryApplied and its
+// messages: over HTTP anything but Applied is "Web is busy"; over FTP NotApplied passes on to
+// the next entry; FileInUse is the in-use rule in both modes.
+enum class EntryOutcome {
+    Applied,     // the file (or every member of the package) was written, its line recorded
+    NotApplied,  // nothing recorded: a failed get, sizes or byte totals that disagree, a
+                 // damaged download, an unknown type letter or a name outside the game folder;
+                 // over HTTP also a file or member that could not be written
+    FileInUse,   // over FTP a file or package member could not be written: nothing recorded
+    ListGone,    // the local list went away (the window began to close) while the transfer
+                 // waited: nothing recorded, and the run must take no further entry
+};
+
+struct EntryResult {
+    EntryOutcome outcome = EntryOutcome::NotApplied;
+    std::string reason;  // why it was not applied, naming the file; empty when applied
+};
+
+// Where and through what an update run applies its entries.
+struct UpdateTarget {
+    std::string appDir;                 // AppDir, ending with its separator
+    Transfer* transfer = nullptr;       // the connection in use (HttpMode() decides FTP or HTTP)
+    std::string* httpBuffer = nullptr;  // HttpBuffer: receives every HTTP download
+    // The LocalList to record in, asked afresh after every transfer, since the window's
+    // handlers run while it waits; nullptr once the lists are freed or the window closes.
+    std::function<LineList*()> localList;
+    // The most a gzip file or package fetched over HTTP may decode to ([LIMITS] MAXFILEMB).
+    std::uint64_t gunzipLimitBytes = kDefaultGunzipLimitBytes;
+};
+
+// Applies one to-do entry (a server line, or "U <index> <server line>"): fetches the file,
+// checks it against the entry's size and the transfer's byte totals, decodes or unpacks it
+// below AppDir and only then records the local line (appended for a new file, put at its
+// index for a changed one). Raises orvane::Error, which ends the run with its text, for a
+// failed FTP download, damaged gzip data over HTTP or data that decodes past the limit, a
+// package that cannot be read, a size or index that is no decimal integer and an index
+// outside LocalList.
+EntryResult UpdateOneFile(std::string_view entry, const UpdateTarget& target);
+
+}  // namespace orvane::update
