@@ -1,0 +1,166 @@
+// orvane-tool publish SRC OUT: turns a game build into what an update server serves (the
+// served files, update3.dat and the news page). The work is update::Publish; this file reads
+// the command line.
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/console.h"
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "tools/command.h"
+#include "tools/tool_io.h"
+#include "update/ftp_config.h"
+#include "update/publish.h"
+
+namespace orvane::tools {
+namespace {
+
+int RunPublish(const std::vector<std::string>& args);
+
+const Command kPublish = {
+    "publish",
+    "SRC OUT [--previous LIST] [--plain PATTERN]... [--package DIR]... [--bulletin FILE] "
+    "[--codepage 950|936|1252] [--config FtpConfig.ini] [--version-base BASE]",
+    "write into OUT what a server serves for the game build SRC: the files (gzip-compressed, "
+    "plain or in packages), update3.dat and bulletin.htm",
+    RunPublish,
+};
+
+struct CodePage {
+    int number;
+    const char* name;
+};
+constexpr CodePage kCodePages[] = {
+    {950, "950 (Big5)"}, {936, "936 (GBK)"}, {1252, "1252 (Western)"}};
+
+std::filesystem::path PathArgument(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// A mistake on the command line: the message, then the usage line; status 2.
+int UsageError(const std::string& message) {
+    Fail(kPublish.name, message);
+    return Usage(kPublish);
+}
+
+int RunPublish(const std::vector<std::string>& args) {
+    update::PublishOptions options;
+    std::optional<int> codePage;  // --codepage, else [FILES] CODEPAGE of --config, else 950
+    std::string configPath;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool takesValue = arg == "--previous" || arg == "--plain" || arg == "--package" ||
+                                arg == "--bulletin" || arg == "--codepage" || arg == "--config" ||
+                                arg == "--version-base";
+        if (takesValue && i + 1 == args.size()) {
+            return UsageError(arg + " needs a value");
+        }
+        if (arg == "--previous") {
+            options.previous = PathArgument(args[++i]);
+        } else if (arg == "--plain") {
+            options.plainPatterns.push_back(args[++i]);
+        } else if (arg == "--package") {
+            options.packageDirs.push_back(args[++i]);
+        } else if (arg == "--bulletin") {
+            options.bulletin = PathArgument(args[++i]);
+        } else if (arg == "--version-base") {
+            options.versionBase = args[++i];
+        } else if (arg == "--config") {
+            configPath = args[++i];
+        } else if (arg == "--codepage") {
+            const std::string& value = args[++i];
+            for (const CodePage& known : kCodePages) {
+                if (value == std::to_string(known.number)) {
+                    codePage = known.number;
+                }
+            }
+            if (!codePage || !platform::IsSupportedCodePage(*codePage)) {
+                return UsageError("code page " + value +
+                                  " is not one the patcher knows (950, 936, 1252)");
+            }
+        } else if (arg.size() > 1 && arg.front() == '-') {
+            return UsageError("unknown option " + arg);
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 2) {
+        return UsageError("give the game build SRC and the output folder OUT");
+    }
+    options.source = PathArgument(positional[0]);
+    options.output = PathArgument(positional[1]);
+    if (!configPath.empty()) {
+        // The players' settings file: the code page and memory limit of their patcher.
+        if (!platform::FileExists(platform::NativePath(configPath))) {
+            return Fail(kPublish.name, "cannot read the settings file " + configPath);
+        }
+        const update::RFtpConfigType config = update::ReadFtpConfig(configPath);
+        codePage = codePage.value_or(config.CodePage);
+        options.memoryLimit = config.MaxFileBytes();
+    }
+    const int chosen = codePage.value_or(platform::kDefaultNameCodePage);
+    // Name checks step over double-byte characters of this code page (on Windows the
+    // system's ANSI code page governs them).
+    platform::SetNameCodePage(chosen);
+    for (const CodePage& known : kCodePages) {
+        if (known.number == chosen) {
+            options.codePageName = known.name;
+        }
+    }
+    // Names on disk are UTF-8 (on Windows the file system's UTF-16, read as UTF-8).
+    options.toCodePage = [chosen](std::string_view utf8) {
+        return platform::Utf8ToAnsi(utf8, chosen);
+    };
+    // Ctrl-C stops between two pieces of a file, so the work folder is removed and OUT stays.
+    platform::WatchInterrupts();
+    options.checkpoint = [] {
+        if (platform::InterruptRequested()) {
+            throw Error("stopped by an interrupt; the output folder is as it was");
+        }
+    };
+    // On a terminal, one progress line redrawn in place; nothing in logs and pipes.
+    const bool live = platform::StandardErrorIsTerminal();
+    bool shown = false;
+    if (live) {
+        options.progress = [&shown](std::size_t index, std::size_t count, const std::string& name) {
+            std::fprintf(stderr, "\r\x1b[K[%zu/%zu] %s", index + 1, count, name.c_str());
+            std::fflush(stderr);
+            shown = true;
+        };
+    }
+    // Also when Publish raises: the error message then starts on a clean line.
+    struct ClearProgress {
+        bool& shown;
+        ~ClearProgress() {
+            if (shown) {
+                std::fprintf(stderr, "\r\x1b[K");
+            }
+        }
+    } clear{shown};
+    const update::PublishSummary summary = update::Publish(options);
+    if (shown) {
+        std::fprintf(stderr, "\r\x1b[K");
+        shown = false;
+    }
+    for (const std::string& note : summary.notes) {
+        std::fprintf(stderr, "orvane-tool %s: note: %s\n", kPublish.name, note.c_str());
+    }
+    const std::string line = update::SummaryLine(summary) + "\n";
+    if (!WriteStdout(line) || !FlushStdout()) {
+        return Fail(kPublish.name, "cannot write to standard output");
+    }
+    return 0;
+}
+
+}  // namespace
+
+ORVANE_TOOL_COMMAND(kPublish);
+
+}  // namespace orvane::tools

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "update/ftp_config.h"
+
+namespace orvane::update {
+
+// What to publish: a game build and where the served files go.
+struct PublishOptions {
+    std::filesystem::path source;  // the game build, as the game directory must end up
+    std::filesystem::path output;  // the folder a server serves; replaced as a whole
+    // The update3.dat published last time; by default the one in OUT, if any.
+    std::optional<std::filesystem::path> previous;
+    std::optional<std::filesystem::path> bulletin;  // news page, served as bulletin.htm
+    std::vector<std::string> plainPatterns;         // files served uncompressed
+    std::vector<std::string> packageDirs;           // folders of SRC served as packages
+    std::optional<std::string> versionBase;         // see NextVersion
+    // Converts a UTF-8 file name to the players' code page; nothing when it cannot.
+    std::function<std::optional<std::string>(std::string_view)> toCodePage;
+    std::string codePageName;  // for messages, e.g. "950 (Big5)"
+    // The largest file the players' patcher decodes in memory over HTTP ([LIMITS]
+    // MAXFILEMB): packages stay below it, larger files are named in a note.
+    std::uintmax_t memoryLimit = std::uintmax_t{kDefaultMaxFileMB} << 20;
+    // Called before each served file is written: its position, the count and a name to
+    // show. Optional.
+    std::function<void(std::size_t index, std::size_t count, const std::string& name)> progress;
+    // Called after every piece of a file read (1 MiB at most). Raising from it (or from
+    // `progress`) stops the publication: nothing stays behind and OUT is left as it was.
+    std::function<void()> checkpoint;
+};
+
+// What a publication did, counted in lines of the update list (a package is one).
+struct PublishSummary {
+    int newFiles = 0;
+    int changedFiles = 0;
+    int unchangedFiles = 0;
+    int removedFiles = 0;           // in the previous list, gone from the build
+    std::uint64_t bytesServed = 0;  // all listed files as served
+    std::uint64_t bytesNewOrChanged = 0;
+    std::string version;  // given to new and changed files; empty when none
+    std::optional<std::filesystem::path> previousList;  // the list compared with, if any
+    std::vector<std::string> notes;  // what the operator should know, one line each
+};
+
+// Publishes SRC into OUT: every file served gzip-compressed ("E"), plain ("O": matched by a
+// plain pattern, or not made smaller by compression) or bundled into packages ("C"), the
+// update list update3.dat and the news page. Everything is written into a new folder beside
+// OUT that replaces OUT only when complete. Raises orvane::Error, with OUT left as it was,
+// for anything the patcher could not install as published: see docs/publishing.md.
+PublishSummary Publish(const PublishOptions& options);
+
+// For the operator: the list compared with (a line of its own), then one line of counts,
+// bytes and the version.
+std::string SummaryLine(const PublishSummary& summary);
+
+// The first line of an update list written by Publish, "orvane-publish highest=VERSION";
+// the patcher never reads it. It carries the highest version ever given, so that a version
+// stays above it even when the file that held it has been removed since. Other fields may
+// stand before these (a signed list's header).
+inline constexpr std::string_view kListHeaderWord = "orvane-publish";
+inline constexpr std::string_view kHighestPrefix = "highest=";
+
+// Fields 6 and 7 of every line: the SHA-256 of the file as served and as installed (for a
+// package: the package's bytes), in lower-case hex. The patcher's digest checks read them;
+// the publisher's next run compares field 7 to tell unchanged files from changed ones.
+inline constexpr std::string_view kServedDigestField = "sha256=";
+inline constexpr std::string_view kInstalledDigestField = "installed-sha256=";
+
+// The served name of the update list and of the news page.
+inline constexpr std::string_view kServerListName = "update3.dat";
+inline constexpr std::string_view kBulletinName = "bulletin.htm";
+// A signature of the list beside it. An earlier publication's may be in OUT; a new
+// publication leaves it out, as it signs the old list.
+inline constexpr std::string_view kSignatureName = "update3.sig";
+
+// Largest previous list read; a real one holds a few megabytes for 100,000 files.
+inline constexpr std::uintmax_t kMaxPreviousListSize = 64 * 1024 * 1024;
+
+}  // namespace orvane::update
