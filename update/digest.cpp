@@ -56,6 +56,10 @@ Sha256Digest Sha256::Final() {
     return digest;
 }
 
+std::string Sha256::HexDigest() {
+    return ToHex(Final());
+}
+
 Sha256Digest Sha256Of(std::string_view bytes) {
     Sha256 hash;
     hash.Update(bytes);

@@ -23,8 +23,13 @@ public:
     Sha256& operator=(const Sha256&) = delete;
 
     void Update(std::string_view bytes);
+    void Update(const void* data, std::size_t size) {
+        Update(std::string_view(static_cast<const char*>(data), size));
+    }
     // The digest of everything given to Update; the object is spent afterwards.
     Sha256Digest Final();
+    // The same as 64 lower-case hex digits.
+    std::string HexDigest();
 
 private:
     void* m_handle = nullptr;  // gcry_md_hd_t

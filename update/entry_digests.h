@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "update/line_list.h"
+
 namespace orvane::update {
 
 // Whether the served bytes of a to-do entry are the ones its list line names: true when the
@@ -35,6 +37,8 @@ struct InstallMismatch {
 // installed digest names a file that is missing or differs below `appDir`. Lines without a
 // valid installed digest, and packages, cannot be checked and are not reported.
 std::vector<InstallMismatch> FindInstallMismatches(const std::vector<std::string>& serverList,
+                                                   const std::string& appDir);
+std::vector<InstallMismatch> FindInstallMismatches(const LineList& serverList,
                                                    const std::string& appDir);
 
 }  // namespace orvane::update

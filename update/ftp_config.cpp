@@ -70,11 +70,12 @@ constexpr Setting kDefaultHome{"HOMEPAGE", "DEFAULT"};
 constexpr Setting kBrowser{"HOMEPAGE", "BROWSER"};
 constexpr Setting kCodePage{"FILES", "CODEPAGE"};
 constexpr Setting kMaxFileMB{"LIMITS", "MAXFILEMB"};
+constexpr Setting kTrustKey{"TRUST", "KEY"};
 
 struct Collector {
     RFtpConfigType config;
     // As on Windows, the first occurrence of a key wins; later ones are ignored.
-    bool seen[9] = {};
+    bool seen[10] = {};
 };
 
 void OnValue(Collector& c, std::string_view section, std::string_view name, std::string_view raw) {
@@ -109,6 +110,8 @@ void OnValue(Collector& c, std::string_view section, std::string_view name, std:
             c.config.CodePage = static_cast<int>(page);
     } else if (take(8, kMaxFileMB)) {
         c.config.MaxFileMB = ParseDecimalSetting(Unquote(raw), 1, kMaxMaxFileMB, kDefaultMaxFileMB);
+    } else if (take(9, kTrustKey)) {
+        c.config.TrustKey = Unquote(raw);
     }
     // Unknown sections and keys are no error.
 }

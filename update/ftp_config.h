@@ -52,6 +52,10 @@ struct RFtpConfigType {
     // [LIMITS] MAXFILEMB: the bound of the memory form of gunzip, in MiB (decimal, 1 to
     // kMaxMaxFileMB); any other value keeps the default.
     std::uint32_t MaxFileMB = kDefaultMaxFileMB;
+    // [TRUST] KEY: the Ed25519 public key (64 hex digits or base64) the update list must be
+    // signed with, as written; empty for lists that are not checked. The shell reads it
+    // (update/signature.h) and refuses to update when it is no key.
+    std::string TrustKey;
 
     // MaxFileMB in bytes.
     std::uint64_t MaxFileBytes() const { return std::uint64_t{MaxFileMB} << 20; }

@@ -61,7 +61,7 @@ std::optional<std::uint64_t> ParseSerial(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
-    if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    if (value > kMaxSerial) {
         return std::nullopt;
     }
     return value;

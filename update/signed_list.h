@@ -31,6 +31,8 @@ inline constexpr std::string_view kInstalledDigestPrefix = "installed-sha256=";
 // A signed list's header line: "ORVANE-LIST serial=<decimal> expires=<YYYY-MM-DDTHH:MM:SSZ>",
 // then any further fields of the publisher's own (covered by the signature like every byte).
 inline constexpr std::string_view kSignedHeaderTag = "ORVANE-LIST";
+// The highest serial a header may carry.
+inline constexpr std::uint64_t kMaxSerial = (std::uint64_t{1} << 63) - 1;
 struct SignedListHeader {
     std::uint64_t serial = 0;
     std::int64_t expires = 0;  // seconds since 1970-01-01 00:00 UTC

@@ -11,6 +11,7 @@
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/permissions.h"
+#include "update/entry_digests.h"
 #include "update/file_routines.h"
 #include "update/gzip_buffer.h"
 #include "update/gzip_file.h"
@@ -117,6 +118,30 @@ std::string SizeMismatch(std::int64_t expected, std::uint64_t received) {
            std::to_string(expected);
 }
 
+std::string DigestMismatch(const TodoEntry& entry) {
+    return "the server sent " + entry.remoteName +
+           " with the right size but other bytes than the update list names (its sha256= field)";
+}
+
+// Records the local line of an entry whose file is in place.
+EntryResult Record(const TodoEntry& entry, std::optional<std::size_t> localIndex,
+                   const UpdateTarget& target) {
+    LineList* localList = target.localList();
+    if (localList == nullptr) {
+        return Outcome(EntryOutcome::ListGone, entry.localName + ": the lists are closed");
+    }
+    const std::string line = MakeLocalLine(entry.localName, entry.version);
+    if (localIndex) {
+        if (*localIndex >= localList->size()) {
+            CheckedLocalIndex(entry, *localList);  // raises: the list shrank meanwhile
+        }
+        localList->Set(*localIndex, line);
+    } else {
+        localList->push_back(line);
+    }
+    return Outcome(EntryOutcome::Applied, {});
+}
+
 }  // namespace
 
 EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target) {
@@ -148,6 +173,13 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
 
     const std::string localPath = target.appDir + entry.localName;
 
+    if (target.keepMatching && type != FileType::Package &&
+        InstalledFileMatches(entryLine, target.appDir)) {
+        EntryResult kept = Record(entry, localIndex, target);
+        kept.alreadyInstalled = kept.outcome == EntryOutcome::Applied;
+        return kept;
+    }
+
     // 1. Fetch, and check what arrived against the sizes before anything is decoded or
     //    written below AppDir.
     std::string downloaded;  // FTP: the file the download went to (HTTP: HttpBuffer)
@@ -168,6 +200,9 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
         if (size < 0 || got.ByteTotal != static_cast<std::uint64_t>(size) ||
             buffer.size() != got.BytesReceived) {
             return NotApplied(entry, SizeMismatch(size, got.BytesReceived));
+        }
+        if (!ServedBytesMatch(entryLine, buffer)) {
+            return NotApplied(entry, DigestMismatch(entry));
         }
     } else {
         if (type == FileType::PlainFile) {
@@ -199,9 +234,14 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
             return NotApplied(
                 entry, SizeMismatch(size, static_cast<std::uint64_t>(received < 0 ? 0 : received)));
         }
+        if (!ServedFileMatches(entryLine, downloaded)) {
+            // Not the published bytes: nothing of them is kept, whatever the type.
+            platform::RemoveFile(platform::NativePath(downloaded));
+            return NotApplied(entry, DigestMismatch(entry));
+        }
     }
-    // The bytes are the ones the update list announced. Further checks of their content
-    // belong here, before the game folder changes.
+    // The bytes are the ones the update list announced, by size and (when it names one) by
+    // digest; only now may the game folder change.
     if (target.localList() == nullptr) {
         if (!httpMode && type == FileType::PlainFile) {
             platform::RemoveFile(platform::NativePath(downloaded));
@@ -273,20 +313,7 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
     }
 
     // 3. Record the local line, now that the file is in place.
-    LineList* localList = target.localList();
-    if (localList == nullptr) {
-        return Outcome(EntryOutcome::ListGone, entry.localName + ": the lists are closed");
-    }
-    const std::string line = MakeLocalLine(entry.localName, entry.version);
-    if (localIndex) {
-        if (*localIndex >= localList->size()) {
-            CheckedLocalIndex(entry, *localList);  // raises: the list shrank meanwhile
-        }
-        localList->Set(*localIndex, line);
-    } else {
-        localList->push_back(line);
-    }
-    return Outcome(EntryOutcome::Applied, {});
+    return Record(entry, localIndex, target);
 }
 
 }  // namespace orvane::update
