@@ -146,3 +146,30 @@ $(cat -A "$dir/update2.dat")
 expected
 $(cat -A "$SCRATCH/expected.list")"
 }
+
+# keygen NAME: NAME.secret and NAME.public, a new key pair.
+keygen() {
+    "$TOOL" keygen "$SCRATCH/$1.secret" "$SCRATCH/$1.public" >/dev/null
+}
+
+# trust_game DIR KEYNAME: FtpConfig.ini of DIR names the public key of KEYNAME.
+trust_game() {
+    printf '[TRUST]\r\nKEY=%s\r\n' "$(tr -d '\r\n' <"$SCRATCH/$2.public")" >"$1/FtpConfig.ini"
+}
+
+# sign_with LIST KEYNAME: writes update3.sig beside LIST, signed by openssl (not by the
+# patcher's own code) with the seed of KEYNAME.secret.
+sign_with() {
+    local seed
+    seed=$(awk '{print $2}' "$SCRATCH/$2.secret")
+    printf '302e020100300506032b657004220420%s' "$seed" | xxd -r -p >"$SCRATCH/sign.der"
+    openssl pkeyutl -sign -rawin -inkey "$SCRATCH/sign.der" -keyform DER -in "$1" |
+        xxd -p -c 64 | tr -d '\n' >"$(dirname "$1")/update3.sig"
+    printf '\r\n' >>"$(dirname "$1")/update3.sig"
+    rm -f "$SCRATCH/sign.der"
+}
+
+# requests: the paths nginx served since access.log was last emptied, one a line.
+requests() {
+    awk '{print $1}' "$E2E_SERVERS/nginx/access.log"
+}
