@@ -431,8 +431,29 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
             LastCheck = CheckOutcome::NotRun;
             return false;
         }
-        // Refused: as a server without the list, so the following ones are tried.
+        // Refused: as a server without the list, so the following ones are tried (never this
+        // one again).
+        const std::size_t next = static_cast<std::size_t>(position) + 1;
+        if (next >= order.size() || order[next] == kEndLine) {
+            ShowNoUsableList();
+            return false;
+        }
+        ConnectNextFtpServer(order, position);
+        if (AbortRequested || Closing) {
+            LastCheck = CheckOutcome::NotRun;
+            return false;
+        }
+        if (!Connected) {
+            ShowNoUsableList();
+            return false;
+        }
+        FtpClient->SetTimeOut(kLongTimeOutMs);
         FtpListing.Clear();
+        FtpNameList();
+        if (Closing) {
+            LastCheck = CheckOutcome::NotRun;
+            return false;
+        }
     }
     if (Closing) {
         LastCheck = CheckOutcome::NotRun;
