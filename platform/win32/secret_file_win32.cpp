@@ -1,5 +1,7 @@
-#include <sddl.h>
+// windows.h first: sddl.h relies on its definitions.
 #include <windows.h>
+//
+#include <sddl.h>
 
 #include "platform/secret_file.h"
 
