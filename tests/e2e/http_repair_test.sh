@@ -33,13 +33,18 @@ expect_output "verify: readme.txt is missing"
 expect_output "verify: 2 files differ from the update list; orvane --headless --force repairs them"
 expect_same game/update2.dat before.list
 
-: >"$E2E_SERVERS/nginx/access.log"
+# The log is shared: only this test's lines count, and those before this point are told
+# apart by their count.
+requests_settled
+before=$(requests | wc -l)
 patch game --force
 expect_status 0
 expect_same game/data/file2.bin src/data/file2.bin
 expect_same game/readme.txt src/readme.txt
 expect_same game/update2.dat before.list
-fetched=$(requests | grep -v -e '/update3.dat$' -e '/update3.sig$' | sort | tr '\n' ' ')
+requests_settled
+fetched=$(requests | tail -n +$((before + 1)) | grep -v -e '/update3.dat$' -e '/update3.sig$' |
+    sort | tr '\n' ' ')
 # The served names of the two damaged files, as the list gives them.
 expected=$(awk -v base="/$TEST_NAME/out/" '$3 == "data\\file2.bin" || $3 == "readme.txt" {
     print base $2 }' "$HTTP_ROOT/out/update3.dat" | sort | tr '\n' ' ')

@@ -169,7 +169,22 @@ sign_with() {
     rm -f "$SCRATCH/sign.der"
 }
 
-# requests: the paths nginx served since access.log was last emptied, one a line.
+# requests_settled: waits until nginx has logged the requests made so far. nginx logs a
+# request once it is finished, which may be just after the client has seen the last byte:
+# a request made after them (a marker, answered 404) is logged after them by its one worker.
+requests_settled() {
+    local marker="/$TEST_NAME/settled-$RANDOM$RANDOM" _
+    curl -s -o /dev/null "http://127.0.0.1:$(cat "$E2E_SERVERS/nginx/port")$marker" || true
+    for _ in $(seq 1 200); do
+        grep -qF "$marker " "$E2E_SERVERS/nginx/access.log" && return 0
+        sleep 0.05
+    done
+    fail "nginx did not log the marker request $marker"
+}
+
+# requests: the paths of this test's folder that nginx served since access.log was last
+# emptied, one a line (HTTP tests run at the same time, each in a folder of its own).
 requests() {
-    awk '{print $1}' "$E2E_SERVERS/nginx/access.log"
+    awk -v mine="/$TEST_NAME/" 'index($1, mine) == 1 && index($1, mine "settled-") != 1 {
+        print $1 }' "$E2E_SERVERS/nginx/access.log"
 }
