@@ -64,23 +64,55 @@ std::string Attribute(std::string_view tag, std::string_view name) {
     return {};
 }
 
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 // Decodes the character reference at `html[pos]` ('&'); appends it and returns the position
-// after it, or appends '&' alone when it is none that is known.
-std::size_t Reference(std::string_view html, std::size_t pos, std::string& out) {
+// after it, or appends '&' alone when it is none that is known. References to characters
+// beyond ASCII are decoded only in a UTF-8 page (`utf8`): in the legacy code pages most have
+// no bytes, so they stay as written.
+std::size_t Reference(std::string_view html, std::size_t pos, bool utf8, std::string& out) {
     static const struct {
         const char* name;
-        const char* text;
-    } kNamed[] = {{"amp", "&"},  {"lt", "<"},   {"gt", ">"},     {"quot", "\""},
-                  {"apos", "'"}, {"nbsp", " "}, {"copy", "(c)"}, {"reg", "(R)"}};
+        std::uint32_t cp;
+    } kNamed[] = {{"amp", '&'},      {"lt", '<'},       {"gt", '>'},     {"quot", '"'},
+                  {"apos", '\''},    {"nbsp", ' '},     {"copy", 0xA9},  {"reg", 0xAE},
+                  {"middot", 0xB7},  {"laquo", 0xAB},   {"raquo", 0xBB}, {"hellip", 0x2026},
+                  {"ndash", 0x2013}, {"mdash", 0x2014}, {"euro", 0x20AC}};
     const std::size_t semi = html.find(';', pos);
     if (semi == std::string_view::npos || semi - pos > 10) {
         out += '&';
         return pos + 1;
     }
     const std::string_view name = html.substr(pos + 1, semi - pos - 1);
+    const auto emit = [&](std::uint32_t cp) {
+        if (cp >= 0x20 && cp < 0x7F) {
+            out += static_cast<char>(cp);
+        } else if (utf8 && cp >= 0xA0 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF)) {
+            AppendUtf8(out, cp);
+        } else {
+            out.append(html.substr(pos, semi + 1 - pos));
+        }
+        return semi + 1;
+    };
     if (!name.empty() && name[0] == '#') {
         std::uint32_t value = 0;
-        bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+        const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
         bool ok = name.size() > (hex ? 2u : 1u);
         for (std::size_t i = hex ? 2 : 1; ok && i < name.size(); ++i) {
             const char c = name[i];
@@ -89,22 +121,18 @@ std::size_t Reference(std::string_view html, std::size_t pos, std::string& out) 
                 d = c - '0';
             else if (hex && Lower(c) >= 'a' && Lower(c) <= 'f')
                 d = Lower(c) - 'a' + 10;
-            ok = d >= 0 && value < 0x10000;
+            ok = d >= 0 && value <= 0x10FFFF;
             value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d < 0 ? 0 : d);
         }
-        // Only references to ASCII fit every page encoding; others stay as written.
-        if (ok && value >= 0x20 && value < 0x7F) {
-            out += static_cast<char>(value);
+        if (!ok) {
+            out.append(html.substr(pos, semi + 1 - pos));
             return semi + 1;
         }
-        out.append(html.substr(pos, semi + 1 - pos));
-        return semi + 1;
+        return emit(value);
     }
     for (const auto& n : kNamed) {
-        if (name == n.name) {
-            out += n.text;
-            return semi + 1;
-        }
+        if (name == n.name)
+            return emit(n.cp);
     }
     out += '&';
     return pos + 1;
@@ -176,7 +204,7 @@ private:
 
 }  // namespace
 
-std::vector<NewsLine> NewsTextFromHtml(std::string_view html) {
+std::vector<NewsLine> NewsTextFromHtml(std::string_view html, bool utf8) {
     if (html.size() > kMaxNewsPageBytes)
         html = html.substr(0, kMaxNewsPageBytes);
     const std::string lowerHtml = LowerCopy(html);
@@ -187,7 +215,7 @@ std::vector<NewsLine> NewsTextFromHtml(std::string_view html) {
         const char c = html[pos];
         if (c == '&') {
             text.clear();
-            pos = Reference(html, pos, text);
+            pos = Reference(html, pos, utf8, text);
             b.Text(text);
             continue;
         }

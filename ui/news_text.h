@@ -27,9 +27,10 @@ struct NewsLine {
 
 // The text of `html`: tags dropped (the content of script, style and head left out), blanks
 // collapsed, a new line for <br> and at block boundaries (p, div, li, tr, headings, ...), the
-// common character references decoded, links kept as spans with their href. Empty lines are
-// dropped except one between blocks.
-std::vector<NewsLine> NewsTextFromHtml(std::string_view html);
+// common character references decoded (those beyond ASCII only when `utf8`: the page is in
+// UTF-8), links kept as spans with their href. Empty lines are dropped except one between
+// blocks.
+std::vector<NewsLine> NewsTextFromHtml(std::string_view html, bool utf8 = false);
 
 // The code page a page declares in a <meta> charset: 950 for big5, 936 for gb2312 / gbk /
 // gb18030, 65001 for utf-8, 1252 for iso-8859-1 / windows-1252 / us-ascii; 0 when it declares

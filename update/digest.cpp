@@ -60,6 +60,11 @@ std::string Sha256::HexDigest() {
     return ToHex(Final());
 }
 
+bool IsHexDigest(std::string_view text) {
+    return text.size() == 2 * kSha256Size &&
+           text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 Sha256Digest Sha256Of(std::string_view bytes) {
     Sha256 hash;
     hash.Update(bytes);

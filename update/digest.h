@@ -49,6 +49,9 @@ std::string ToHex(const Sha256Digest& digest);
 // Exactly `count` bytes written as 2 * count hex digits (either case); nothing otherwise.
 std::optional<std::string> ParseHex(std::string_view text, std::size_t count);
 
+// Whether `text` is a digest as HexDigest writes it: 64 lower-case hex digits.
+bool IsHexDigest(std::string_view text);
+
 // A digest written as 64 hex digits; nothing for any other text.
 std::optional<Sha256Digest> ParseSha256Hex(std::string_view text);
 

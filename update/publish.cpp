@@ -11,10 +11,10 @@
 
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "update/digest.h"
 #include "update/list_line.h"
 #include "update/package.h"
 #include "update/package_writer.h"
-#include "update/publish_digest.h"
 #include "update/publish_gzip.h"
 #include "update/publish_names.h"
 #include "update/signed_list.h"

@@ -7,7 +7,7 @@
 
 #include <zlib.h>
 
-#include "update/publish_digest.h"
+#include "update/digest.h"
 
 namespace orvane::update {
 

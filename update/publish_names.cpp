@@ -4,9 +4,9 @@
 
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "update/digest.h"
 #include "update/list_line.h"
 #include "update/package.h"
-#include "update/publish_digest.h"
 
 namespace orvane::update {
 namespace {

@@ -91,12 +91,22 @@ struct Win32DemoAutorun::State {
             return;
         }
         // The server dialog: another skinned window of this thread, shown.
-        HWND dialog = nullptr;
-        for (HWND w = FindWindowExW(nullptr, nullptr, kSkinWindowClass, nullptr); w;
-             w = FindWindowExW(nullptr, w, kSkinWindowClass, nullptr)) {
-            if (w != window.Handle() && IsWindowVisible(w))
-                dialog = w;
-        }
+        struct Search {
+            HWND main;
+            HWND found;
+        } search{window.Handle(), nullptr};
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND w, LPARAM data) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(data);
+                wchar_t name[64] = {};
+                GetClassNameW(w, name, 64);
+                if (w != s->main && IsWindowVisible(w) && std::wstring(name) == kSkinWindowClass)
+                    s->found = w;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        HWND dialog = search.found;
         if (dialog) {
             if (serverConfirmed)
                 return;

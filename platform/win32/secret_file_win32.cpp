@@ -1,6 +1,5 @@
-// windows.h first: sddl.h relies on its definitions.
 #include <windows.h>
-//
+// After windows.h, which it needs.
 #include <sddl.h>
 
 #include "platform/secret_file.h"

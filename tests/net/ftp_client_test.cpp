@@ -524,7 +524,9 @@ TEST_F(FtpClientTest, TheWindowIsPumpedWhileADownloadWaits) {
     retr.transfer->sendOnly = 3;
     retr.transfer->end = Transfer::End::Stall;
     server.On("RETR", retr);
-    LogIn(200);
+    // The time-out ends the stalled download; it is long enough that the three bytes are in
+    // well before it, however loaded the machine.
+    LogIn(2000);
     // A click handled in the middle of the download sees the bytes so far.
     std::vector<std::int64_t> seen;
     const auto previous = platform::SetPump([&] { seen.push_back(client.BytesRecvd()); });

@@ -54,6 +54,17 @@ TEST(NewsText, TextLinesAndLinks) {
     }
 }
 
+TEST(NewsText, ReferencesBeyondAsciiOnlyInUtf8Pages) {
+    const char* page = "a&middot;b &#20013; &#x1F600; &copy; &#xD800; &#99999999;";
+    EXPECT_EQ(
+        Render(NewsTextFromHtml(page, true)),
+        std::vector<std::string>{"a\xc2\xb7"
+                                 "b \xe4\xb8\xad \xf0\x9f\x98\x80 \xc2\xa9 &#xD800; &#99999999;"});
+    EXPECT_EQ(
+        Render(NewsTextFromHtml(page, false)),
+        std::vector<std::string>{"a&middot;b &#20013; &#x1F600; &copy; &#xD800; &#99999999;"});
+}
+
 TEST(NewsText, DeclaredCodePages) {
     EXPECT_EQ(
         DeclaredCodePage("<meta http-equiv=Content-Type content=\"text/html; charset=big5\">"),

@@ -303,6 +303,28 @@ TEST(Win32Dialogs, ServerDialogListsTheServersAndStoresTheClickedChoice) {
     EXPECT_EQ(dir.Read("isp1.dat"), "0\r\n");
 }
 
+TEST(Win32Dialogs, TheMainWindowTakesNoClickWhileADialogIsUp) {
+    test::TempDir dir;
+    dir.Write("isp0.dat", "Hinet 10.0.0.1 21 5000 guest\r\nend\r\n");
+    CopyDefaultSkin(dir);
+    test::RecordingPrompt prompt;
+    MainWindow main(kTitle);
+    std::vector<std::string> clicks;
+    main.Window().On().click = [&](const std::string& b) { clicks.push_back(b); };
+    Win32ServerDialog dialog(dir.Path(), 't', main.Handle());
+    ASSERT_TRUE(dialog.Model().ServersLoaded());
+    // While the dialog is up: a click on the main window's exit button, then the confirm.
+    PostClick(main.Handle(), Centre(main.Window().Box("Image4")));
+    PostClick(dialog.Window().Handle(), Centre(dialog.Window().Box("Image1c")));
+    dialog.ShowModal();
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_TRUE(IsWindowEnabled(main.Handle()));
+    // Afterwards the main window takes clicks again.
+    PostClick(main.Handle(), Centre(main.Window().Box("Image4")));
+    PumpAll();
+    EXPECT_EQ(clicks, std::vector<std::string>{"Image4"});
+}
+
 TEST(Win32Dialogs, AgreementDialogAnswers) {
     test::TempDir dir;
     CopyDefaultSkin(dir);

@@ -11,10 +11,10 @@
 
 #include "platform/error.h"
 #include "tests/support/temp_dir.h"
+#include "update/digest.h"
 #include "update/gzip_buffer.h"
 #include "update/list_line.h"
 #include "update/publish.h"
-#include "update/publish_digest.h"
 #include "update/publish_gzip.h"
 #include "update/publish_names.h"
 #include "update/signed_list.h"

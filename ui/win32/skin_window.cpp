@@ -725,7 +725,7 @@ bool SkinWindow::ShowNewsPage(const std::string& control, const std::string& nat
     }
     const int declared = DeclaredCodePage(bytes);
     c.news->codePage = declared ? static_cast<unsigned>(declared) : fallbackCodePage;
-    c.news->lines = NewsTextFromHtml(bytes);
+    c.news->lines = NewsTextFromHtml(bytes, c.news->codePage == CP_UTF8);
     c.news->scroll = 0;
     c.news->Layout(c.child);
     return true;
@@ -1045,7 +1045,8 @@ LRESULT SkinWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN: {
-            if (m_pressed)
+            // A window under a modal dialog takes no press, whoever sent it.
+            if (m_pressed || !IsWindowEnabled(hwnd))
                 return 0;
             Control* button = ButtonAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             if (!button)
