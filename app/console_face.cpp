@@ -84,6 +84,10 @@ void ConsoleView::SetLabelText(Form1Label label, std::string_view text, platform
         std::fputs(kLinePrefix.data(), m_out);
         std::fputs(utf8.c_str(), m_out);
         std::fputs("\x1b[K", m_out);
+        // The run's overall progress after the transfer, cleared by the next redraw.
+        if (!m_overall.empty()) {
+            std::fputs(("  (" + m_overall + ")").c_str(), m_out);
+        }
         std::fflush(m_out);
         m_liveLineShown = true;
     }
@@ -128,6 +132,24 @@ void ConsoleView::ShowEntryDone(const EntryProgress& progress) {
         }
     }
     Line(text);
+}
+
+void ConsoleView::SetProgressToolTip(std::string_view text, platform::Charset charset) {
+    m_overall = ToUtf8(text, charset);
+    if (m_terminal) {
+        return;  // shown with the next redraw of the live line
+    }
+    // A log is not a screen: a line now and then tells how far a long run has come.
+    constexpr auto kProgressLineInterval = std::chrono::seconds(10);
+    const auto now = std::chrono::steady_clock::now();
+    if (m_overallLine == std::chrono::steady_clock::time_point{}) {
+        m_overallLine = now;  // the first line after the first interval, not at the start
+        return;
+    }
+    if (now - m_overallLine >= kProgressLineInterval) {
+        m_overallLine = now;
+        Line("progress: " + m_overall);
+    }
 }
 
 void ConsoleView::Line(std::string_view text) {

@@ -4,6 +4,7 @@
 // dialogs on standard error. Texts are written in UTF-8, converted from their Big5 or GB2312
 // bytes.
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -52,6 +53,10 @@ public:
     void HideWindow() override;
     void CloseWindow() override;
     void ShowEntryDone(const EntryProgress& progress) override;
+    using IForm1View::SetProgressToolTip;
+    // The run's overall progress: on a terminal beside the live transfer line, otherwise a
+    // line of its own at most every ten seconds.
+    void SetProgressToolTip(std::string_view text, platform::Charset charset) override;
 
     // Writes one line ("orvane: " + text), clearing a live line first.
     void Line(std::string_view text);
@@ -68,6 +73,8 @@ private:
     int m_entriesDone = 0;
     bool m_liveLineShown = false;
     std::string m_label3;
+    std::string m_overall;  // the overall progress, UTF-8
+    std::chrono::steady_clock::time_point m_overallLine{};
 };
 
 // Message boxes as lines; questions answered by a fixed answer (--yes), or once by a given one.

@@ -91,6 +91,12 @@ public:
     // --- Later additions ----------------------------------------------------------------
     // A tool tip over the gauge telling the run's overall progress ("3 of 12 files").
     virtual void SetProgressToolTip(std::string_view text) { (void)text; }
+    // The same in the bytes of `charset` (the run's overall progress in the player's
+    // language); a face that does not take other charsets gets the bytes as they are.
+    virtual void SetProgressToolTip(std::string_view text, platform::Charset charset) {
+        (void)charset;
+        SetProgressToolTip(text);
+    }
     // An entry of the run is done (the console face prints a line per file).
     virtual void ShowEntryDone(const EntryProgress& progress) { (void)progress; }
 };

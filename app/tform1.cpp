@@ -2,6 +2,9 @@
 
 #include "app/tform1.h"
 
+#include "app/fetch_ahead.h"
+#include "app/overall_progress.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -49,10 +52,12 @@ TForm1::TForm1(IForm1View& view, std::string appDir)
             m_view.SetGaugeProgress(static_cast<std::int64_t>(progress.position));
             SetLabelBytes(Form1Label::Label4, progress.text, platform::Charset::Big5);
             m_view.SetLabelTop(Form1Label::Label4, kLabel4ProgressTop);
+            ShowRunProgress(false, progress.position);
         });
 }
 
 TForm1::~TForm1() {
+    EndRunProgress();
     NMHTTP1.SetEvents(nullptr);
 }
 
@@ -129,6 +134,10 @@ void TForm1::FormClose() {
         return;
     }
     Closing = true;
+    // Fetches of a running update end here, their temporary files with them.
+    if (m_fetchAhead != nullptr) {
+        m_fetchAhead->StopAll();
+    }
     if (Lists) {
         if (!LocalListSaved) {
             update::SaveList(Lists->LocalList, AppDir + std::string(kLocalListFile));

@@ -88,6 +88,9 @@ enum class RunOutcome {
 class Form1Transfer;
 class Form1FtpEvents;
 
+class FetchAhead;
+struct RunProgress;
+
 class TForm1 : private net::HttpWindowState {
 public:
     // `appDir`: native, with its trailing separator. The view must outlive the form.
@@ -219,6 +222,14 @@ private:
     // called, which shows the text in an error box.
     void Guarded(const std::function<void()>& body);
     void DoButton1Click();
+    // The run's fetch-ahead over HTTP with [HTTP] PARALLEL above 1; nullptr otherwise.
+    std::unique_ptr<FetchAhead> MakeFetchAhead();
+    // The overall progress: begun with the run, moved on by each entry and each body block,
+    // shown at most a few times a second unless `now`; ended with the run.
+    void BeginRunProgress();
+    void EntryDoneForProgress(std::size_t filesDone);
+    void ShowRunProgress(bool now, std::uint64_t currentBytes = 0);
+    void EndRunProgress();
     // The force-update rebuild; false (nothing changed) when update3.dat could not be had.
     bool DoBuildFullUpdateList();
     void ShowTransferProgress(std::int64_t received, std::int64_t total, bool trailingBlank);
@@ -239,6 +250,10 @@ private:
     std::string m_listRefusal;
     // The gauge's maximum as last set (the FTP progress shows against it).
     std::int64_t m_gaugeMax = 0;
+    // The running update's fetch-ahead, stopped (its temporaries removed) by a close.
+    FetchAhead* m_fetchAhead = nullptr;
+    // The running update's overall progress, shown as the gauge's tool tip.
+    std::unique_ptr<RunProgress> m_runProgress;
 };
 
 }  // namespace orvane::app

@@ -1,5 +1,6 @@
 // TForm1's update run: the update and force-update buttons and the loop over the to-do list.
 
+#include "app/fetch_ahead.h"
 #include "app/form1_parts.h"
 #include "app/tform1.h"
 #include "platform/pump.h"
@@ -108,6 +109,18 @@ void TForm1::DoButton1Click() {
     target.localList = [this] { return LiveLocalList(); };
     // The forced run is the repair: files that already match the list stay as they are.
     target.keepMatching = ForceUpdating;
+    // Over HTTP the next entries' files are fetched while one is applied.
+    const std::unique_ptr<FetchAhead> fetchAhead = MakeFetchAhead();
+    target.fetched = fetchAhead.get();
+    m_fetchAhead = fetchAhead.get();
+    BeginRunProgress();
+    struct Forget {
+        TForm1& form;
+        ~Forget() {
+            form.m_fetchAhead = nullptr;
+            form.EndRunProgress();
+        }
+    } forget{*this};
 
     const std::size_t count = Lists->TodoList.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -118,12 +131,14 @@ void TForm1::DoButton1Click() {
         }
         m_view.SetGaugeProgress(0);
         SetStatus(kStatusTransferBegins);
-        m_view.SetProgressToolTip(std::to_string(i + 1) + " of " + std::to_string(count) +
-                                  " files");
+        EntryDoneForProgress(i);
         const std::string entry(Lists->TodoList[i]);
         const std::string localName = FirstPendingName();
 
         EntryApplied = false;
+        if (fetchAhead) {
+            fetchAhead->Advance(i);
+        }
         const update::EntryResult result = update::UpdateOneFile(entry, target);
         if (Closing || !Lists || result.outcome == update::EntryOutcome::ListGone) {
             return;

@@ -4,6 +4,7 @@
 
 #include "app/headless.h"
 #include "app/windowed.h"
+#include "platform/window_lookup.h"
 
 namespace orvane::app {
 
@@ -13,3 +14,12 @@ int RunWindowed(const Options&) {
 }
 
 }  // namespace orvane::app
+
+namespace orvane::platform {
+
+// Without a window toolkit there is no window of another copy to bring forward.
+bool ActivateWindowByTitle(const std::string&) {
+    return false;
+}
+
+}  // namespace orvane::platform

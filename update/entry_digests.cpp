@@ -38,6 +38,10 @@ bool ServedBytesMatch(std::string_view entry, std::string_view bytes) {
     return Matches(served, Sha256Of(bytes));
 }
 
+bool ServedDigestMatches(std::string_view entry, const Sha256Digest& digest) {
+    return Matches(TodoEntryDigests(entry).served, digest);
+}
+
 bool ServedFileMatches(std::string_view entry, const std::string& path) {
     const DigestField served = TodoEntryDigests(entry).served;
     if (served.state != DigestField::State::Valid)

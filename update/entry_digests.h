@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "update/digest.h"
 #include "update/line_list.h"
 
 namespace orvane::update {
@@ -15,6 +16,8 @@ namespace orvane::update {
 // line carries no served digest (field 6), false when it carries a malformed one or another
 // digest. `bytes` are the file as downloaded (for "E" and "C" still compressed).
 bool ServedBytesMatch(std::string_view entry, std::string_view bytes);
+// The same for the SHA-256 of the served bytes, taken as they arrived.
+bool ServedDigestMatches(std::string_view entry, const Sha256Digest& digest);
 // The same for a downloaded file (a program path); false also when it cannot be read.
 bool ServedFileMatches(std::string_view entry, const std::string& path);
 

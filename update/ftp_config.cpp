@@ -71,11 +71,13 @@ constexpr Setting kBrowser{"HOMEPAGE", "BROWSER"};
 constexpr Setting kCodePage{"FILES", "CODEPAGE"};
 constexpr Setting kMaxFileMB{"LIMITS", "MAXFILEMB"};
 constexpr Setting kTrustKey{"TRUST", "KEY"};
+constexpr Setting kHttpParallel{"HTTP", "PARALLEL"};
+constexpr Setting kHttpMemory{"HTTP", "MEMORY"};
 
 struct Collector {
     RFtpConfigType config;
     // As on Windows, the first occurrence of a key wins; later ones are ignored.
-    bool seen[10] = {};
+    bool seen[12] = {};
 };
 
 void OnValue(Collector& c, std::string_view section, std::string_view name, std::string_view raw) {
@@ -110,7 +112,13 @@ void OnValue(Collector& c, std::string_view section, std::string_view name, std:
             c.config.CodePage = static_cast<int>(page);
     } else if (take(8, kMaxFileMB)) {
         c.config.MaxFileMB = ParseDecimalSetting(Unquote(raw), 1, kMaxMaxFileMB, kDefaultMaxFileMB);
-    } else if (take(9, kTrustKey)) {
+    } else if (take(9, kHttpParallel)) {
+        c.config.HttpParallel =
+            ParseDecimalSetting(Unquote(raw), 1, kMaxHttpParallel, kDefaultHttpParallel);
+    } else if (take(10, kHttpMemory)) {
+        c.config.HttpMemoryMB =
+            ParseDecimalSetting(Unquote(raw), 1, kMaxMaxFileMB, kDefaultHttpMemoryMB);
+    } else if (take(11, kTrustKey)) {
         c.config.TrustKey = Unquote(raw);
     }
     // Unknown sections and keys are no error.

@@ -29,6 +29,13 @@ inline constexpr int kDefaultNameCodePage = platform::kDefaultNameCodePage;
 // files are some hundred MiB. Values from 1 to kMaxMaxFileMB are taken.
 inline constexpr std::uint32_t kDefaultMaxFileMB = 1024;
 inline constexpr std::uint32_t kMaxMaxFileMB = 1u << 20;
+// [HTTP] PARALLEL: how many entries' files an update run over HTTP fetches at once, the one
+// being applied included; 1 fetches one at a time. Values from 1 to kMaxHttpParallel.
+inline constexpr std::uint32_t kDefaultHttpParallel = 8;
+inline constexpr std::uint32_t kMaxHttpParallel = 64;
+// [HTTP] MEMORY: the most, in MiB, that fetches running at once may hold in memory together.
+// Fetched files stream to temporary files, so they hold only a few blocks each.
+inline constexpr std::uint32_t kDefaultHttpMemoryMB = 256;
 
 // The settings. The first three are the file's historic keys and are empty when missing;
 // their users apply their own defaults (the built-in home page, "playgate.exe sss").
@@ -56,6 +63,10 @@ struct RFtpConfigType {
     // signed with, as written; empty for lists that are not checked. The shell reads it
     // (update/signature.h) and refuses to update when it is no key.
     std::string TrustKey;
+    // [HTTP] PARALLEL (decimal, 1 to kMaxHttpParallel); any other value keeps the default.
+    std::uint32_t HttpParallel = kDefaultHttpParallel;
+    // [HTTP] MEMORY in MiB (decimal, 1 to kMaxMaxFileMB); any other value keeps the default.
+    std::uint32_t HttpMemoryMB = kDefaultHttpMemoryMB;
 
     // MaxFileMB in bytes.
     std::uint64_t MaxFileBytes() const { return std::uint64_t{MaxFileMB} << 20; }

@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/permissions.h"
 #include "update/entry_digests.h"
+#include "update/fetched_file.h"
 #include "update/file_routines.h"
 #include "update/gzip_buffer.h"
 #include "update/gzip_file.h"
@@ -113,34 +114,9 @@ EntryResult InUse(const TodoEntry& entry, const std::string& file) {
         entry.localName + ": " + file + " could not be written; another program may be using it");
 }
 
-std::string SizeMismatch(std::int64_t expected, std::uint64_t received) {
-    return "the server sent " + std::to_string(received) + " bytes where the update list gives " +
-           std::to_string(expected);
-}
-
-std::string DigestMismatch(const TodoEntry& entry) {
-    return "the server sent " + entry.remoteName +
-           " with the right size but other bytes than the update list names (its sha256= field)";
-}
-
-// Records the local line of an entry whose file is in place.
-EntryResult Record(const TodoEntry& entry, std::optional<std::size_t> localIndex,
-                   const UpdateTarget& target) {
-    LineList* localList = target.localList();
-    if (localList == nullptr) {
-        return Outcome(EntryOutcome::ListGone, entry.localName + ": the lists are closed");
-    }
-    const std::string line = MakeLocalLine(entry.localName, entry.version);
-    if (localIndex) {
-        if (*localIndex >= localList->size()) {
-            CheckedLocalIndex(entry, *localList);  // raises: the list shrank meanwhile
-        }
-        localList->Set(*localIndex, line);
-    } else {
-        localList->push_back(line);
-    }
-    return Outcome(EntryOutcome::Applied, {});
-}
+// Records the entry's local line (appended, or put at its index), once its file is in place.
+EntryResult RecordLocalLine(const TodoEntry& entry, std::optional<std::size_t> localIndex,
+                            const UpdateTarget& target);
 
 }  // namespace
 
@@ -175,7 +151,7 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
 
     if (target.keepMatching && type != FileType::Package &&
         InstalledFileMatches(entryLine, target.appDir)) {
-        EntryResult kept = Record(entry, localIndex, target);
+        EntryResult kept = RecordLocalLine(entry, localIndex, target);
         kept.alreadyInstalled = kept.outcome == EntryOutcome::Applied;
         return kept;
     }
@@ -186,23 +162,26 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
     if (type == FileType::PlainFile) {
         MakeDirs(localPath);
     }
+    if (httpMode && target.fetched != nullptr) {
+        // Fetched ahead into a temporary file: the same checks, then the file put in place.
+        FetchedFile* file = target.fetched->Take(entry.remoteName);
+        if (file == nullptr || target.localList() == nullptr) {
+            return Outcome(EntryOutcome::ListGone, entry.localName + ": the lists are closed");
+        }
+        if (auto failed = PlaceFetchedFile(
+                {entryLine, &entry, size, type == FileType::Package, localPath}, *file, target)) {
+            return *failed;
+        }
+        return RecordLocalLine(entry, localIndex, target);
+    }
     if (httpMode) {
         std::string& buffer = *target.httpBuffer;
         const HttpGetResult got = transfer.Get(entry.remoteName, buffer);
-        if (!got.GetSucceeded) {
-            return NotApplied(entry, "the server did not deliver " + entry.remoteName);
-        }
-        if (got.ByteTotal != got.BytesReceived) {
-            return NotApplied(entry, "the server announced " + std::to_string(got.ByteTotal) +
-                                         " bytes of " + entry.remoteName + " and sent " +
-                                         std::to_string(got.BytesReceived));
-        }
-        if (size < 0 || got.ByteTotal != static_cast<std::uint64_t>(size) ||
-            buffer.size() != got.BytesReceived) {
-            return NotApplied(entry, SizeMismatch(size, got.BytesReceived));
+        if (auto fault = HttpGetFault(got, size, entry.remoteName, buffer.size())) {
+            return NotApplied(entry, *fault);
         }
         if (!ServedBytesMatch(entryLine, buffer)) {
-            return NotApplied(entry, DigestMismatch(entry));
+            return NotApplied(entry, ServedDigestFault(entry.remoteName));
         }
     } else {
         if (type == FileType::PlainFile) {
@@ -232,12 +211,13 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
                 platform::RemoveFile(platform::NativePath(downloaded));
             }
             return NotApplied(
-                entry, SizeMismatch(size, static_cast<std::uint64_t>(received < 0 ? 0 : received)));
+                entry,
+                SizeMismatchText(size, static_cast<std::uint64_t>(received < 0 ? 0 : received)));
         }
         if (!ServedFileMatches(entryLine, downloaded)) {
             // Not the published bytes: nothing of them is kept, whatever the type.
             platform::RemoveFile(platform::NativePath(downloaded));
-            return NotApplied(entry, DigestMismatch(entry));
+            return NotApplied(entry, ServedDigestFault(entry.remoteName));
         }
     }
     // The bytes are the ones the update list announced, by size and (when it names one) by
@@ -313,7 +293,29 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
     }
 
     // 3. Record the local line, now that the file is in place.
-    return Record(entry, localIndex, target);
+    return RecordLocalLine(entry, localIndex, target);
 }
+
+namespace {
+
+EntryResult RecordLocalLine(const TodoEntry& entry, std::optional<std::size_t> localIndex,
+                            const UpdateTarget& target) {
+    LineList* localList = target.localList();
+    if (localList == nullptr) {
+        return Outcome(EntryOutcome::ListGone, entry.localName + ": the lists are closed");
+    }
+    const std::string line = MakeLocalLine(entry.localName, entry.version);
+    if (localIndex) {
+        if (*localIndex >= localList->size()) {
+            CheckedLocalIndex(entry, *localList);  // raises: the list shrank meanwhile
+        }
+        localList->Set(*localIndex, line);
+    } else {
+        localList->push_back(line);
+    }
+    return Outcome(EntryOutcome::Applied, {});
+}
+
+}  // namespace
 
 }  // namespace orvane::update

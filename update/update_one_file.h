@@ -11,6 +11,8 @@
 
 namespace orvane::update {
 
+class FetchedFiles;
+
 // What applying one to-do entry came to. The shell maps it onto EntryApplied and its
 // messages: over HTTP anything but Applied is "Web is busy"; over FTP NotApplied passes on to
 // the next entry; FileInUse is the in-use rule in both modes.
@@ -44,6 +46,9 @@ struct UpdateTarget {
     // A repair (the forced run): an "E" or "O" entry whose installed digest (field 7) the
     // file below AppDir already has is recorded without being fetched.
     bool keepMatching = false;
+    // Over HTTP, when set: the entries' files were fetched ahead into temporary files and are
+    // taken from here instead of being fetched into HttpBuffer.
+    FetchedFiles* fetched = nullptr;
 };
 
 // Applies one to-do entry (a server line, or "U <index> <server line>"): fetches the file,

@@ -1,6 +1,7 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <sddl.h>
+#include <windows.h>
 
 #include "platform/secret_file.h"
 

@@ -138,6 +138,8 @@ TEST(TForm1HttpTest, AnExitConfirmedDuringTheRunStopsItAndRecordsWhatWasApplied)
     live.Push(Ok(kFileB));
     FormFixture f;
     WriteServers(f, refusing, live);
+    // One file at a time: no get is sent for the entry the run never reaches.
+    f.dir.Write("FtpConfig.ini", "[HTTP]\r\nPARALLEL=1\r\n");
     f.CreateAndCheck();
     // The player presses exit while the first file is being written; the click arrives at the
     // run's next pump, and the question is answered Yes.

@@ -113,7 +113,7 @@ PY
 patch digest
 expect_status 5
 expect_output "Web is busy, try later, please"
-grep -qF "readme.txt: not updated (readme.txt: the server sent readme.txt with the right size but other bytes" \
+grep -qF "readme.txt: not updated (readme.txt: the bytes the server sent for readme.txt are not the ones the update list names" \
     "$SCRATCH/out.log" || fail "digest: no digest mismatch reported"
 [ ! -e digest/readme.txt ] || fail "digest: the changed file was installed"
 ! grep -q 'readme.txt' digest/update2.dat || fail "digest: readme.txt was recorded"

@@ -1,5 +1,7 @@
 #include "tests/support/fake_http_server.h"
 
+#include <map>
+
 #include <asio.hpp>
 
 #include <chrono>
@@ -26,6 +28,7 @@ struct FakeHttpServer::Impl {
     tcp::acceptor acceptor{context};
     mutable std::mutex mutex;
     std::deque<Script> scripts;
+    std::map<std::string, std::deque<Script>> scriptsByPath;
     std::vector<std::string> requests;
     int connections = 0;
     std::atomic<bool> stopping{false};
@@ -105,8 +108,18 @@ struct FakeHttpServer::Impl {
         bool haveScript = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            const std::size_t start = request.find(' ');
+            const std::size_t end = request.find(' ', start + 1);
+            const std::string path = start == std::string::npos || end == std::string::npos
+                                         ? std::string()
+                                         : request.substr(start + 1, end - start - 1);
             requests.push_back(std::move(request));
-            if (!scripts.empty()) {
+            auto routed = scriptsByPath.find(path);
+            if (routed != scriptsByPath.end() && !routed->second.empty()) {
+                script = std::move(routed->second.front());
+                routed->second.pop_front();
+                haveScript = true;
+            } else if (!scripts.empty()) {
                 script = std::move(scripts.front());
                 scripts.pop_front();
                 haveScript = true;
@@ -192,6 +205,11 @@ FakeHttpServer::~FakeHttpServer() {
 void FakeHttpServer::StartListening() {
     // The server thread only polls accept, which fails harmlessly until now.
     m_impl->acceptor.listen();
+}
+
+void FakeHttpServer::PushFor(std::string path, Script script) {
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->scriptsByPath[std::move(path)].push_back(std::move(script));
 }
 
 void FakeHttpServer::Push(Script script) {

@@ -60,6 +60,9 @@ public:
 
     // Queues the script for the next connection that has none yet.
     void Push(Script script);
+    // Queues the script for the next request of `path` (as its request line names it, "/a.gz"),
+    // whatever the order the requests arrive in; such scripts are taken before Push's.
+    void PushFor(std::string path, Script script);
 
     // The requests received so far, one per connection, in arrival order.
     std::vector<std::string> Requests() const;

@@ -198,5 +198,27 @@ TEST(FtpConfig, AgreementKeyAndOtherAddedSettings) {
     EXPECT_EQ(c.FtpPassword, "");
 }
 
+TEST(FtpConfig, HttpParallelAndMemoryTakeTheirRangesAndKeepTheDefaultsOtherwise) {
+    struct Case {
+        const char* text;
+        std::uint32_t parallel, memoryMB;
+    };
+    const Case cases[] = {
+        {"", kDefaultHttpParallel, kDefaultHttpMemoryMB},
+        {"[HTTP]\nPARALLEL=1\nMEMORY=32\n", 1, 32},
+        {"[http]\nparallel=\"64\"\nmemory=1\n", 64, 1},
+        {"[HTTP]\nPARALLEL=0\nMEMORY=0\n", kDefaultHttpParallel, kDefaultHttpMemoryMB},
+        {"[HTTP]\nPARALLEL=65\nMEMORY=-5\n", kDefaultHttpParallel, kDefaultHttpMemoryMB},
+        {"[HTTP]\nPARALLEL=eight\nPARALLEL=2\n", kDefaultHttpParallel, kDefaultHttpMemoryMB},
+        {"[LIMITS]\nPARALLEL=2\n", kDefaultHttpParallel, kDefaultHttpMemoryMB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const RFtpConfigType config = ParseFtpConfig(c.text);
+        EXPECT_EQ(config.HttpParallel, c.parallel);
+        EXPECT_EQ(config.HttpMemoryMB, c.memoryMB);
+    }
+}
+
 }  // namespace
 }  // namespace orvane::update

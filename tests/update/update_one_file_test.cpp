@@ -713,7 +713,7 @@ TEST_F(UpdateOneFileTest, AServedDigestThatDiffersWritesAndRecordsNothing) {
             } else {
                 EXPECT_EQ(changed.outcome, EntryOutcome::NotApplied);
                 EXPECT_EQ(added.outcome, EntryOutcome::NotApplied);
-                EXPECT_NE(changed.reason.find("other bytes than the update list names"),
+                EXPECT_NE(changed.reason.find("are not the ones the update list names"),
                           std::string::npos)
                     << changed.reason;
                 EXPECT_EQ(Game("data/a.dat"), kOldA);

@@ -1,0 +1,172 @@
+#include "app/fetch_ahead.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "platform/ascii.h"
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "platform/pump.h"
+#include "update/file_routines.h"
+#include "update/package.h"
+#include "update/update_list.h"
+
+namespace orvane::app {
+
+namespace {
+
+// Whether the run fetches the entry's file when its turn comes: a readable entry with a size,
+// a known type letter and a local name below AppDir. Others are refused before any get (or
+// end the run), so nothing is fetched for them ahead either.
+bool Fetchable(const update::TodoEntry& entry) {
+    try {
+        (void)update::ParseDecimalField(entry.size);
+    } catch (const Error&) {
+        return false;
+    }
+    if (entry.type.size() != 1) {
+        return false;
+    }
+    const char letter = platform::FoldAscii(entry.type.front());
+    if (letter != 'E' && letter != 'O' && letter != 'C') {
+        return false;
+    }
+    const std::string& name = entry.localName;
+    return !name.empty() && name.back() != '\\' && name.back() != '/' &&
+           update::IsSafeMemberName(name);
+}
+
+}  // namespace
+
+FetchAhead::FetchAhead(std::vector<std::string> todo, FetchAheadSettings settings,
+                       std::function<bool()> stopped)
+    : m_todo(std::move(todo)),
+      m_settings(std::move(settings)),
+      m_stopped(std::move(stopped)),
+      m_pool(m_settings.timeOutMs, m_settings.attempts) {
+    m_settings.parallel = std::max<std::size_t>(1, m_settings.parallel);
+    m_pool.SetMaxBody(m_settings.maxBody);
+}
+
+FetchAhead::~FetchAhead() {
+    StopAll();
+}
+
+void FetchAhead::StopAll() {
+    m_stoppedAll = true;
+    m_pool.CancelAll();
+    m_slots.clear();  // each sink removes its temporary file
+}
+
+std::uint64_t FetchAhead::BytesReceived() const {
+    std::uint64_t total = m_bytesDone;
+    for (const auto& slot : m_slots) {
+        if (slot->started) {
+            total += m_pool.Result(slot->id).bytesReceived;
+        }
+    }
+    return total;
+}
+
+void FetchAhead::Start(Slot& slot) {
+    const update::TodoEntry entry = update::ParseTodoEntry(m_todo[slot.index]);
+    const std::string localPath = m_settings.appDir + entry.localName;
+    // The temporary file goes beside its target; while the target's folder does not exist it
+    // goes into AppDir instead, since the folder is made only when the entry's turn comes.
+    const std::size_t cut = localPath.find_last_of("\\/");
+    const bool folderExists =
+        cut == std::string::npos ||
+        platform::DirectoryExists(platform::NativePath(localPath.substr(0, cut + 1)));
+    slot.remoteName = entry.remoteName;
+    slot.sink = std::make_unique<update::EntryFileSink>(
+        update::FetchedKind(entry.type), localPath,
+        folderExists ? localPath : m_settings.appDir + "fetched");
+    slot.sink->SetDecodeLimit(m_settings.decodeLimit);
+    slot.toSink.sink = slot.sink.get();
+    slot.id = m_pool.Start(m_settings.baseUrl + entry.remoteName, slot.toSink);
+    slot.started = true;
+}
+
+void FetchAhead::Fill() {
+    while (!m_stoppedAll && m_slots.size() < m_settings.parallel && m_next < m_todo.size()) {
+        const std::size_t index = m_next++;
+        bool fetchable = false;
+        try {
+            fetchable = Fetchable(update::ParseTodoEntry(m_todo[index])) &&
+                        !(m_settings.keeps && m_settings.keeps(m_todo[index]));
+        } catch (const Error&) {
+            // The run ends at this entry with the parser's text; nothing is fetched for it.
+        }
+        if (!fetchable) {
+            continue;
+        }
+        auto slot = std::make_unique<Slot>();
+        slot->index = index;
+        Start(*slot);
+        m_slots.push_back(std::move(slot));
+    }
+}
+
+void FetchAhead::Advance(std::size_t index) {
+    m_current = index;
+    // Entries behind the run are dropped: applied, or passed over.
+    while (!m_slots.empty() && m_slots.front()->index < index) {
+        Slot& slot = *m_slots.front();
+        if (slot.started) {
+            m_bytesDone += m_pool.Result(slot.id).bytesReceived;
+            m_pool.Cancel(slot.id);
+        }
+        m_slots.erase(m_slots.begin());
+    }
+    m_next = std::max(m_next, index);
+    Fill();
+}
+
+update::FetchedFile* FetchAhead::Take(std::string_view remoteName) {
+    auto found = std::find_if(m_slots.begin(), m_slots.end(),
+                              [&](const auto& slot) { return slot->index == m_current; });
+    if (found == m_slots.end() || (*found)->remoteName != remoteName) {
+        // Not fetched ahead (the run took an entry out of order): fetched now.
+        if (found != m_slots.end()) {
+            m_pool.Cancel((*found)->id);
+            m_slots.erase(found);
+        }
+        auto slot = std::make_unique<Slot>();
+        slot->index = m_current;
+        Start(*slot);
+        slot->remoteName = std::string(remoteName);
+        found = m_slots.insert(m_slots.begin(), std::move(slot));
+    }
+    Slot& slot = **found;
+    const auto slice = std::chrono::milliseconds(platform::kPumpIntervalMs);
+    std::uint64_t shown = ~std::uint64_t{0};
+    for (;;) {
+        if (m_stopped()) {
+            StopAll();
+            return nullptr;
+        }
+        m_pool.PollFor(slot.id, slice);
+        const net::FetchResult& result = m_pool.Result(slot.id);
+        if (m_progress && result.bytesReceived != shown) {
+            shown = result.bytesReceived;
+            m_progress(result.bytesReceived, result.byteTotal);
+        }
+        if (result.done) {
+            break;
+        }
+        platform::Pump();
+    }
+    const net::FetchResult& result = m_pool.Result(slot.id);
+    slot.file.got.GetSucceeded = result.succeeded;
+    slot.file.got.ByteTotal = result.byteTotal;
+    slot.file.got.BytesReceived = result.bytesReceived;
+    slot.file.sink = slot.sink.get();
+    if (m_finished) {
+        m_finished(result.succeeded);
+    }
+    return &slot.file;
+}
+
+}  // namespace orvane::app

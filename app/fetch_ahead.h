@@ -1,0 +1,104 @@
+#pragma once
+
+// The update run's fetch-ahead over HTTP: while the run applies one entry, the files of the
+// next entries are already being fetched, each on its own connection with the single get's
+// request bytes, into a temporary file beside its target. The run still applies the entries
+// one after the other, in order; a file whose turn never comes is dropped with its temporary.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/http_fetch_pool.h"
+#include "update/fetched_file.h"
+
+namespace orvane::app {
+
+struct FetchAheadSettings {
+    std::string baseUrl;            // HttpBaseUrl, "http://host/"
+    std::string appDir;             // AppDir, ending with its separator
+    std::size_t parallel = 8;       // fetches at once, the one of the entry being applied included
+    int timeOutMs = 0;              // the bound of every single wait of a fetch
+    int attempts = 3;               // gets per file, as the single get tries
+    std::uint64_t maxBody = 0;      // the largest body a get takes ([LIMITS] MAXFILEMB)
+    std::uint64_t decodeLimit = 0;  // the most a gzip file or package may decode to
+    // When set, the entries it is true for are not fetched: the run keeps their installed
+    // files (a repair's files that already match).
+    std::function<bool(std::string_view entry)> keeps;
+};
+
+// Byte counts of the whole run so far, for the overall progress.
+struct FetchAheadTotals {
+    std::uint64_t bytesReceived = 0;  // body bytes of every fetch so far (of its last attempt)
+};
+
+class FetchAhead : public update::FetchedFiles {
+public:
+    // `todo`: the run's to-do entries, in order. `stopped` tells when the run must end (the
+    // lists are gone): a wait gives up as soon as it is true.
+    FetchAhead(std::vector<std::string> todo, FetchAheadSettings settings,
+               std::function<bool()> stopped);
+    // Stops every fetch and removes every temporary file.
+    ~FetchAhead() override;
+    FetchAhead(const FetchAhead&) = delete;
+    FetchAhead& operator=(const FetchAhead&) = delete;
+
+    // The run is at entry `index`: the fetches of earlier entries are dropped, and those of
+    // `index` and the entries after it are started, up to `parallel` at once.
+    void Advance(std::size_t index);
+
+    update::FetchedFile* Take(std::string_view remoteName) override;
+
+    // Called while the run waits for the current entry's file: its bytes received and the
+    // size its reply announced (0 until known).
+    void SetProgress(std::function<void(std::uint64_t received, std::uint64_t total)> progress) {
+        m_progress = std::move(progress);
+    }
+    // Called once a wait ends, with whether the get succeeded.
+    void SetFinished(std::function<void(bool succeeded)> finished) {
+        m_finished = std::move(finished);
+    }
+
+    // Body bytes received over all fetches so far, and the current speed's sample source.
+    std::uint64_t BytesReceived() const;
+
+    // Stops every fetch at once and removes their temporary files; nothing is fetched after.
+    void StopAll();
+
+private:
+    // A fetch's body goes into the entry's sink.
+    struct ToSink : net::FetchSink {
+        update::EntryFileSink* sink = nullptr;
+        void Restart() override { sink->Restart(); }
+        void Body(std::string_view bytes) override { sink->Body(bytes); }
+    };
+    struct Slot {
+        std::size_t index = 0;
+        ToSink toSink;
+        std::string remoteName;
+        std::unique_ptr<update::EntryFileSink> sink;
+        bool started = false;
+        net::HttpFetchPool::Id id = 0;
+        update::FetchedFile file;
+    };
+    void Start(Slot& slot);
+    void Fill();
+
+    std::vector<std::string> m_todo;
+    FetchAheadSettings m_settings;
+    std::function<bool()> m_stopped;
+    std::function<void(std::uint64_t, std::uint64_t)> m_progress;
+    std::function<void(bool)> m_finished;
+    net::HttpFetchPool m_pool;
+    std::vector<std::unique_ptr<Slot>> m_slots;  // the current entry's first, in order
+    std::size_t m_current = 0;                   // the entry being applied
+    std::size_t m_next = 0;                      // the first entry not yet looked at
+    std::uint64_t m_bytesDone = 0;               // of fetches already dropped
+    bool m_stoppedAll = false;
+};
+
+}  // namespace orvane::app

@@ -1,0 +1,117 @@
+#include "app/overall_progress.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/error.h"
+#include "ui/text/big5.h"
+#include "update/update_list.h"
+
+namespace orvane::app {
+
+namespace {
+
+// The speed is taken over this much of the recent past.
+constexpr auto kSpeedWindow = std::chrono::seconds(5);
+// and only once at least this much has been seen.
+constexpr auto kShortestSpan = std::chrono::seconds(1);
+
+// 檔案 (files), the full-width comma，, 剩餘 (left), 分 (minutes), 秒 (seconds)
+constexpr std::string_view kFilesT = "\xC0\xC9\xAE\xD7 ";
+constexpr std::string_view kCommaT = "\xA1\x41";
+constexpr std::string_view kLeftT = "\xB3\xD1\xBE\x6C ";
+constexpr std::string_view kMinutesT = " \xA4\xC0 ";
+constexpr std::string_view kSecondsT = " \xAC\xED";
+
+std::string MiB(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
+}  // namespace
+
+std::uint64_t EntrySize(const std::string& entry) {
+    try {
+        const std::int64_t size = update::ParseDecimalField(update::ParseTodoEntry(entry).size);
+        return size > 0 ? static_cast<std::uint64_t>(size) : 0;
+    } catch (const Error&) {
+        return 0;  // the run ends at such an entry; it adds nothing to the total
+    }
+}
+
+OverallProgress::OverallProgress(const std::vector<std::string>& todo, Clock::time_point start) {
+    m_figures.filesTotal = todo.size();
+    for (const std::string& entry : todo) {
+        m_figures.bytesTotal += EntrySize(entry);
+    }
+    m_samples.emplace_back(start, 0);
+}
+
+void OverallProgress::Update(std::size_t filesDone, std::uint64_t bytesDone,
+                             Clock::time_point now) {
+    m_figures.filesDone = filesDone;
+    m_figures.bytesDone = std::max(m_figures.bytesDone, bytesDone);
+    m_samples.emplace_back(now, m_figures.bytesDone);
+    while (m_samples.size() > 2 && now - m_samples[1].first >= kSpeedWindow) {
+        m_samples.pop_front();
+    }
+    const auto span = now - m_samples.front().first;
+    m_figures.bytesPerSecond.reset();
+    m_figures.left.reset();
+    if (span < kShortestSpan) {
+        return;
+    }
+    const double seconds = std::chrono::duration<double>(span).count();
+    const double speed =
+        static_cast<double>(m_figures.bytesDone - m_samples.front().second) / seconds;
+    m_figures.bytesPerSecond = speed;
+    if (speed > 0) {
+        const std::uint64_t rest = m_figures.bytesTotal > m_figures.bytesDone
+                                       ? m_figures.bytesTotal - m_figures.bytesDone
+                                       : 0;
+        m_figures.left = std::chrono::seconds(
+            static_cast<std::int64_t>(static_cast<double>(rest) / speed + 0.5));
+    }
+}
+
+text::LocalText OverallProgressText(const OverallFigures& f, char langCode) {
+    const std::string files = std::to_string(f.filesDone);
+    const std::string of = std::to_string(f.filesTotal);
+    const std::string bytes =
+        MiB(f.bytesDone) + (langCode == 'n' ? " of " : "/") + MiB(f.bytesTotal) + " MiB";
+    std::string speed;
+    std::string minutes, seconds;
+    if (f.bytesPerSecond) {
+        speed = MiB(static_cast<std::uint64_t>(*f.bytesPerSecond)) + " MiB/s";
+    }
+    if (f.left) {
+        minutes = std::to_string(f.left->count() / 60);
+        seconds = std::to_string(f.left->count() % 60);
+    }
+    if (langCode != 't' && langCode != 's') {
+        std::string text = files + " of " + of + " files, " + bytes;
+        if (!speed.empty()) {
+            text += ", " + speed;
+        }
+        if (f.left) {
+            text += ", " + minutes + " min " + seconds + " s left";
+        }
+        return {text, 'n'};
+    }
+    std::string text = std::string(kFilesT) + files + "/" + of + std::string(kCommaT) + bytes;
+    if (!speed.empty()) {
+        text += std::string(kCommaT) + speed;
+    }
+    if (f.left) {
+        text += std::string(kCommaT) + std::string(kLeftT) + minutes + std::string(kMinutesT) +
+                seconds + std::string(kSecondsT);
+    }
+    if (langCode == 's') {
+        return {text::Big5ToGB(text), 's'};
+    }
+    return {text, 't'};
+}
+
+}  // namespace orvane::app

@@ -1,0 +1,102 @@
+// TForm1's fetch-ahead for the update run over HTTP: made from the settings and the server in
+// use, and shown on the gauge and the progress label as the single gets are.
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/error.h"
+#include "update/update_list.h"
+
+#include "app/fetch_ahead.h"
+#include "app/form1_parts.h"
+#include "app/overall_progress.h"
+#include "app/tform1.h"
+#include "ui/dialogs_charset.h"
+#include "update/entry_digests.h"
+
+namespace orvane::app {
+
+std::unique_ptr<FetchAhead> TForm1::MakeFetchAhead() {
+    // One at a time is the single gets into HttpBuffer, exactly as ever.
+    if (!HttpMode || !Lists || FtpConfig.HttpParallel <= 1) {
+        return nullptr;
+    }
+    FetchAheadSettings settings;
+    settings.baseUrl = HttpBaseUrl;
+    settings.appDir = AppDir;
+    settings.parallel = FtpConfig.HttpParallel;
+    settings.timeOutMs = NMHTTP1.TimeOut();
+    settings.attempts = net::kHttpGetAttempts;
+    settings.maxBody = NMHTTP1.MaxBody();
+    settings.decodeLimit = FtpConfig.MaxFileBytes();
+    if (ForceUpdating) {
+        // The same test UpdateOneFile makes with keepMatching, so a kept file is never fetched.
+        settings.keeps = [appDir = AppDir](std::string_view entry) {
+            return update::InstalledFileMatches(entry, appDir);
+        };
+    }
+    auto fetchAhead = std::make_unique<FetchAhead>(Lists->TodoList, std::move(settings),
+                                                   [this] { return LiveLocalList() == nullptr; });
+    fetchAhead->SetProgress([this](std::uint64_t received, std::uint64_t total) {
+        // What the packet handler shows for a single get.
+        m_view.SetGaugeMax(static_cast<std::int64_t>(total));
+        m_view.SetGaugeProgress(static_cast<std::int64_t>(std::min(received, total)));
+        SetLabelBytes(Form1Label::Label4,
+                      net::HttpProgressText(FirstPendingName(), received, total),
+                      platform::Charset::Big5);
+        m_view.SetLabelTop(Form1Label::Label4, kLabel4ProgressTop);
+        ShowRunProgress(false);
+    });
+    fetchAhead->SetFinished([this](bool succeeded) {
+        getSucceeded = succeeded;
+        StatusText = std::string(succeeded ? net::HttpSuccessText(net::kHttpCmdGet)
+                                           : net::HttpFailureText(net::kHttpCmdGet));
+        m_view.SetStatusText(StatusText);
+    });
+    return fetchAhead;
+}
+
+namespace {
+// The tool tip changes at most this often while a file arrives.
+constexpr auto kProgressInterval = std::chrono::milliseconds(250);
+}  // namespace
+
+void TForm1::BeginRunProgress() {
+    m_runProgress = Lists ? std::make_unique<RunProgress>(Lists->TodoList) : nullptr;
+}
+
+void TForm1::EndRunProgress() {
+    m_runProgress.reset();
+}
+
+void TForm1::EntryDoneForProgress(std::size_t filesDone) {
+    if (!m_runProgress) {
+        return;
+    }
+    RunProgress& run = *m_runProgress;
+    while (run.filesDone < filesDone && run.filesDone < run.sizes.size()) {
+        run.doneBytes += run.sizes[run.filesDone++];
+    }
+    ShowRunProgress(true);
+}
+
+void TForm1::ShowRunProgress(bool now, std::uint64_t currentBytes) {
+    if (!m_runProgress) {
+        return;
+    }
+    RunProgress& run = *m_runProgress;
+    const auto time = OverallProgress::Clock::now();
+    if (!now && time - run.lastShown < kProgressInterval) {
+        return;
+    }
+    run.lastShown = time;
+    // Fetched ahead, the bytes of every fetch count; one at a time, the entries done and the
+    // file on its way.
+    const std::uint64_t bytes =
+        m_fetchAhead != nullptr ? m_fetchAhead->BytesReceived() : run.doneBytes + currentBytes;
+    run.overall.Update(run.filesDone, bytes, time);
+    const text::LocalText tip = OverallProgressText(run.overall.Figures(), LangCode);
+    m_view.SetProgressToolTip(tip.bytes, ui::CharsetOf(tip));
+}
+
+}  // namespace orvane::app

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# peer_fetch.sh BASE DIR: what a user would script instead of the patcher: fetch update3.dat
+# from BASE (http://host:port or ftp://host:port), then every file it lists with one curl
+# (--parallel, up to 32 at once; FTP in active mode), then gunzip the "E" files into place and
+# copy the "O" ones. Packages ("C") are gunzipped beside their name.
+set -euo pipefail
+base=$1 dir=$2
+cd "$dir"
+ftp_opts=()
+case "$base" in ftp://*) ftp_opts=(-P -) ;; esac
+curl -sSf "${ftp_opts[@]}" -o update3.dat "$base/update3.dat"
+config=$(mktemp)
+tr -d '\r' <update3.dat | tail -n +2 | while read -r type remote local version size rest; do
+    [ -n "$type" ] || continue
+    printf 'url = "%s/%s"\noutput = "fetched/%s"\n' "$base" "$remote" "$remote"
+done >"$config"
+curl -sSf --parallel --parallel-max 32 --create-dirs "${ftp_opts[@]}" -K "$config"
+rm -f "$config"
+tr -d '\r' <update3.dat | tail -n +2 | while read -r type remote local version size rest; do
+    [ -n "$type" ] || continue
+    target=${local//\\//}
+    mkdir -p "$(dirname "$target")"
+    case "$type" in
+        E|e|C|c) gzip -dc <"fetched/$remote" >"$target" ;;
+        *) cp "fetched/$remote" "$target" ;;
+    esac
+done
+rm -rf fetched

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "net/socket_io.h"
+
+namespace orvane::net {
+
+// Receives the body of one fetch as it arrives.
+class FetchSink {
+public:
+    virtual ~FetchSink() = default;
+    // A new attempt begins: whatever an earlier attempt delivered is void.
+    virtual void Restart() = 0;
+    // The next body bytes of the current attempt.
+    virtual void Body(std::string_view bytes) = 0;
+};
+
+// How one fetch ended, or how far it has come.
+struct FetchResult {
+    bool done = false;
+    // An attempt read a reply of code 298 or below to the end of its connection.
+    bool succeeded = false;
+    int replyCode = 0;                // of the last attempt whose status line arrived
+    std::uint64_t byteTotal = 0;      // its Content-Length (0 when it had none)
+    std::uint64_t bytesReceived = 0;  // body bytes of the current or last attempt
+    std::error_code error;            // why the last attempt failed, if it did
+    int attempts = 0;
+};
+
+// Several HTTP gets at once, each on its own connection with exactly the request bytes of
+// HttpClient, on one io_context that runs on the calling thread. A get is tried up to
+// `attempts` times until one succeeds, as the update run's single gets are. Every wait of a
+// get (the connect, each header line, the gap between body blocks) is bounded by the
+// time-out. Nothing runs unless the caller polls or waits; waits keep the window alive.
+class HttpFetchPool {
+public:
+    using Id = std::size_t;
+
+    HttpFetchPool(int timeOutMs, int attempts);
+    ~HttpFetchPool();
+    HttpFetchPool(const HttpFetchPool&) = delete;
+    HttpFetchPool& operator=(const HttpFetchPool&) = delete;
+
+    // Starts fetching `url` ("http://host[:port]/path") into `sink`, which must outlive the
+    // fetch (until it is done or cancelled).
+    Id Start(std::string url, FetchSink& sink);
+
+    // The largest body a fetch accepts, as HttpClient::SetMaxBody: a reply that announces more
+    // fails before its body is read, one without Content-Length as soon as its body passes
+    // this; a body that runs kHttpBodyMargin past its Content-Length fails too.
+    void SetMaxBody(std::uint64_t bytes) { m_maxBody = bytes; }
+
+    const FetchResult& Result(Id id) const;
+    // Fetches started and not yet done.
+    std::size_t Running() const;
+
+    // Runs whatever is ready for up to `slice`, without pumping the window.
+    void Poll(std::chrono::milliseconds slice);
+    // Runs whatever is ready until `id` is done or `slice` has passed, without pumping the
+    // window; returns at once when `id` is done, after running what else is ready.
+    void PollFor(Id id, std::chrono::milliseconds slice);
+    // Runs every fetch until `id` is done, pumping the window between slices.
+    void Wait(Id id);
+    // Stops a fetch at once: its connection is closed, its sink is not called again, and it
+    // is done with operation_aborted.
+    void Cancel(Id id);
+    void CancelAll();
+
+private:
+    struct Fetch;
+    void BeginAttempt(const std::shared_ptr<Fetch>& fetch);
+    void Connected(const std::shared_ptr<Fetch>& fetch);
+    void ReadMore(const std::shared_ptr<Fetch>& fetch);
+    void Received(const std::shared_ptr<Fetch>& fetch, std::string_view data);
+    void Finished(Fetch& fetch);
+    void EndAttempt(const std::shared_ptr<Fetch>& fetch, std::error_code error);
+    void ArmTimer(const std::shared_ptr<Fetch>& fetch);
+
+    asio::io_context m_context{1};
+    int m_timeOutMs;
+    int m_attempts;
+    std::uint64_t m_maxBody;
+    std::vector<std::shared_ptr<Fetch>> m_fetches;
+};
+
+}  // namespace orvane::net

@@ -1,0 +1,88 @@
+#pragma once
+
+// Where a fetched entry's body goes while it arrives: decoded (a gzip file or package) or as
+// it is (a plain file) into a temporary file beside its target, with the SHA-256 of the bytes
+// as served taken on the way. The update run puts the temporary file in place only once the
+// fetch, the sizes and the digest are known to be right; until then the target is untouched.
+// Memory stays at a few tens of KiB whatever the size of the file.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+#include "update/digest.h"
+#include "update/gzip_buffer.h"
+#include "update/gzip_stream.h"
+
+namespace orvane::update {
+
+class EntryFileSink {
+public:
+    enum class Kind {
+        Decode,  // "E" and "C": gunzip as GunzipBuffer would
+        Copy,    // "O": the bytes as they are
+    };
+
+    // `target`: the program path the file will replace (AppDir + local name, or for a package
+    // its gunzipped copy). The temporary file is the target's path with a suffix, so it lands
+    // in the same folder and a rename puts it in place. The folder must exist.
+    EntryFileSink(Kind kind, std::string target);
+    // As above with the temporary file named after `temporaryBase` instead of the target: for
+    // a target whose folder does not exist yet (it is made only when the file is put in
+    // place), a base in a folder of the same volume that does.
+    EntryFileSink(Kind kind, std::string target, const std::string& temporaryBase);
+    // Removes the temporary file unless it was taken.
+    ~EntryFileSink();
+    EntryFileSink(const EntryFileSink&) = delete;
+    EntryFileSink& operator=(const EntryFileSink&) = delete;
+
+    // The most the decoded bytes may come to (Decode only): past it the body counts as
+    // damaged with the text GunzipBuffer raises for the same limit.
+    void SetDecodeLimit(std::uint64_t bytes) { m_decodeLimit = bytes; }
+
+    // A new attempt: the temporary file is emptied and the decoding starts over.
+    void Restart();
+    // The next bytes as served.
+    void Body(std::string_view bytes);
+    // How the body came out once complete.
+    struct Outcome {
+        // The text the in-memory decoding raises for the same bytes ("error zip format",
+        // "data error"); nothing when they decode.
+        std::optional<std::string> decodeError;
+        // The temporary file could not be created or written in full (a full disk).
+        bool writeFailed = false;
+    };
+    // The body is complete: the decoding is finished and the file closed.
+    Outcome Finish();
+
+    // The SHA-256 of the bytes as served (valid after Finish).
+    const Sha256Digest& ServedDigest() const { return m_servedDigest; }
+    // The temporary file's program path.
+    const std::string& TemporaryPath() const { return m_temporary; }
+    // Puts the temporary file in place of the target (replacing it); false when the rename
+    // failed, and then the temporary file is removed.
+    bool ReplaceTarget();
+    // Removes the temporary file now.
+    void Discard();
+
+private:
+    void Write(std::string_view bytes);
+    void Open();
+
+    Kind m_kind;
+    std::string m_target;
+    std::string m_temporary;
+    platform::File m_file;
+    std::unique_ptr<GzipStreamDecoder> m_decoder;
+    std::unique_ptr<Sha256> m_hash;
+    Sha256Digest m_servedDigest{};
+    Outcome m_outcome;  // of this attempt so far
+    std::uint64_t m_decodeLimit = kDefaultGunzipLimitBytes;
+    std::uint64_t m_decoded = 0;  // bytes decoded in this attempt
+    bool m_exists = false;        // the temporary file is on disk
+};
+
+}  // namespace orvane::update
