@@ -1,7 +1,6 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <sddl.h>
-#include <windows.h>
 
 #include "platform/secret_file.h"
 
