@@ -128,7 +128,8 @@ void FetchAhead::Fill() {
         const std::size_t index = m_next++;
         bool fetchable = false;
         try {
-            fetchable = Fetchable(update::ParseTodoEntry(m_todo[index]));
+            fetchable = Fetchable(update::ParseTodoEntry(m_todo[index])) &&
+                        !(m_settings.keeps && m_settings.keeps(m_todo[index]));
         } catch (const Error&) {
             // The run ends at this entry with the parser's text; nothing is fetched for it.
         }
