@@ -58,6 +58,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
             result.options.force = true;
         } else if (argument == "--start") {
             result.options.start = true;
+        } else if (argument == "--verify") {
+            result.options.verify = true;
         } else if (argument == "--dir" || argument.rfind("--dir=", 0) == 0) {
             std::string value;
             if (argument == "--dir") {
@@ -81,16 +83,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
             return fail("unknown option " + argument);
         }
     }
-    if (!result.options.headless &&
-        (result.options.yes || result.options.force || result.options.start)) {
-        return fail("--yes, --force and --start belong to --headless");
+    if (!result.options.headless && (result.options.yes || result.options.force ||
+                                     result.options.start || result.options.verify)) {
+        return fail("--yes, --force, --start and --verify belong to --headless");
     }
     return result;
 }
 
 std::string HelpText() {
     return "Usage: orvane [--dir DIR]\n"
-           "       orvane --headless [--dir DIR] [--yes] [--force] [--start]\n"
+           "       orvane --headless [--dir DIR] [--yes] [--force] [--start] [--verify]\n"
            "\n"
            "Brings the game files in the game directory up to the versions the update\n"
            "servers publish, then starts the game's launcher.\n"
@@ -98,7 +100,10 @@ std::string HelpText() {
            "  --dir DIR   the game directory (default: the folder of this program)\n"
            "  --headless  no window: messages and progress go to standard error\n"
            "  --yes       answer Yes to every question, the agreement included\n"
-           "  --force     download every file again (the forced complete update)\n"
+           "  --force     the forced complete update; files the update list gives a digest\n"
+           "              for and that already match it are kept, not downloaded again\n"
+           "  --verify    report the installed files that differ from the update list\n"
+           "              (exit status 5 when any); with --force they are then repaired\n"
            "  --start     start the game at the end when the install is up to date\n"
            "  --help      show this text\n"
            "  --version   show the program's version\n";

@@ -121,7 +121,9 @@ void ConsoleView::ShowEntryDone(const EntryProgress& progress) {
     std::string text = "[" + std::to_string(progress.index + 1) + "/" +
                        std::to_string(progress.count) + "] " +
                        ToUtf8(progress.localName, platform::Charset::Big5);
-    if (progress.applied) {
+    if (progress.kept) {
+        text += ": already installed, kept";
+    } else if (progress.applied) {
         text += ": updated";
     } else {
         text += ": not updated";

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <set>
+#include <system_error>
 #include <utility>
 
 #include "platform/ascii.h"
@@ -38,6 +41,36 @@ bool Fetchable(const update::TodoEntry& entry) {
            update::IsSafeMemberName(name);
 }
 
+// A run killed while it fetched ahead leaves its temporaries ("<name>.orvane-fetch<n>")
+// beside their targets and in AppDir: the next run removes them from those folders first.
+void RemoveStaleFetches(const std::vector<std::string>& todo, const std::string& appDir) {
+    std::set<std::string> folders{platform::NativePath(appDir)};
+    for (const std::string& line : todo) {
+        const std::string localName = update::ParseTodoEntry(line).localName;
+        if (!localName.empty()) {
+            folders.insert(std::filesystem::path(platform::NativePath(appDir + localName))
+                               .parent_path()
+                               .string());
+        }
+    }
+    static constexpr std::string_view kMark = ".orvane-fetch";
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
+            const std::string name = item.path().filename().string();
+            const std::size_t at = name.rfind(kMark);
+            const std::string_view digits = at == std::string::npos
+                                                ? std::string_view()
+                                                : std::string_view(name).substr(at + kMark.size());
+            if (!digits.empty() &&
+                digits.find_first_not_of("0123456789") == std::string_view::npos &&
+                item.is_regular_file(error)) {
+                platform::RemoveFile(item.path().string());
+            }
+        }
+    }
+}
+
 }  // namespace
 
 FetchAhead::FetchAhead(std::vector<std::string> todo, FetchAheadSettings settings,
@@ -48,6 +81,7 @@ FetchAhead::FetchAhead(std::vector<std::string> todo, FetchAheadSettings setting
       m_pool(m_settings.timeOutMs, m_settings.attempts) {
     m_settings.parallel = std::max<std::size_t>(1, m_settings.parallel);
     m_pool.SetMaxBody(m_settings.maxBody);
+    RemoveStaleFetches(m_todo, m_settings.appDir);
 }
 
 FetchAhead::~FetchAhead() {
@@ -94,7 +128,8 @@ void FetchAhead::Fill() {
         const std::size_t index = m_next++;
         bool fetchable = false;
         try {
-            fetchable = Fetchable(update::ParseTodoEntry(m_todo[index]));
+            fetchable = Fetchable(update::ParseTodoEntry(m_todo[index])) &&
+                        !(m_settings.keeps && m_settings.keeps(m_todo[index]));
         } catch (const Error&) {
             // The run ends at this entry with the parser's text; nothing is fetched for it.
         }

@@ -26,6 +26,9 @@ struct FetchAheadSettings {
     int attempts = 3;               // gets per file, as the single get tries
     std::uint64_t maxBody = 0;      // the largest body a get takes ([LIMITS] MAXFILEMB)
     std::uint64_t decodeLimit = 0;  // the most a gzip file or package may decode to
+    // When set, the entries it is true for are not fetched: the run keeps their installed
+    // files (a repair's files that already match).
+    std::function<bool(std::string_view entry)> keeps;
 };
 
 // Byte counts of the whole run so far, for the overall progress.

@@ -27,6 +27,7 @@ struct EntryProgress {
     std::string localName;
     bool applied = false;  // the file was written and its version recorded
     std::string reason;    // why not, naming the file; empty when applied
+    bool kept = false;     // applied without a download: the installed file already matched
 };
 
 // Width and height of the primary display, in pixels.

@@ -11,6 +11,7 @@
 #include "platform/pump.h"
 #include "platform/user_prompt.h"
 #include "ui/dialogs.h"
+#include "update/entry_digests.h"
 
 namespace orvane::app {
 
@@ -49,6 +50,24 @@ void ReportStatus(ConsoleView& console, int status) {
             console.Line("stopped by an error (exit status " + std::to_string(status) + ")");
             return;
     }
+}
+
+// --verify: one line for every installed file that differs from the server's list. True
+// when there was any.
+bool ReportInstallMismatches(ConsoleView& console, const TForm1& form) {
+    const std::vector<update::InstallMismatch> mismatches =
+        update::FindInstallMismatches(form.Lists->ServerList, form.AppDir);
+    for (const update::InstallMismatch& mismatch : mismatches) {
+        const std::string name = ToUtf8(mismatch.localName, platform::Charset::Big5);
+        console.Line(mismatch.kind == update::InstallMismatch::Kind::Missing
+                         ? "verify: " + name + " is missing"
+                         : "verify: " + name + " differs from the update list");
+    }
+    console.Line("verify: " + std::to_string(mismatches.size()) +
+                 (mismatches.size() == 1 ? " file differs" : " files differ") +
+                 " from the update list" +
+                 (mismatches.empty() ? "" : "; orvane --headless --force repairs them"));
+    return !mismatches.empty();
 }
 
 }  // namespace
@@ -125,6 +144,24 @@ int RunHeadless(const Options& options) {
         form.FormShow();
         if (!console.Closed()) {
             form.FormResize();  // the check, at once
+        }
+        bool verifyFound = false;
+        if (options.verify && !console.Closed() && form.Lists &&
+            (form.LastCheck == CheckOutcome::FilesPending ||
+             form.LastCheck == CheckOutcome::NothingToUpdate)) {
+            verifyFound = ReportInstallMismatches(console, form);
+        }
+        if (options.verify && !options.force) {
+            // A check of the installation only: nothing is changed.
+            status = verifyFound ? kExitNotUpToDate : HeadlessStatus(form, interrupted);
+            if (!console.Closed()) {
+                console.CloseWindow();
+            }
+            form.FormDestroy();
+            ReportStatus(console, status);
+            platform::SetPump(std::move(previousPump));
+            platform::SetUserPrompt(previousPrompt);
+            return status;
         }
         if (!console.Closed()) {
             if (options.force && (form.LastCheck == CheckOutcome::FilesPending ||

@@ -16,6 +16,7 @@ struct Options {
     bool yes = false;       // --yes: confirmations (and the agreement) answered Yes
     bool force = false;     // --force: the forced complete update
     bool start = false;     // --start: start the game at the end
+    bool verify = false;    // --verify: report installed files that differ from the list
 };
 
 // The outcome of reading the command line.

@@ -72,6 +72,10 @@ void TForm1::FormCreate() {
     // The settings that bound what is read: names' code page, the largest HTTP body.
     platform::SetNameCodePage(FtpConfig.CodePage);
     NMHTTP1.SetMaxBody(FtpConfig.MaxFileBytes());
+    TrustKey.reset();
+    if (!FtpConfig.TrustKey.empty()) {
+        TrustKey = update::ParseEd25519PublicKey(FtpConfig.TrustKey);
+    }
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     const FormPosition position = FormPlacement(m_view.PrimaryScreenSize());
     m_view.MoveTo(position.left, position.top);

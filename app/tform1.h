@@ -20,6 +20,7 @@
 #include "net/http_handlers.h"
 #include "ui/text/messages.h"
 #include "update/ftp_config.h"
+#include "update/signature.h"
 #include "update/update_list.h"
 #include "update/update_one_file.h"
 
@@ -127,6 +128,9 @@ public:
     // --- Program-wide state (read by the faces and by tests; written only by TForm1) -----
     std::string AppDir;
     update::RFtpConfigType FtpConfig;
+    // [TRUST] KEY read as a key; nothing without the setting (or when it is malformed, which
+    // the check reports before it tries any server).
+    std::optional<update::Ed25519PublicKey> TrustKey;
     char LangCode = 0;
     bool AgreementDeclined = false;
     bool AbortRequested = false;
@@ -182,6 +186,17 @@ private:
     // The check of FormResize, once.
     void RunCheck();
     bool RunCheckFtp(const std::vector<std::string>& order, int position);
+    // With TrustKey: false (and the reason, naming `server`, in m_listRefusal) unless the
+    // signed list is accepted; an accepted serial is recorded in the game directory.
+    bool AcceptServerList(std::string_view listBytes, std::optional<std::string_view> signature,
+                          std::string_view server);
+    // With TrustKey, over FTP: update3.dat and update3.sig to temporary names, update3.dat
+    // put in place only once accepted.
+    bool DownloadCheckedFtpList(std::string_view server);
+    // With TrustKey, over HTTP: update3.sig of the server in use, nothing when it failed.
+    std::optional<std::string> HttpGetSignature();
+    // No server had a usable list: Disconnected, and why the last list was refused.
+    void ShowNoUsableList();
     // A new FtpClient with its events wired; the old one is put aside, never freed while one
     // of its own operations is still on the stack.
     void MakeFtpClient();
@@ -231,6 +246,8 @@ private:
     std::vector<std::unique_ptr<net::FtpClient>> m_retiredFtpClients;
     std::vector<std::unique_ptr<Form1FtpEvents>> m_retiredFtpEvents;
     int m_ftpOperations = 0;
+    // Why the last update list fetched under TrustKey was refused; empty when none was.
+    std::string m_listRefusal;
     // The gauge's maximum as last set (the FTP progress shows against it).
     std::int64_t m_gaugeMax = 0;
     // The running update's fetch-ahead, stopped (its temporaries removed) by a close.

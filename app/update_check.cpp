@@ -15,6 +15,7 @@
 #include "platform/pump.h"
 #include "ui/dialogs.h"
 #include "update/file_routines.h"
+#include "update/signed_list.h"
 
 namespace orvane::app {
 
@@ -59,6 +60,20 @@ constexpr std::string_view kNewLocalList = "AVWSEN\r\n";
 constexpr std::string_view kNoServerSelected =
     "No server is selected: isp1.dat remembers a choice that isp0.dat does not list. Please "
     "choose a server again, or delete isp1.dat.";
+
+// update3.dat and update3.sig are downloaded under these names and checked there.
+constexpr std::string_view kPartSuffix = ".part";
+// An update3.sig is 130 bytes; a larger one is refused unread.
+constexpr std::size_t kMaxSignatureFileBytes = 4096;
+
+// Shown at the start when [TRUST] KEY is no key: updating unchecked is never the fallback.
+std::string MalformedKeyMessage(const std::string& appDir, const std::string& keyText) {
+    const std::string shown = keyText.size() > 100 ? keyText.substr(0, 100) + "..." : keyText;
+    return "The setting [TRUST] KEY in " + appDir + std::string(update::kFtpConfigName) +
+           " is not an Ed25519 public key (64 hex digits, or 44 characters of base64): \"" + shown +
+           "\". Nothing is updated. Please put the public key the game's publisher gives there "
+           "(or remove the setting), then start the updater again.";
+}
 
 }  // namespace
 
@@ -200,6 +215,12 @@ void TForm1::ConnectNextFtpServer(const std::vector<std::string>& order, int& po
 
 void TForm1::RunCheck() {
     LastCheck = CheckOutcome::Failed;
+    m_listRefusal.clear();
+    if (!FtpConfig.TrustKey.empty() && !TrustKey) {
+        platform::UserPrompt().ShowMessage(MalformedKeyMessage(AppDir, FtpConfig.TrustKey),
+                                           platform::Charset::Ascii);
+        return;
+    }
 
     // 1. The server dialog.
     std::unique_ptr<ui::IServerDialog> dialog = ui::Dialogs().CreateServerDialog(AppDir, LangCode);
@@ -280,6 +301,23 @@ void TForm1::RunCheck() {
             LastCheck = CheckOutcome::NotRun;
             return;
         }
+        if (HttpMode && TrustKey && Stage == kStageListFetchedOverHttp) {
+            // A copy: the signature's get pumps, and a handler must not change the list
+            // between the check and its use.
+            const std::string listBytes = *HttpBuffer;
+            const std::optional<std::string> signature = HttpGetSignature();
+            if (Closing) {
+                LastCheck = CheckOutcome::NotRun;
+                return;
+            }
+            if (AcceptServerList(listBytes, signature, info.host)) {
+                *HttpBuffer = listBytes;
+            } else {
+                // As a server without the list: the next one is tried.
+                Stage = kStageNothingFetched;
+                Connected = false;
+            }
+        }
         if (Stage == kStageListFetchedOverHttp || Connected) {
             break;
         }
@@ -298,8 +336,7 @@ void TForm1::RunCheck() {
         if (Stage == kStageListFetchedOverHttp) {
             NMHTTP1.SetTimeOut(kLongTimeOutMs);
         } else {
-            SetLabel(Form1Label::Label3, MessageId::Disconnected);
-            ShowMessage(MessageId::Disconnected);
+            ShowNoUsableList();
             return;
         }
     }
@@ -359,8 +396,7 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
     if (Connected) {
         FtpClient->SetTimeOut(kLongTimeOutMs);
     } else {
-        SetLabel(Form1Label::Label3, MessageId::Disconnected);
-        ShowMessage(MessageId::Disconnected);
+        ShowNoUsableList();
         return false;
     }
     FtpNameList();
@@ -368,29 +404,64 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
         LastCheck = CheckOutcome::NotRun;
         return false;
     }
-    if (!FindInFtpListing(kServerListFile)) {
-        // This server has no update list: the following ones may.
+    for (;;) {
+        if (!FindInFtpListing(kServerListFile)) {
+            // This server has no update list: the following ones may.
+            ConnectNextFtpServer(order, position);
+            if (AbortRequested || Closing) {
+                LastCheck = CheckOutcome::NotRun;
+                return false;
+            }
+            FtpListing.Clear();
+            FtpNameList();
+            if (Closing) {
+                LastCheck = CheckOutcome::NotRun;
+                return false;
+            }
+            if (FindInFtpListing(kServerListFile)) {
+                Connected = true;
+            } else {
+                Connected = false;
+                ShowNoUsableList();
+                return false;
+            }
+        }
+        if (!TrustKey) {
+            FtpDownload(std::string(kServerListFile), AppDir + std::string(kServerListFile));
+            break;
+        }
+        const std::string host = ParseServerLine(order[static_cast<std::size_t>(position)])->host;
+        if (DownloadCheckedFtpList(host)) {
+            break;
+        }
+        if (Closing) {
+            LastCheck = CheckOutcome::NotRun;
+            return false;
+        }
+        // Refused: as a server without the list, so the following ones are tried (never this
+        // one again).
+        const std::size_t next = static_cast<std::size_t>(position) + 1;
+        if (next >= order.size() || order[next] == kEndLine) {
+            ShowNoUsableList();
+            return false;
+        }
         ConnectNextFtpServer(order, position);
         if (AbortRequested || Closing) {
             LastCheck = CheckOutcome::NotRun;
             return false;
         }
+        if (!Connected) {
+            ShowNoUsableList();
+            return false;
+        }
+        FtpClient->SetTimeOut(kLongTimeOutMs);
         FtpListing.Clear();
         FtpNameList();
         if (Closing) {
             LastCheck = CheckOutcome::NotRun;
             return false;
         }
-        if (FindInFtpListing(kServerListFile)) {
-            Connected = true;
-        } else {
-            Connected = false;
-            SetLabel(Form1Label::Label3, MessageId::Disconnected);
-            ShowMessage(MessageId::Disconnected);
-            return false;
-        }
     }
-    FtpDownload(std::string(kServerListFile), AppDir + std::string(kServerListFile));
     if (Closing) {
         LastCheck = CheckOutcome::NotRun;
         return false;
@@ -410,6 +481,104 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
             LastCheck = CheckOutcome::NotRun;
             return false;
         }
+    }
+    return true;
+}
+
+void TForm1::ShowNoUsableList() {
+    SetLabel(Form1Label::Label3, MessageId::Disconnected);
+    if (m_listRefusal.empty()) {
+        ShowMessage(MessageId::Disconnected);
+    } else {
+        platform::UserPrompt().ShowMessage(m_listRefusal, platform::Charset::Ascii);
+    }
+}
+
+// --- Signed update lists ----------------------------------------------------------------------
+
+bool TForm1::AcceptServerList(std::string_view listBytes, std::optional<std::string_view> signature,
+                              std::string_view server) {
+    const update::ListCheck check =
+        update::CheckSignedList(listBytes, signature, *TrustKey, update::ReadAcceptedSerial(AppDir),
+                                static_cast<std::int64_t>(std::time(nullptr)));
+    if (check.verdict != update::ListVerdict::Accepted) {
+        m_listRefusal = "The update list of the server " + std::string(server) +
+                        " is refused: " + check.reason +
+                        ". It may not come from the game's publisher. No file is updated; please "
+                        "try again later or choose another server, and tell the game's operator "
+                        "if this goes on.";
+        return false;
+    }
+    m_listRefusal.clear();
+    // An equal serial is the same list again; only a higher one needs writing.
+    const std::optional<std::uint64_t> recorded = update::ReadAcceptedSerial(AppDir);
+    if (!recorded || *recorded != check.header.serial) {
+        update::WriteAcceptedSerial(AppDir, check.header.serial);
+    }
+    return true;
+}
+
+std::optional<std::string> TForm1::HttpGetSignature() {
+    std::string signature;
+    HttpGet(update::kSignatureFileName, signature);
+    if (!getSucceeded) {
+        return std::nullopt;
+    }
+    return signature;
+}
+
+bool TForm1::DownloadCheckedFtpList(std::string_view server) {
+    const std::string listPath = AppDir + std::string(kServerListFile);
+    const std::string listPart = listPath + std::string(kPartSuffix);
+    const std::string signaturePart =
+        AppDir + std::string(update::kSignatureFileName) + std::string(kPartSuffix);
+    struct RemoveParts {
+        std::string list, signature;
+        ~RemoveParts() {
+            platform::RemoveFile(platform::NativePath(list));
+            platform::RemoveFile(platform::NativePath(signature));
+        }
+    } parts{listPart, signaturePart};
+
+    FtpDownload(std::string(kServerListFile), listPart);
+    if (Closing) {
+        return false;
+    }
+    std::optional<std::string> signature;
+    if (FindInFtpListing(update::kSignatureFileName)) {
+        try {
+            FtpDownload(std::string(update::kSignatureFileName), signaturePart);
+            std::string bytes;
+            platform::File file;
+            if (file.Open(platform::NativePath(signaturePart), platform::OpenMode::Read,
+                          platform::ShareMode::Read) &&
+                file.Size() >= 0 &&
+                static_cast<std::uint64_t>(file.Size()) <= kMaxSignatureFileBytes) {
+                file.Close();
+                if (update::LoadFile(signaturePart, bytes)) {
+                    signature = std::move(bytes);
+                }
+            } else {
+                signature = std::string("(larger than a signature)");
+            }
+        } catch (const std::exception&) {
+            // Counted as a missing signature.
+        }
+        if (Closing) {
+            return false;
+        }
+    }
+    std::string listBytes;
+    if (!update::LoadFile(listPart, listBytes)) {
+        throw Error("The update list " + listPart + " just downloaded from " + std::string(server) +
+                    " cannot be read. Please check the game folder's permissions and try again.");
+    }
+    if (!AcceptServerList(listBytes, signature, server)) {
+        return false;
+    }
+    if (!platform::RenameReplace(platform::NativePath(listPart), platform::NativePath(listPath))) {
+        throw Error("The checked update list cannot be put in place as " + listPath +
+                    " (is it write-protected, or open in another program?). Please try again.");
     }
     return true;
 }

@@ -69,6 +69,17 @@ bool TForm1::DoBuildFullUpdateList() {
             return false;
         }
         const std::string bytes = *HttpBuffer;
+        if (TrustKey) {
+            // Fetched again, so checked again: the run installs what this copy names.
+            const std::optional<std::string> signature = HttpGetSignature();
+            if (Closing || !Lists) {
+                return false;
+            }
+            if (!AcceptServerList(bytes, signature, HttpBaseUrl)) {
+                platform::UserPrompt().ShowMessage(m_listRefusal, platform::Charset::Ascii);
+                return false;
+            }
+        }
         update::BuildFullUpdateList(*Lists, update::ServerListBuffer(bytes));
     } else {
         update::BuildFullUpdateList(*Lists,
@@ -96,6 +107,8 @@ void TForm1::DoButton1Click() {
     target.transfer = m_transfer.get();
     target.httpBuffer = HttpBuffer.get();
     target.localList = [this] { return LiveLocalList(); };
+    // The forced run is the repair: files that already match the list stay as they are.
+    target.keepMatching = ForceUpdating;
     // Over HTTP the next entries' files are fetched while one is applied.
     const std::unique_ptr<FetchAhead> fetchAhead = MakeFetchAhead();
     target.fetched = fetchAhead.get();
@@ -132,7 +145,8 @@ void TForm1::DoButton1Click() {
         }
         EntryApplied = HttpMode && result.outcome == update::EntryOutcome::Applied;
         const bool applied = result.outcome == update::EntryOutcome::Applied;
-        m_view.ShowEntryDone({i, count, localName, applied, result.reason});
+        m_view.ShowEntryDone(
+            {i, count, localName, applied, result.reason, result.alreadyInstalled});
 
         if (result.outcome == update::EntryOutcome::FileInUse) {
             // Closing saves what was applied so far; this entry is not among it.

@@ -12,6 +12,7 @@
 #include "app/overall_progress.h"
 #include "app/tform1.h"
 #include "ui/dialogs_charset.h"
+#include "update/entry_digests.h"
 
 namespace orvane::app {
 
@@ -33,6 +34,12 @@ std::unique_ptr<FetchAhead> TForm1::MakeFetchAhead() {
     settings.attempts = net::kHttpGetAttempts;
     settings.maxBody = NMHTTP1.MaxBody();
     settings.decodeLimit = FtpConfig.MaxFileBytes();
+    if (ForceUpdating) {
+        // The same test UpdateOneFile makes with keepMatching, so a kept file is never fetched.
+        settings.keeps = [appDir = AppDir](std::string_view entry) {
+            return update::InstalledFileMatches(entry, appDir);
+        };
+    }
     auto fetchAhead = std::make_unique<FetchAhead>(Lists->TodoList, std::move(settings),
                                                    [this] { return LiveLocalList() == nullptr; });
     fetchAhead->SetProgress([this](std::uint64_t received, std::uint64_t total) {

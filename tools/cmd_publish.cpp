@@ -2,6 +2,7 @@
 // served files, update3.dat and the news page). The work is update::Publish; this file reads
 // the command line.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -23,12 +24,17 @@ namespace {
 
 int RunPublish(const std::vector<std::string>& args);
 
+// A secret key file is one line of a hundred-odd bytes.
+constexpr std::size_t kMaxKeyFileBytes = 4096;
+
 const Command kPublish = {
     "publish",
     "SRC OUT [--previous LIST] [--plain PATTERN]... [--package DIR]... [--bulletin FILE] "
-    "[--codepage 950|936|1252] [--config FtpConfig.ini] [--version-base BASE]",
+    "[--codepage 950|936|1252] [--config FtpConfig.ini] [--version-base BASE] [--sign SECRET "
+    "[--expires DAYS]]",
     "write into OUT what a server serves for the game build SRC: the files (gzip-compressed, "
-    "plain or in packages), update3.dat and bulletin.htm",
+    "plain or in packages), update3.dat and bulletin.htm; --sign also writes update3.sig, "
+    "signed with the secret key file SECRET, valid for DAYS days (30 by default)",
     RunPublish,
 };
 
@@ -53,12 +59,14 @@ int RunPublish(const std::vector<std::string>& args) {
     update::PublishOptions options;
     std::optional<int> codePage;  // --codepage, else [FILES] CODEPAGE of --config, else 950
     std::string configPath;
+    std::string secretPath;  // --sign
+    bool expiresGiven = false;
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--previous" || arg == "--plain" || arg == "--package" ||
                                 arg == "--bulletin" || arg == "--codepage" || arg == "--config" ||
-                                arg == "--version-base";
+                                arg == "--version-base" || arg == "--sign" || arg == "--expires";
         if (takesValue && i + 1 == args.size()) {
             return UsageError(arg + " needs a value");
         }
@@ -74,6 +82,19 @@ int RunPublish(const std::vector<std::string>& args) {
             options.versionBase = args[++i];
         } else if (arg == "--config") {
             configPath = args[++i];
+        } else if (arg == "--sign") {
+            secretPath = args[++i];
+        } else if (arg == "--expires") {
+            const std::string& value = args[++i];
+            const bool digits = !value.empty() && value.size() <= 6 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            const std::int64_t days = digits ? std::stoll(value) : 0;
+            if (days < 1 || days > update::kMaxExpiresDays) {
+                return UsageError("--expires takes a number of days from 1 to " +
+                                  std::to_string(update::kMaxExpiresDays) + ", not " + value);
+            }
+            options.expiresDays = days;
+            expiresGiven = true;
         } else if (arg == "--codepage") {
             const std::string& value = args[++i];
             for (const CodePage& known : kCodePages) {
@@ -93,6 +114,23 @@ int RunPublish(const std::vector<std::string>& args) {
     }
     if (positional.size() != 2) {
         return UsageError("give the game build SRC and the output folder OUT");
+    }
+    if (expiresGiven && secretPath.empty()) {
+        return UsageError("--expires needs --sign: only a signed list carries an expiry");
+    }
+    if (!secretPath.empty()) {
+        // The key's bytes are never shown, not even in part, whatever is wrong with them.
+        std::string secretText;
+        if (!ReadWholeFile(secretPath, secretText) || secretText.size() > kMaxKeyFileBytes) {
+            return Fail(kPublish.name, "cannot read the secret key file " + secretPath);
+        }
+        options.signingKey = update::ParseEd25519SecretKey(secretText);
+        std::fill(secretText.begin(), secretText.end(), '\0');
+        if (!options.signingKey) {
+            return Fail(kPublish.name, secretPath +
+                                           " is not a secret key file written by orvane-tool "
+                                           "keygen (or its public half does not match)");
+        }
     }
     options.source = PathArgument(positional[0]);
     options.output = PathArgument(positional[1]);

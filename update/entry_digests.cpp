@@ -60,11 +60,11 @@ bool InstalledFileMatches(std::string_view entry, const std::string& appDir) {
     return actual && *actual == installed.digest;
 }
 
-std::vector<InstallMismatch> FindInstallMismatches(const std::vector<std::string>& serverList,
-                                                   const std::string& appDir) {
+template <typename Lines>
+std::vector<InstallMismatch> FindMismatches(const Lines& serverList, const std::string& appDir) {
     std::vector<InstallMismatch> mismatches;
     for (std::size_t i = 1; i < serverList.size(); ++i) {
-        const std::string& line = serverList[i];
+        const std::string_view line = serverList[i];
         const DigestField installed = ServerLineDigests(line).installed;
         const TodoEntry fields = ParseTodoEntry(line);
         if (installed.state != DigestField::State::Valid || !InstallsOneFile(fields) ||
@@ -79,6 +79,16 @@ std::vector<InstallMismatch> FindInstallMismatches(const std::vector<std::string
         }
     }
     return mismatches;
+}
+
+std::vector<InstallMismatch> FindInstallMismatches(const std::vector<std::string>& serverList,
+                                                   const std::string& appDir) {
+    return FindMismatches(serverList, appDir);
+}
+
+std::vector<InstallMismatch> FindInstallMismatches(const LineList& serverList,
+                                                   const std::string& appDir) {
+    return FindMismatches(serverList, appDir);
 }
 
 }  // namespace orvane::update

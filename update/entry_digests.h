@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "update/digest.h"
+#include "update/line_list.h"
 
 namespace orvane::update {
 
@@ -39,6 +40,8 @@ struct InstallMismatch {
 // installed digest names a file that is missing or differs below `appDir`. Lines without a
 // valid installed digest, and packages, cannot be checked and are not reported.
 std::vector<InstallMismatch> FindInstallMismatches(const std::vector<std::string>& serverList,
+                                                   const std::string& appDir);
+std::vector<InstallMismatch> FindInstallMismatches(const LineList& serverList,
                                                    const std::string& appDir);
 
 }  // namespace orvane::update

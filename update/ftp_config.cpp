@@ -70,13 +70,14 @@ constexpr Setting kDefaultHome{"HOMEPAGE", "DEFAULT"};
 constexpr Setting kBrowser{"HOMEPAGE", "BROWSER"};
 constexpr Setting kCodePage{"FILES", "CODEPAGE"};
 constexpr Setting kMaxFileMB{"LIMITS", "MAXFILEMB"};
+constexpr Setting kTrustKey{"TRUST", "KEY"};
 constexpr Setting kHttpParallel{"HTTP", "PARALLEL"};
 constexpr Setting kHttpMemory{"HTTP", "MEMORY"};
 
 struct Collector {
     RFtpConfigType config;
     // As on Windows, the first occurrence of a key wins; later ones are ignored.
-    bool seen[11] = {};
+    bool seen[12] = {};
 };
 
 void OnValue(Collector& c, std::string_view section, std::string_view name, std::string_view raw) {
@@ -117,6 +118,8 @@ void OnValue(Collector& c, std::string_view section, std::string_view name, std:
     } else if (take(10, kHttpMemory)) {
         c.config.HttpMemoryMB =
             ParseDecimalSetting(Unquote(raw), 1, kMaxMaxFileMB, kDefaultHttpMemoryMB);
+    } else if (take(11, kTrustKey)) {
+        c.config.TrustKey = Unquote(raw);
     }
     // Unknown sections and keys are no error.
 }

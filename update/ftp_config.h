@@ -59,6 +59,10 @@ struct RFtpConfigType {
     // [LIMITS] MAXFILEMB: the bound of the memory form of gunzip, in MiB (decimal, 1 to
     // kMaxMaxFileMB); any other value keeps the default.
     std::uint32_t MaxFileMB = kDefaultMaxFileMB;
+    // [TRUST] KEY: the Ed25519 public key (64 hex digits or base64) the update list must be
+    // signed with, as written; empty for lists that are not checked. The shell reads it
+    // (update/signature.h) and refuses to update when it is no key.
+    std::string TrustKey;
     // [HTTP] PARALLEL (decimal, 1 to kMaxHttpParallel); any other value keeps the default.
     std::uint32_t HttpParallel = kDefaultHttpParallel;
     // [HTTP] MEMORY in MiB (decimal, 1 to kMaxMaxFileMB); any other value keeps the default.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <system_error>
@@ -16,6 +17,7 @@
 #include "update/package_writer.h"
 #include "update/publish_gzip.h"
 #include "update/publish_names.h"
+#include "update/signed_list.h"
 
 namespace orvane::update {
 namespace fs = std::filesystem;
@@ -172,6 +174,7 @@ struct PreviousEntry {
 struct PreviousList {
     std::unordered_map<std::string, PreviousEntry> byFoldedName;  // the first line wins
     std::optional<std::string> highest;
+    std::optional<std::uint64_t> serial;  // a signed list's
 };
 
 void RaiseHighest(std::optional<std::string>& highest, std::string_view version) {
@@ -199,6 +202,9 @@ PreviousList ReadPreviousList(const fs::path& path) {
     PreviousList list;
     // Our header fields may stand after others (a signed list's serial and expiry).
     if (!lines.empty()) {
+        if (const std::optional<SignedListHeader> header = ParseSignedListHeader(lines[0])) {
+            list.serial = header->serial;
+        }
         bool ours = false;
         for (int n = 1; !FieldView(n, lines[0]).empty(); ++n) {
             const std::string_view field = FieldView(n, lines[0]);
@@ -673,9 +679,25 @@ void ReplaceFolder(const fs::path& staged, const fs::path& output) {
     fs::remove_all(old, ec);  // the earlier publication; a leftover harms nothing
 }
 
+// The expiry `days` days after `now` (the clock when 0).
+std::int64_t ExpiryAfter(std::int64_t now, std::int64_t days) {
+    if (now == 0) {
+        now = static_cast<std::int64_t>(std::time(nullptr));
+    }
+    if (days < 1 || days > kMaxExpiresDays) {
+        throw Error("the expiry must be 1 to " + std::to_string(kMaxExpiresDays) + " days");
+    }
+    return now + days * 86400;
+}
+
 std::string ListText(const std::vector<PlannedEntry>& entries,
-                     const std::optional<std::string>& highest) {
-    std::string text(kListHeaderWord);
+                     const std::optional<std::string>& highest,
+                     const std::optional<SignedListHeader>& signedHeader) {
+    std::string text;
+    if (signedHeader) {
+        text = FormatSignedListHeader(*signedHeader) + " ";
+    }
+    text += kListHeaderWord;
     if (highest) {
         text += " " + std::string(kHighestPrefix) + *highest;
     }
@@ -801,9 +823,30 @@ PublishSummary Publish(const PublishOptions& options) {
         }
         const fs::path listPath = staged / std::string(kServerListName);
         std::ofstream list = CreateOutput(listPath);
-        const std::string text = ListText(entries, highest);
+        std::optional<SignedListHeader> signedHeader;
+        if (options.signingKey) {
+            if (previous.serial && *previous.serial >= kMaxSerial) {
+                throw Error("the previous list's serial " + std::to_string(*previous.serial) +
+                            " is the highest there is; sign with a new key and start again at 1");
+            }
+            signedHeader = SignedListHeader{previous.serial ? *previous.serial + 1 : 1,
+                                            ExpiryAfter(options.now, options.expiresDays)};
+            summary.serial = signedHeader->serial;
+            summary.expires = signedHeader->expires;
+        }
+        const std::string text = ListText(entries, highest, signedHeader);
         list.write(text.data(), static_cast<std::streamsize>(text.size()));
         CloseWritten(list, listPath);
+        if (options.signingKey) {
+            // Signed over the exact bytes just written; the patcher checks those.
+            const fs::path signaturePath = staged / std::string(kSignatureName);
+            std::ofstream signature = CreateOutput(signaturePath);
+            const std::string signatureText =
+                FormatSignatureFile(SignEd25519(*options.signingKey, text));
+            signature.write(signatureText.data(),
+                            static_cast<std::streamsize>(signatureText.size()));
+            CloseWritten(signature, signaturePath);
+        }
         if (options.bulletin) {
             CopyBulletin(*options.bulletin, staged / std::string(kBulletinName));
         }
@@ -829,6 +872,10 @@ std::string SummaryLine(const PublishSummary& summary) {
         " bytes served, " + std::to_string(summary.bytesNewOrChanged) + " of them new or changed";
     if (!summary.version.empty()) {
         line += "; version " + summary.version;
+    }
+    if (summary.serial) {
+        line += "; signed, serial " + std::to_string(*summary.serial) + ", expires " +
+                FormatUtcTime(summary.expires);
     }
     return comparison + line;
 }

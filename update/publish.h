@@ -9,8 +9,13 @@
 #include <vector>
 
 #include "update/ftp_config.h"
+#include "update/signature.h"
 
 namespace orvane::update {
+
+// How long a signed list stays valid unless told otherwise, and the longest allowed.
+inline constexpr std::int64_t kDefaultExpiresDays = 30;
+inline constexpr std::int64_t kMaxExpiresDays = 36500;
 
 // What to publish: a game build and where the served files go.
 struct PublishOptions {
@@ -34,6 +39,12 @@ struct PublishOptions {
     // Called after every piece of a file read (1 MiB at most). Raising from it (or from
     // `progress`) stops the publication: nothing stays behind and OUT is left as it was.
     std::function<void()> checkpoint;
+    // With a secret key the list is signed: its header line starts with the serial (one above
+    // the previous list's, 1 without one) and the expiry `expiresDays` days after `now`
+    // (seconds since 1970, UTC), and update3.sig is written beside it.
+    std::optional<Ed25519SecretKey> signingKey;
+    std::int64_t expiresDays = kDefaultExpiresDays;
+    std::int64_t now = 0;
 };
 
 // What a publication did, counted in lines of the update list (a package is one).
@@ -47,6 +58,9 @@ struct PublishSummary {
     std::string version;  // given to new and changed files; empty when none
     std::optional<std::filesystem::path> previousList;  // the list compared with, if any
     std::vector<std::string> notes;  // what the operator should know, one line each
+    // A signed list's serial and expiry (seconds since 1970, UTC).
+    std::optional<std::uint64_t> serial;
+    std::int64_t expires = 0;
 };
 
 // Publishes SRC into OUT: every file served gzip-compressed ("E"), plain ("O": matched by a

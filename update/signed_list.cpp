@@ -61,7 +61,7 @@ std::optional<std::uint64_t> ParseSerial(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
-    if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    if (value > kMaxSerial) {
         return std::nullopt;
     }
     return value;
@@ -150,7 +150,7 @@ std::optional<SignedListHeader> ParseSignedListHeader(std::string_view line) {
     const std::string_view serial = FieldView(2, line);
     const std::string_view expires = FieldView(3, line);
     if (tag != kSignedHeaderTag || serial.substr(0, kSerial.size()) != kSerial ||
-        expires.substr(0, kExpires.size()) != kExpires || !FieldView(4, line).empty()) {
+        expires.substr(0, kExpires.size()) != kExpires) {
         return std::nullopt;
     }
     const std::optional<std::uint64_t> number = ParseSerial(serial.substr(kSerial.size()));

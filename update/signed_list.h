@@ -28,14 +28,17 @@ inline constexpr std::string_view kAcceptedSerialFileName = "update3.serial";
 inline constexpr std::string_view kServedDigestPrefix = "sha256=";
 inline constexpr std::string_view kInstalledDigestPrefix = "installed-sha256=";
 
-// A signed list's header line: "ORVANE-LIST serial=<decimal> expires=<YYYY-MM-DDTHH:MM:SSZ>".
+// A signed list's header line: "ORVANE-LIST serial=<decimal> expires=<YYYY-MM-DDTHH:MM:SSZ>",
+// then any further fields of the publisher's own (covered by the signature like every byte).
 inline constexpr std::string_view kSignedHeaderTag = "ORVANE-LIST";
+// The highest serial a header may carry.
+inline constexpr std::uint64_t kMaxSerial = (std::uint64_t{1} << 63) - 1;
 struct SignedListHeader {
     std::uint64_t serial = 0;
     std::int64_t expires = 0;  // seconds since 1970-01-01 00:00 UTC
 };
 std::string FormatSignedListHeader(const SignedListHeader& header);
-// Nothing unless the line is exactly in that form (a valid date and time, serial < 2^63).
+// Nothing unless the line opens in exactly that form (a valid date and time, serial < 2^63).
 std::optional<SignedListHeader> ParseSignedListHeader(std::string_view line);
 
 // The UTC time written as YYYY-MM-DDTHH:MM:SSZ, and back.

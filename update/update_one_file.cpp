@@ -193,6 +193,13 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
 
     const std::string localPath = target.appDir + entry.localName;
 
+    if (target.keepMatching && type != FileType::Package &&
+        InstalledFileMatches(entryLine, target.appDir)) {
+        EntryResult kept = RecordLocalLine(entry, localIndex, target);
+        kept.alreadyInstalled = kept.outcome == EntryOutcome::Applied;
+        return kept;
+    }
+
     // 1. Fetch, and check what arrived against the sizes before anything is decoded or
     //    written below AppDir.
     std::string downloaded;  // FTP: the file the download went to (HTTP: HttpBuffer)
@@ -251,9 +258,14 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
                 entry,
                 SizeMismatchText(size, static_cast<std::uint64_t>(received < 0 ? 0 : received)));
         }
+        if (!ServedFileMatches(entryLine, downloaded)) {
+            // Not the published bytes: nothing of them is kept, whatever the type.
+            platform::RemoveFile(platform::NativePath(downloaded));
+            return NotApplied(entry, ServedDigestFault(entry.remoteName));
+        }
     }
-    // The bytes are the ones the update list announced. Further checks of their content
-    // belong here, before the game folder changes.
+    // The bytes are the ones the update list announced, by size and (when it names one) by
+    // digest; only now may the game folder change.
     if (target.localList() == nullptr) {
         if (!httpMode && type == FileType::PlainFile) {
             platform::RemoveFile(platform::NativePath(downloaded));

@@ -29,6 +29,8 @@ enum class EntryOutcome {
 struct EntryResult {
     EntryOutcome outcome = EntryOutcome::NotApplied;
     std::string reason;  // why it was not applied, naming the file; empty when applied
+    // Applied without a download: the installed file already matched (see keepMatching).
+    bool alreadyInstalled = false;
 };
 
 // Where and through what an update run applies its entries.
@@ -41,13 +43,18 @@ struct UpdateTarget {
     std::function<LineList*()> localList;
     // The most a gzip file or package fetched over HTTP may decode to ([LIMITS] MAXFILEMB).
     std::uint64_t gunzipLimitBytes = kDefaultGunzipLimitBytes;
+    // A repair (the forced run): an "E" or "O" entry whose installed digest (field 7) the
+    // file below AppDir already has is recorded without being fetched.
+    bool keepMatching = false;
     // Over HTTP, when set: the entries' files were fetched ahead into temporary files and are
     // taken from here instead of being fetched into HttpBuffer.
     FetchedFiles* fetched = nullptr;
 };
 
 // Applies one to-do entry (a server line, or "U <index> <server line>"): fetches the file,
-// checks it against the entry's size and the transfer's byte totals, decodes or unpacks it
+// checks it against the entry's size and the transfer's byte totals and, when the entry
+// carries one, against its served digest (field 6; a mismatch is NotApplied like a size
+// mismatch, and a mismatching FTP download is removed), decodes or unpacks it
 // below AppDir and only then records the local line (appended for a new file, put at its
 // index for a changed one). Raises orvane::Error, which ends the run with its text, for a
 // failed FTP download, damaged gzip data over HTTP or data that decodes past the limit, a

@@ -146,3 +146,45 @@ $(cat -A "$dir/update2.dat")
 expected
 $(cat -A "$SCRATCH/expected.list")"
 }
+
+# keygen NAME: NAME.secret and NAME.public, a new key pair.
+keygen() {
+    "$TOOL" keygen "$SCRATCH/$1.secret" "$SCRATCH/$1.public" >/dev/null
+}
+
+# trust_game DIR KEYNAME: FtpConfig.ini of DIR names the public key of KEYNAME.
+trust_game() {
+    printf '[TRUST]\r\nKEY=%s\r\n' "$(tr -d '\r\n' <"$SCRATCH/$2.public")" >"$1/FtpConfig.ini"
+}
+
+# sign_with LIST KEYNAME: writes update3.sig beside LIST, signed by openssl (not by the
+# patcher's own code) with the seed of KEYNAME.secret.
+sign_with() {
+    local seed
+    seed=$(awk '{print $2}' "$SCRATCH/$2.secret")
+    printf '302e020100300506032b657004220420%s' "$seed" | xxd -r -p >"$SCRATCH/sign.der"
+    openssl pkeyutl -sign -rawin -inkey "$SCRATCH/sign.der" -keyform DER -in "$1" |
+        xxd -p -c 64 | tr -d '\n' >"$(dirname "$1")/update3.sig"
+    printf '\r\n' >>"$(dirname "$1")/update3.sig"
+    rm -f "$SCRATCH/sign.der"
+}
+
+# requests_settled: waits until nginx has logged the requests made so far. nginx logs a
+# request once it is finished, which may be just after the client has seen the last byte:
+# a request made after them (a marker, answered 404) is logged after them by its one worker.
+requests_settled() {
+    local marker="/$TEST_NAME/settled-$RANDOM$RANDOM" _
+    curl -s -o /dev/null "http://127.0.0.1:$(cat "$E2E_SERVERS/nginx/port")$marker" || true
+    for _ in $(seq 1 200); do
+        grep -qF "$marker " "$E2E_SERVERS/nginx/access.log" && return 0
+        sleep 0.05
+    done
+    fail "nginx did not log the marker request $marker"
+}
+
+# requests: the paths of this test's folder that nginx served since access.log was last
+# emptied, one a line (HTTP tests run at the same time, each in a folder of its own).
+requests() {
+    awk -v mine="/$TEST_NAME/" 'index($1, mine) == 1 && index($1, mine "settled-") != 1 {
+        print $1 }' "$E2E_SERVERS/nginx/access.log"
+}

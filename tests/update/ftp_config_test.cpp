@@ -43,7 +43,10 @@ TEST(FtpConfig, ReadsEverySettingFromAFileWithCrLf) {
               "[FILES]\r\n"
               "CODEPAGE=936\r\n"
               "[LIMITS]\r\n"
-              "MAXFILEMB=64\r\n");
+              "MAXFILEMB=64\r\n"
+              "[trust]\r\n"
+              "key = \"05ea9d6d117af9487fa37745042be9773396ba31607c56bbbf72153e4f2b1b8a\" \r\n"
+              "KEY=second\r\n");
     const RFtpConfigType c = ReadFtpConfig(dir.Path() + "FtpConfig.ini");
     EXPECT_EQ(c.Home, "http://home.example/");
     EXPECT_EQ(c.Account, "http://account.example/join?x=1");
@@ -54,6 +57,8 @@ TEST(FtpConfig, ReadsEverySettingFromAFileWithCrLf) {
     EXPECT_EQ(c.Browser, "/usr/bin/firefox");
     EXPECT_EQ(c.CodePage, 936);
     EXPECT_EQ(c.MaxFileMB, 64u);
+    EXPECT_EQ(c.TrustKey, "05ea9d6d117af9487fa37745042be9773396ba31607c56bbbf72153e4f2b1b8a");
+    EXPECT_TRUE(ParseFtpConfig("[AGREEMENT]\nKEY=abc\n").TrustKey.empty());
 }
 
 TEST(FtpConfig, ParsesSectionsKeysAndValues) {

@@ -17,6 +17,7 @@
 #include "update/publish.h"
 #include "update/publish_gzip.h"
 #include "update/publish_names.h"
+#include "update/signed_list.h"
 
 namespace orvane::update {
 namespace {
@@ -299,6 +300,61 @@ TEST(Publish, StoppedHalfwayLeavesTheOutputAsItWas) {
     }
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"out", "src"}));
+}
+
+}  // namespace
+}  // namespace orvane::update
+
+namespace orvane::update {
+namespace {
+
+// --sign: the header starts with the serial and expiry (then the publisher's own fields),
+// update3.sig verifies over the list with the key's public half, the next publication's
+// serial is one above, and an unsigned publication over it carries no stale signature.
+TEST(Publish, SignedListsVerifyAndTheirSerialRises) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const fs::path base(dir.Path());
+    dir.Write("src/a.dat", "alpha");
+    dir.Write("src/b.txt", "beta");
+    PublishOptions options;
+    options.source = base / "src";
+    options.output = base / "out";
+    options.codePageName = "test";
+    options.toCodePage = [](std::string_view utf8) { return std::optional<std::string>(utf8); };
+    const Ed25519SecretKey key = GenerateEd25519Key();
+    options.signingKey = key;
+    options.now = 1'800'000'000;
+    options.expiresDays = 7;
+
+    const PublishSummary first = Publish(options);
+    ASSERT_EQ(first.serial, std::optional<std::uint64_t>(1));
+    const std::string list = dir.Read("out/update3.dat");
+    const std::string signature = dir.Read("out/update3.sig");
+    const std::string header = list.substr(0, list.find("\r\n"));
+    EXPECT_EQ(header, FormatSignedListHeader({1, 1'800'000'000 + 7 * 86400}) +
+                          " orvane-publish highest=0000000001");
+    const ListCheck check =
+        CheckSignedList(list, signature, key.publicKey, std::nullopt, options.now);
+    EXPECT_EQ(check.verdict, ListVerdict::Accepted) << check.reason;
+    EXPECT_EQ(CheckSignedList(list, signature, key.publicKey, std::nullopt, options.now + 8 * 86400)
+                  .verdict,
+              ListVerdict::Expired);
+
+    dir.Write("src/a.dat", "alpha, changed");
+    const PublishSummary second = Publish(options);
+    EXPECT_EQ(second.serial, std::optional<std::uint64_t>(2));
+    EXPECT_EQ(second.changedFiles, 1);
+    const std::string list2 = dir.Read("out/update3.dat");
+    EXPECT_NE(list2.find("orvane-publish highest=0000000002"), std::string::npos);
+    EXPECT_EQ(
+        CheckSignedList(list2, dir.Read("out/update3.sig"), key.publicKey, 2, options.now).verdict,
+        ListVerdict::Accepted);
+
+    options.signingKey.reset();
+    Publish(options);
+    EXPECT_FALSE(fs::exists(base / "out/update3.sig"));
+    EXPECT_EQ(dir.Read("out/update3.dat").rfind("orvane-publish", 0), 0u);
 }
 
 }  // namespace

@@ -165,11 +165,12 @@ TEST(SignedListHeader, ExactFormOnly) {
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->serial, 42u);
     EXPECT_EQ(read->expires, 1797861001);
+    // The publisher may add fields of its own after the two.
+    EXPECT_TRUE(ParseSignedListHeader(line + " orvane-publish 2026122100001").has_value());
     for (std::string_view bad :
          {"ORVANE-LIST serial=42", "ORVANE-LIST serial=-1 expires=2026-12-21T13:50:01Z",
           "ORVANE-LIST serial=x expires=2026-12-21T13:50:01Z",
           "ORVANE-LIST serial=99999999999999999999 expires=2026-12-21T13:50:01Z",
-          "ORVANE-LIST serial=42 expires=2026-12-21T13:50:01Z extra",
           "orvane-list serial=42 expires=2026-12-21T13:50:01Z", "E a a 1 1", ""}) {
         SCOPED_TRACE(std::string(bad));
         EXPECT_FALSE(ParseSignedListHeader(bad).has_value());

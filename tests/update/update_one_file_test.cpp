@@ -20,6 +20,7 @@
 #include "tests/support/recording_prompt.h"
 #include "tests/support/temp_dir.h"
 #include "tests/update/fake_transfer.h"
+#include "update/digest.h"
 #include "update/package_writer.h"
 #include "update/update_list.h"
 
@@ -672,6 +673,105 @@ TEST_F(UpdateOneFileTest, Big5NamesLandOnTheirOwnFiles) {
                                                       {test::kUtf8ShuoMingXuX, kAlpha}}));
         EXPECT_EQ(lists->LocalList,
                   (Lines{"AVWSEN", "", test::kBig5GongNeng + " 1", test::kBig5ShuoMingXuX + " 1"}));
+    }
+}
+
+}  // namespace
+}  // namespace orvane::update
+
+namespace orvane::update {
+namespace {
+
+std::string HexOf(std::string_view bytes) {
+    return ToHex(Sha256Of(bytes));
+}
+
+// Field 6 is checked after the size and before anything is written: the right digest is
+// applied, another one of the same size is not, over both transfers and for gzip and plain
+// files; a mismatching FTP download is not left beside the game files.
+TEST_F(UpdateOneFileTest, AServedDigestThatDiffersWritesAndRecordsNothing) {
+    for (const bool http : {false, true}) {
+        for (const bool right : {true, false}) {
+            SCOPED_TRACE(std::string(http ? "http" : "ftp") + (right ? " right" : " wrong"));
+            transfer.http = http;
+            lists->LocalList = kUnchanged;
+            root.Write("game/data/a.dat", kOldA);
+            fs::remove(appDir + "plain.txt");
+            const std::string gz = transfer.served["a.gz"];
+            const std::string other = right ? gz : gz.substr(0, gz.size() - 1) + "!";
+            const std::string gzDigest = "sha256=" + HexOf(other);
+            const std::string plainDigest =
+                "sha256=" + HexOf(right ? kPlain : std::string(kPlain.size(), 'x'));
+            const EntryResult changed =
+                Apply(Entry("U 1 E a.gz data\\a.dat 2 $ " + gzDigest, "a.gz"));
+            const EntryResult added = Apply(Entry("O b.txt plain.txt 2 $ " + plainDigest, "b.txt"));
+            if (right) {
+                EXPECT_EQ(changed.outcome, EntryOutcome::Applied);
+                EXPECT_EQ(added.outcome, EntryOutcome::Applied);
+                EXPECT_EQ(Game("data/a.dat"), kAlpha);
+                EXPECT_EQ(Game("plain.txt"), kPlain);
+                EXPECT_EQ(lists->LocalList.size(), 4u);
+            } else {
+                EXPECT_EQ(changed.outcome, EntryOutcome::NotApplied);
+                EXPECT_EQ(added.outcome, EntryOutcome::NotApplied);
+                EXPECT_NE(changed.reason.find("are not the ones the update list names"),
+                          std::string::npos)
+                    << changed.reason;
+                EXPECT_EQ(Game("data/a.dat"), kOldA);
+                EXPECT_FALSE(InGame("plain.txt"));
+                EXPECT_EQ(Lines(lists->LocalList.begin(), lists->LocalList.end()), kUnchanged);
+            }
+            EXPECT_FALSE(InGame("a.gz"));
+            EXPECT_TRUE(Temporaries().empty());
+        }
+    }
+}
+
+// A malformed field 6 is never taken for a match.
+TEST_F(UpdateOneFileTest, AMalformedServedDigestIsNotApplied) {
+    for (const std::string& field :
+         std::vector<std::string>{"sha256=", "sha256=xyz", "sha256=" + std::string(64, 'g')}) {
+        SCOPED_TRACE(field);
+        EXPECT_EQ(Apply(Entry("O b.txt plain.txt 2 $ " + field, "b.txt")).outcome,
+                  EntryOutcome::NotApplied);
+        EXPECT_FALSE(InGame("plain.txt"));
+    }
+}
+
+// The repair: with keepMatching an "E" or "O" entry whose installed file already has field
+// 7's digest is recorded without a request; a differing or missing file is fetched; without
+// keepMatching everything is fetched.
+TEST_F(UpdateOneFileTest, ARepairKeepsOnlyFilesThatAlreadyMatch) {
+    const std::string installedA = " installed-sha256=" + HexOf(kAlpha);
+    const std::string entryA = Entry(
+        "E a.gz data\\a.dat 2 $ sha256=" + HexOf(transfer.served["a.gz"]) + installedA, "a.gz");
+    struct Case {
+        const char* name;
+        std::optional<std::string> installed;  // data/a.dat before the entry; none: missing
+        bool keepMatching;
+        bool fetched;
+    };
+    for (const Case& c : {Case{"matching, repair", kAlpha, true, false},
+                          Case{"differing, repair", std::string("damaged"), true, true},
+                          Case{"missing, repair", std::nullopt, true, true},
+                          Case{"matching, no repair", kAlpha, false, true}}) {
+        SCOPED_TRACE(c.name);
+        transfer.requests.clear();
+        lists->LocalList = {"AVWSEN"};
+        fs::remove(appDir + "data/a.dat");
+        if (c.installed) {
+            root.Write("game/data/a.dat", *c.installed);
+        }
+        UpdateTarget target{appDir, &transfer, &httpBuffer,
+                            [this] { return lists ? &lists->LocalList : nullptr; }};
+        target.keepMatching = c.keepMatching;
+        const EntryResult result = UpdateOneFile(entryA, target);
+        EXPECT_EQ(result.outcome, EntryOutcome::Applied);
+        EXPECT_EQ(result.alreadyInstalled, !c.fetched);
+        EXPECT_EQ(transfer.requests.size(), c.fetched ? 1u : 0u);
+        EXPECT_EQ(Game("data/a.dat"), kAlpha);
+        EXPECT_EQ(Lines(lists->LocalList.begin(), lists->LocalList.end()),
+                  (Lines{"AVWSEN", "data\\a.dat 2"}));
     }
 }
 
