@@ -31,7 +31,7 @@ inline constexpr std::uint32_t kDefaultMaxFileMB = 1024;
 inline constexpr std::uint32_t kMaxMaxFileMB = 1u << 20;
 // [HTTP] PARALLEL: how many entries' files an update run over HTTP fetches at once, the one
 // being applied included; 1 fetches one at a time. Values from 1 to kMaxHttpParallel.
-inline constexpr std::uint32_t kDefaultHttpParallel = 8;
+inline constexpr std::uint32_t kDefaultHttpParallel = 32;
 inline constexpr std::uint32_t kMaxHttpParallel = 64;
 // [HTTP] MEMORY: the most, in MiB, that fetches running at once may hold in memory together.
 // Fetched files stream to temporary files, so they hold only a few blocks each.
