@@ -17,6 +17,7 @@
 #include "ui/dialogs_charset.h"
 #include "ui/qt/image_button.h"
 #include "ui/qt/main_window_view.h"
+#include "ui/qt/qt_prompt.h"
 #include "ui/web_links.h"
 
 namespace orvane::app {
@@ -169,6 +170,11 @@ void QtForm1View::CloseWindow() {
 void QtForm1View::SetProgressToolTip(std::string_view text) {
     m_window.Gauge1->setToolTip(
         QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void QtForm1View::SetProgressToolTip(std::string_view text, platform::Charset charset) {
+    // The overall progress comes in the player's language: Big5, GB2312 or ASCII.
+    m_window.Gauge1->setToolTip(ui::DecodeText(text, charset));
 }
 
 void QtForm1View::OpenLink(const QUrl& url) {

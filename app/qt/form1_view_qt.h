@@ -66,6 +66,7 @@ public:
     void HideWindow() override;
     void CloseWindow() override;
     void SetProgressToolTip(std::string_view text) override;
+    void SetProgressToolTip(std::string_view text, platform::Charset charset) override;
 
 private:
     QLabel* Label(Form1Label label) const;
