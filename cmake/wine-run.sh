@@ -74,13 +74,15 @@ make_prefix() {
 }
 
 start_server() {
-    # Persistent for a while after the last program ends, so that consecutive tests share one
-    # server and none is left behind for long. It exits 2 when one is running already.
+    # Persistent for ten minutes after the last program ends, so that consecutive tests share
+    # one server, also across the long compile steps of a build (a server that times out just
+    # as a program starts can leave that program hanging), and none is left behind for long;
+    # `--stop` ends it at the end of a test run. It exits 2 when one is running already.
     # Otherwise the prefix's background programs (services, the desktop) start with the next
     # program and inherit its output: start them here with theirs sent away. Callers hold the
     # lock, so no test program starts them meanwhile.
     local rc=0
-    quiet setsid wineserver -p30 || rc=$?
+    quiet setsid wineserver -p600 || rc=$?
     if [ "$rc" -eq 0 ]; then
         quiet setsid wine cmd /c exit 0 || true
     fi
