@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/update/fake_transfer.h"
 #include "update/digest.h"
+#include "update/file_routines.h"
 #include "update/package_writer.h"
 #include "update/update_list.h"
 
@@ -72,8 +72,7 @@ public:
     std::vector<std::string> Temporaries() const {
         std::vector<std::string> found;
         for (const auto& file : fs::recursive_directory_iterator(appDir)) {
-            if (std::regex_search(file.path().filename().string(),
-                                  std::regex(R"(\.orvane-new$)"))) {
+            if (file.path().filename().string().ends_with(kTemporarySuffix)) {
                 found.push_back(file.path().string());
             }
         }
