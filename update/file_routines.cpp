@@ -178,7 +178,12 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(File&)>& 
 }
 
 bool WriteNewFile(const std::string& path, std::string_view bytes) {
-    return WriteWhole(platform::NativePath(path), bytes, OpenMode::CreateTruncate, ShareMode::None);
+    // Written aside and renamed over the target: a run killed while it writes leaves either
+    // no file or the whole one. An empty update2.dat, which is what writing in place can
+    // leave, reads as a list with no lines and would report the game up to date.
+    const bool written = ReplaceFileWith(
+        path, [bytes](File& file) { return file.Write(bytes.data(), bytes.size()); });
+    return written && platform::SyncParentDirectory(platform::NativePath(path));
 }
 
 void MakeDirs(const std::string& path) {

@@ -59,7 +59,9 @@ bool OpenTemporaryBeside(const std::string& nativePath, platform::File& file,
 // in place of a good one. False when the file was not replaced.
 bool ReplaceFileWith(const std::string& path, const std::function<bool(platform::File&)>& write);
 
-// Creates or truncates the file with exclusive access and writes the bytes.
+// Makes the bytes the whole content of the file, creating it when missing. They are written
+// to a temporary beside it and renamed over it, so the file is never seen half written; false
+// (and the file as it was) when any step fails, also when another program holds it open.
 bool WriteNewFile(const std::string& path, std::string_view bytes);
 
 // Creates every missing directory of a file path (the part up to its last separator),
