@@ -107,6 +107,8 @@ void TForm1::DoButton1Click() {
     target.transfer = m_transfer.get();
     target.httpBuffer = HttpBuffer.get();
     target.localList = [this] { return LiveLocalList(); };
+    // What a gzip file or package may decode to, the same bound the fetch-ahead applies.
+    target.gunzipLimitBytes = FtpConfig.MaxFileBytes();
     // The forced run is the repair: files that already match the list stay as they are.
     target.keepMatching = ForceUpdating;
     // Over HTTP the next entries' files are fetched while one is applied.
