@@ -52,21 +52,53 @@ void ReportStatus(ConsoleView& console, int status) {
     }
 }
 
-// --verify: one line for every installed file that differs from the server's list. True
-// when there was any.
+// A name from the update list as a console line shows it: a control byte (a NUL, an escape
+// sequence a terminal would act on) shows as '?'.
+std::string PrintableName(std::string_view localName) {
+    std::string name = ToUtf8(localName, platform::Charset::Big5);
+    for (char& c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            c = '?';
+        }
+    }
+    return name;
+}
+
+// --verify: one line for every installed file that differs from the server's list, and one
+// for every line whose name leads outside the game folder (refused, never read). True when
+// there was any.
 bool ReportInstallMismatches(ConsoleView& console, const TForm1& form) {
     const std::vector<update::InstallMismatch> mismatches =
         update::FindInstallMismatches(form.Lists->ServerList, form.AppDir);
+    std::size_t differing = 0;
+    std::size_t refused = 0;
     for (const update::InstallMismatch& mismatch : mismatches) {
-        const std::string name = ToUtf8(mismatch.localName, platform::Charset::Big5);
-        console.Line(mismatch.kind == update::InstallMismatch::Kind::Missing
-                         ? "verify: " + name + " is missing"
-                         : "verify: " + name + " differs from the update list");
+        const std::string name = PrintableName(mismatch.localName);
+        switch (mismatch.kind) {
+            case update::InstallMismatch::Kind::Missing:
+                console.Line("verify: " + name + " is missing");
+                ++differing;
+                break;
+            case update::InstallMismatch::Kind::Differs:
+                console.Line("verify: " + name + " differs from the update list");
+                ++differing;
+                break;
+            case update::InstallMismatch::Kind::Refused:
+                console.Line("verify: " + name +
+                             " is refused: the update list names a file outside the game folder");
+                ++refused;
+                break;
+        }
     }
-    console.Line("verify: " + std::to_string(mismatches.size()) +
-                 (mismatches.size() == 1 ? " file differs" : " files differ") +
-                 " from the update list" +
-                 (mismatches.empty() ? "" : "; orvane --headless --force repairs them"));
+    console.Line("verify: " + std::to_string(differing) +
+                 (differing == 1 ? " file differs" : " files differ") + " from the update list" +
+                 (differing == 0 ? "" : "; orvane --headless --force repairs them"));
+    if (refused > 0) {
+        console.Line("verify: " + std::to_string(refused) + (refused == 1 ? " line" : " lines") +
+                     " of the update list refused; the update server's operator must correct "
+                     "the list");
+    }
     return !mismatches.empty();
 }
 

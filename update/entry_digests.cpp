@@ -4,6 +4,7 @@
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "update/digest.h"
+#include "update/local_names.h"
 #include "update/signed_list.h"
 #include "update/update_list.h"
 
@@ -53,7 +54,7 @@ bool InstalledFileMatches(std::string_view entry, const std::string& appDir) {
     const DigestField installed = TodoEntryDigests(entry).installed;
     const TodoEntry fields = ParseTodoEntry(entry);
     if (installed.state != DigestField::State::Valid || !InstallsOneFile(fields) ||
-        fields.localName.empty()) {
+        !IsCheckableLocalName(fields.localName)) {
         return false;
     }
     const std::optional<Sha256Digest> actual = Sha256OfFile(appDir + fields.localName);
@@ -69,6 +70,12 @@ std::vector<InstallMismatch> FindMismatches(const Lines& serverList, const std::
         const TodoEntry fields = ParseTodoEntry(line);
         if (installed.state != DigestField::State::Valid || !InstallsOneFile(fields) ||
             fields.changedFile || fields.localName.empty()) {
+            continue;
+        }
+        // A name that leads outside the game folder is never looked at: whether it exists
+        // would tell the list's author about files elsewhere on the player's machine.
+        if (!IsCheckableLocalName(fields.localName)) {
+            mismatches.push_back({fields.localName, InstallMismatch::Kind::Refused});
             continue;
         }
         const std::string path = appDir + fields.localName;

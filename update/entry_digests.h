@@ -23,7 +23,8 @@ bool ServedFileMatches(std::string_view entry, const std::string& path);
 
 // Whether the file an "E" or "O" entry installs is already in place: the entry carries a
 // valid installed digest (field 7) and AppDir + its local name hashes to it. False for any
-// other entry, and for a missing or unreadable file.
+// other entry, for a local name that IsCheckableLocalName refuses (never opened), and for a
+// missing or unreadable file.
 bool InstalledFileMatches(std::string_view entry, const std::string& appDir);
 
 // One file of a list that is not installed as the list says.
@@ -31,14 +32,16 @@ struct InstallMismatch {
     enum class Kind {
         Missing,  // no file under its local name
         Differs,  // its SHA-256 is not the one of field 7
+        Refused,  // the name leads outside the game folder (IsCheckableLocalName): not read
     };
     std::string localName;
     Kind kind = Kind::Differs;
 };
 
 // Every "E" and "O" line of a server list (index 0, the header, is passed over) whose
-// installed digest names a file that is missing or differs below `appDir`. Lines without a
-// valid installed digest, and packages, cannot be checked and are not reported.
+// installed digest names a file that is missing or differs below `appDir`, or whose local
+// name is refused (then nothing is opened or tested under it). Lines without a valid
+// installed digest, and packages, cannot be checked and are not reported.
 std::vector<InstallMismatch> FindInstallMismatches(const std::vector<std::string>& serverList,
                                                    const std::string& appDir);
 std::vector<InstallMismatch> FindInstallMismatches(const LineList& serverList,

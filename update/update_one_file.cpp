@@ -16,6 +16,7 @@
 #include "update/file_routines.h"
 #include "update/gzip_buffer.h"
 #include "update/gzip_file.h"
+#include "update/local_names.h"
 #include "update/package.h"
 #include "update/update_list.h"
 
@@ -55,68 +56,6 @@ bool ReplaceWhole(const std::string& localPath, std::string_view bytes) {
         platform::SetFilePermissions(nativeLocal, *bits);
     }
     return replaced;
-}
-
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
-// Whether a path component is a name Windows takes for a device wherever it stands (CON,
-// PRN, AUX, NUL, COM1-9, LPT1-9, alone or before a dot or blank, in any case): a download
-// to it would write to the device, or wait on it, instead of a file.
-bool IsDeviceName(std::string_view component) {
-    const std::size_t stem = component.find_first_of(". ");
-    const std::string_view base = component.substr(0, stem);
-    const auto is = [base](std::string_view device) {
-        return base.size() == device.size() &&
-               std::equal(base.begin(), base.end(), device.begin(),
-                          [](char a, char b) { return platform::FoldAscii(a) == b; });
-    };
-    if (is("CON") || is("PRN") || is("AUX") || is("NUL")) {
-        return true;
-    }
-    if (base.size() != 4 || base[3] < '1' || base[3] > '9') {
-        return false;
-    }
-    const std::string_view prefix = base.substr(0, 3);
-    const auto prefixIs = [prefix](std::string_view device) {
-        return std::equal(prefix.begin(), prefix.end(), device.begin(),
-                          [](char a, char b) { return platform::FoldAscii(a) == b; });
-    };
-    return prefixIs("COM") || prefixIs("LPT");
-}
-
-// Whether a name that AppDir is put in front of can reach a file outside the game folder:
-// a component of dots and blanks with two or more dots (Windows drops trailing dots and
-// blanks, so ".. " and "..." climb like ".."), a device name, a drive letter or stream name,
-// or a NUL.
-bool ClimbsOut(std::string_view name) {
-    if (name.find(':') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
-        return true;
-    }
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end])) {
-            ++end;
-        }
-        const std::string_view component = name.substr(start, end - start);
-        const bool dotsAndBlanks = component.find_first_not_of(". ") == std::string_view::npos;
-        if (dotsAndBlanks && std::count(component.begin(), component.end(), '.') >= 2) {
-            return true;
-        }
-        if (IsDeviceName(component)) {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
-// A local name is written and recorded: it must name a file below AppDir, under the rules
-// package members follow.
-bool IsUsableLocalName(std::string_view name) {
-    return !name.empty() && !IsSeparator(name.back()) && IsSafeMemberName(name);
 }
 
 // A size or index field as a number; the error names the field and the entry it belongs to.

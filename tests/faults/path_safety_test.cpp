@@ -16,6 +16,8 @@
 #include "platform/paths.h"
 #include "tests/support/gzip_writer.h"
 #include "tests/support/temp_dir.h"
+#include "update/digest.h"
+#include "update/entry_digests.h"
 #include "update/package.h"
 #include "update/package_writer.h"
 #include "update/update_list.h"
@@ -333,6 +335,66 @@ TEST_F(PathSafety, NamesClimbingThroughALinkStayInsideTheGameFolder) {
     }
     ApplyEntriesNamed(ClimbingLinkNames());
     UnpackMembersNamed(ClimbingLinkNames());
+}
+
+// --verify reads the installed files a list names: a name that leads outside the game folder
+// is reported as refused and never opened or tested, so the answer is the same whether a file
+// exists there (holding the listed bytes, even) or not.
+TEST_F(PathSafety, VerifyRefusesNamesOutsideTheGameFolderUnread) {
+    std::vector<std::string> names;
+    for (const std::string& name : HostileNames()) {
+        // The long and deep names lie inside the game folder: they are merely missing here.
+        // A blank ends a list field, so a name with one is another name in a list line.
+        if (name.size() < 100 && name.find(' ') == std::string::npos) {
+            names.push_back(name);
+        }
+    }
+    for (const std::string& device : DeviceNames()) {
+        names.push_back(device);
+    }
+    if (linked) {
+        for (const std::string& climbing : ClimbingLinkNames()) {
+            names.push_back(climbing);
+        }
+    }
+    const std::string installed = "installed-sha256=" + ToHex(Sha256Of(kBytes));
+    const auto line = [&](const std::string& local) {
+        return "E served.gz " + local + " 2 10 sha256=" + ToHex(Sha256Of("served")) + " " +
+               installed;
+    };
+    // Where the climbing names land: each holds the listed bytes.
+    const std::vector<std::string> reachable = {"evil", "a/evil", "a/b/evil", "outside/evil", "x"};
+    for (const bool present : {false, true}) {
+        for (const std::string& place : reachable) {
+            if (present) {
+                root.Write(place, kBytes);
+            } else {
+                fs::remove(fs::path(root.Path() + place));
+            }
+        }
+        for (const std::string& hostile : names) {
+            const std::string name = Resolve(hostile);
+            SCOPED_TRACE(std::string(present ? "present" : "absent") + ", name " + Printable(name));
+            const std::vector<std::string> list = {"HEADER", line(name)};
+            const std::vector<InstallMismatch> found = FindInstallMismatches(list, appDir);
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0].localName, name);
+            EXPECT_EQ(found[0].kind, InstallMismatch::Kind::Refused);
+            EXPECT_FALSE(InstalledFileMatches(list[1], appDir));
+        }
+    }
+
+    // Names inside are checked as ever, through the owner's link too.
+    root.Write("a/b/game/data/good.dat", kBytes);
+    root.Write("outside/linked.dat", kBytes);
+    std::vector<std::string> list = {"HEADER", line("data\\good.dat"), line("data\\gone.dat")};
+    if (linked) {
+        list.push_back(line("link\\linked.dat"));
+    }
+    const std::vector<InstallMismatch> found = FindInstallMismatches(list, appDir);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].localName, "data\\gone.dat");
+    EXPECT_EQ(found[0].kind, InstallMismatch::Kind::Missing);
 }
 
 }  // namespace
