@@ -106,6 +106,44 @@ TEST(SkinFiles, HostileHeadersAreRefused) {
     }
 }
 
+// Headers that Qt's decoder would take (or refuse without a reason) are refused before it,
+// with the reason every view gives for them.
+TEST(SkinFiles, HeadersBeyondTheSkinsLimitsAreRefusedWithTheirReason) {
+    const std::string good = test::BmpBytes(test::KeyedBitmap(13, 7, 0xFF808080, 0xFF00FF00));
+    const auto patched = [&good](std::size_t offset, std::string_view value) {
+        std::string bytes = good;
+        bytes.replace(offset, value.size(), value);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"wider than 16384 pixels, complete",
+         test::BmpBytes(test::KeyedBitmap(16385, 7, 0xFF808080, 0xFF00FF00)), "too large"},
+        {"pixel data inside the headers", patched(10, std::string("\x10\0\0\0", 4)),
+         "pixel data past the end of the file"},
+        {"JPEG compression", patched(30, std::string("\x04\0\0\0", 4)),
+         "unsupported compression 4"},
+        {"RLE8 at 24 bits", patched(30, std::string("\x01\0\0\0", 4)), "unsupported compression 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            DecodeBitmap(c.bytes, "x.bmp");
+            ADD_FAILURE() << "decoded";
+        } catch (const Error& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      std::string("Bitmap image is not valid: x.bmp (") + c.reason + ")");
+        }
+    }
+    EXPECT_EQ(
+        DecodeBitmap(test::BmpBytes(test::KeyedBitmap(16384, 7, 0xFF808080, 0xFF00FF00)), "x.bmp")
+            .size(),
+        QSize(16384, 7));
+}
+
 TEST(DefaultSkin, EveryBitmapIsThereAndFitsTheLayout) {
     const std::string skin = test::DefaultSkinDir();
     const auto size = [&skin](std::string_view name) { return LoadSkinBitmap(skin, name).size(); };
