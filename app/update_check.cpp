@@ -8,6 +8,7 @@
 #include "app/server_order.h"
 #include "app/tform1.h"
 #include "net/ftp_client.h"
+#include "net/ftp_session.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/file.h"
@@ -30,8 +31,6 @@ constexpr std::string_view kStatusHostResolved = "Host resolved";
 constexpr std::string_view kStatusTransferBegins = "Beginning Data Transfer";
 constexpr std::string_view kStatusTransferDone = "Data Transfer Complete";
 constexpr std::string_view kInvalidHostText = "Invalid Host";
-// The status line names the position (from 0) of the server being tried.
-constexpr std::string_view kStatusConnectedServer = "Connected Server";
 
 // Operation codes 0 to 14 and their failure texts; 2 has none.
 constexpr std::array<std::string_view, 15> kFtpFailureTexts = {
@@ -195,7 +194,7 @@ void TForm1::ConnectNextFtpServer(const std::vector<std::string>& order, int& po
                         "\" has no valid port or time-out. Please reinstall isp0.dat.");
         }
         m_view.SetLabelVisible(Form1Label::Label3, true);
-        SetStatus(std::string(kStatusConnectedServer) + std::to_string(position));
+        SetStatus(net::ConnectedServerText(position));
         FtpClient->SetHost(info->host);
         FtpClient->SetPort(info->port);
         FtpClient->SetTimeOut(info->timeOut);
@@ -267,7 +266,7 @@ void TForm1::RunCheck() {
             HttpMode = false;
             MakeFtpClient();
             m_view.SetLabelVisible(Form1Label::Label3, true);
-            SetStatus(std::string(kStatusConnectedServer) + std::to_string(i));
+            SetStatus(net::ConnectedServerText(i));
             FtpClient->SetHost(info.host);
             FtpClient->SetPort(info.port);
             FtpClient->SetTimeOut(info.timeOut);
@@ -276,7 +275,7 @@ void TForm1::RunCheck() {
         } else {
             HttpMode = true;
             m_view.SetLabelVisible(Form1Label::Label3, true);
-            SetStatus(std::string(kStatusConnectedServer) + std::to_string(i));
+            SetStatus(net::ConnectedServerText(i));
             url = net::MakeHttpBaseUrl(info.host);
             NMHTTP1.SetTimeOut(info.timeOut);
         }

@@ -75,7 +75,9 @@ inline constexpr std::string_view kFtpStatusTransferStart = "Beginning Data Tran
 inline constexpr std::string_view kFtpStatusTransferStop = "Data Transfer Complete";
 inline constexpr std::string_view kFtpInvalidHost = "Invalid Host";
 
-// "Connected Server" directly followed by the position in decimal.
+// The hidden status line while the server at `position` (from 0) of the order is tried, over
+// FTP and HTTP alike: "Connected Server" directly followed by the position in decimal. The
+// one builder of this text; the shell shows it too.
 std::string ConnectedServerText(int position);
 
 // The failure text of an operation code ("Download failure" for 8); empty for codes that
