@@ -29,6 +29,10 @@ void MainWindow::SetLabelText(const std::string& label, std::string_view text,
     CentreOnGauge(label);
 }
 
+void MainWindow::SetProgressToolTip(std::string_view text, platform::Charset charset) {
+    m_window.SetToolTip("Gauge1", ToWide(text, charset));
+}
+
 void MainWindow::CentreOnGauge(const std::string& label) {
     const RECT gauge = m_window.Box("Gauge1");
     const RECT box = m_window.Box(label);
@@ -42,7 +46,11 @@ void MainWindow::PlaceNewsView() {
 }
 
 bool MainWindow::ShowLocalPage(const std::string& nativePath, platform::Charset fallback) {
-    return m_window.ShowNewsPage("WebBrowser1", nativePath, CodePageOf(fallback));
+    // An ASCII language reads an undeclared page in the system's own code page, as the
+    // system's HTML view does.
+    const unsigned codePage =
+        fallback == platform::Charset::Ascii ? GetACP() : CodePageOf(fallback);
+    return m_window.ShowNewsPage("WebBrowser1", nativePath, codePage);
 }
 
 }  // namespace orvane::ui::win32
