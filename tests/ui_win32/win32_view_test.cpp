@@ -349,6 +349,14 @@ TEST(Win32MainWindow, GaugeToolTipShowsOnHoverAndChangesWhileShown) {
     window.Window().SetVisible("Gauge1", false);
     PumpAll();
     EXPECT_FALSE(IsWindowVisible(tip));
+
+    // Shown again, the mouse still on it: hiding the window (the game start) takes it too.
+    window.Window().SetVisible("Gauge1", true);
+    PostMessageW(window.Handle(), WM_NCMOUSEMOVE, HTCAPTION, Point(100 + g.x + 1, 50 + g.y));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }));
+    window.Window().Hide();
+    PumpAll();
+    EXPECT_FALSE(IsWindowVisible(tip));
 }
 
 TEST(Win32MainWindow, NewsPageWithoutHtmlEngineShowsTextAndClickableLinks) {

@@ -871,6 +871,9 @@ void SkinWindow::Show() {
 }
 
 void SkinWindow::Hide() {
+    // An owned tool tip stays up when its owner is hidden: it goes first.
+    if (m_toolTip)
+        SendMessageW(m_toolTip, TTM_POP, 0, 0);
     if (m_hwnd)
         ShowWindow(m_hwnd, SW_HIDE);
 }
