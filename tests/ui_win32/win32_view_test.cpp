@@ -15,6 +15,7 @@
 
 #include "platform/error.h"
 #include "platform/pump.h"
+#include "tests/support/big5_names.h"
 #include "tests/support/recording_prompt.h"
 #include "tests/support/temp_dir.h"
 #include "ui/region_data.h"
@@ -232,6 +233,16 @@ TEST(Win32MainWindow, LabelTextsAreConvertedFromTheirCodePage) {
               gauge.left + ((gauge.right - gauge.left) - (label.right - label.left)) / 2);
     // Bytes that are no character do not stop the conversion.
     EXPECT_FALSE(ToWide("\xff\xff\x81", platform::Charset::Big5).empty());
+}
+
+TEST(Win32MainWindow, AsciiTextsNamingFilesReadInTheSystemsCodePageBig5) {
+    // A message naming a file of a game folder with a Chinese name, on a Chinese system.
+    ORVANE_REQUIRE_BIG5_NAMES();
+    MainWindow window(kTitle);
+    window.SetLabelText("Label3", "Cannot open file C:\\\xa7\x41\xa6\x6e\\FTP\\a.bmp",
+                        platform::Charset::Ascii);
+    EXPECT_EQ(window.Window().LabelText("Label3"),
+              L"Cannot open file C:\\\x4f60\x597d\\FTP\\a.bmp");
 }
 
 TEST(Win32MainWindow, GaugeNeverShowsMoreThanItsMaximum) {

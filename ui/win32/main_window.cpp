@@ -46,11 +46,7 @@ void MainWindow::PlaceNewsView() {
 }
 
 bool MainWindow::ShowLocalPage(const std::string& nativePath, platform::Charset fallback) {
-    // An ASCII language reads an undeclared page in the system's own code page, as the
-    // system's HTML view does.
-    const unsigned codePage =
-        fallback == platform::Charset::Ascii ? GetACP() : CodePageOf(fallback);
-    return m_window.ShowNewsPage("WebBrowser1", nativePath, codePage);
+    return m_window.ShowNewsPage("WebBrowser1", nativePath, CodePageOf(fallback));
 }
 
 }  // namespace orvane::ui::win32
