@@ -156,7 +156,9 @@ int RunWindowed(const Options& options) {
         if (!window.Window().Destroyed()) {
             window.Window().Show();
             form.FormShow();
-            form.FormResize();
+            form.FormResize();  // runs the check, pumping messages while it waits
+            if (autorun)
+                autorun->CheckEnded();
             MSG msg;
             while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
                 TranslateMessage(&msg);
