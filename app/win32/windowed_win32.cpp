@@ -71,7 +71,11 @@ public:
     void PlaceNewsView() override { m_window.PlaceNewsView(); }
     void ShowNews(const std::string& path) override {
         m_window.Window().SetVisible("WebBrowser1", true);
-        if (!m_window.ShowLocalPage(path, ui::AgreementCharset()))
+        // A page that declares no charset is read in the player's language, as the Qt view
+        // reads it.
+        const platform::Charset fallback =
+            ui::CharsetOf(m_form ? m_form->LangCode : static_cast<char>(0));
+        if (!m_window.ShowLocalPage(path, fallback))
             m_window.Window().ClearNewsPage("WebBrowser1");
     }
 
@@ -85,7 +89,12 @@ public:
         m_window.Window().Hide();
         PostQuitMessage(0);
     }
-    void SetProgressToolTip(std::string_view text) override { m_toolTip.assign(text); }
+    void SetProgressToolTip(std::string_view text) override {
+        m_window.SetProgressToolTip(text, platform::Charset::Ascii);
+    }
+    void SetProgressToolTip(std::string_view text, platform::Charset charset) override {
+        m_window.SetProgressToolTip(text, charset);
+    }
 
 private:
     ui::win32::MainWindow& m_window;
@@ -93,7 +102,6 @@ private:
     std::int64_t m_maximum = 0;
     std::int64_t m_progress = 0;
     std::string m_status;
-    std::string m_toolTip;
     bool m_button1Enabled = true;
     bool m_closing = false;
 };
@@ -115,21 +123,24 @@ int RunWindowed(const Options& options) {
         view.Attach(&form);
 
         ui::win32::SkinWindow::Events& on = window.Window().On();
+        // Update, force update and the two web buttons act on release (any mouse button, over
+        // the button or away from it), the start and exit buttons on a click (the left button
+        // released over them), as in the Qt view.
         on.release = [&form](const std::string& button) {
             if (button == "Image2")
                 form.Image2MouseUp();
             else if (button == "Image1")
                 form.Image1MouseUp();
+            else if (button == "Image7")
+                form.Image7Click();
+            else if (button == "Image6")
+                form.Image6Click();
         };
         on.click = [&form](const std::string& button) {
             if (button == "Image3")
                 form.Image3Click();
             else if (button == "Image4")
                 form.Button4Click();
-            else if (button == "Image6")
-                form.Image6Click();
-            else if (button == "Image7")
-                form.Image7Click();
         };
         on.timer = [&form] { form.Timer1Timer(); };
         on.close = [&view] { view.CloseWindow(); };
@@ -145,7 +156,9 @@ int RunWindowed(const Options& options) {
         if (!window.Window().Destroyed()) {
             window.Window().Show();
             form.FormShow();
-            form.FormResize();
+            form.FormResize();  // runs the check, pumping messages while it waits
+            if (autorun)
+                autorun->CheckEnded();
             MSG msg;
             while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
                 TranslateMessage(&msg);

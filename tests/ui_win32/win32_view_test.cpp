@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +15,7 @@
 
 #include "platform/error.h"
 #include "platform/pump.h"
+#include "tests/support/big5_names.h"
 #include "tests/support/recording_prompt.h"
 #include "tests/support/temp_dir.h"
 #include "ui/region_data.h"
@@ -232,6 +235,16 @@ TEST(Win32MainWindow, LabelTextsAreConvertedFromTheirCodePage) {
     EXPECT_FALSE(ToWide("\xff\xff\x81", platform::Charset::Big5).empty());
 }
 
+TEST(Win32MainWindow, AsciiTextsNamingFilesReadInTheSystemsCodePageBig5) {
+    // A message naming a file of a game folder with a Chinese name, on a Chinese system.
+    ORVANE_REQUIRE_BIG5_NAMES();
+    MainWindow window(kTitle);
+    window.SetLabelText("Label3", "Cannot open file C:\\\xa7\x41\xa6\x6e\\FTP\\a.bmp",
+                        platform::Charset::Ascii);
+    EXPECT_EQ(window.Window().LabelText("Label3"),
+              L"Cannot open file C:\\\x4f60\x597d\\FTP\\a.bmp");
+}
+
 TEST(Win32MainWindow, GaugeNeverShowsMoreThanItsMaximum) {
     MainWindow window(kTitle);
     window.Window().SetGauge("Gauge1", 100, 250);
@@ -245,6 +258,116 @@ TEST(Win32MainWindow, GaugeNeverShowsMoreThanItsMaximum) {
     EXPECT_EQ(shot.At(g.left + 1, g.top + 1) & 0xFFFFFF, 0u);
     window.Window().SetGauge("Gauge1", 10, 10);
     EXPECT_EQ(window.Window().Render().At(g.left + 1, g.top + 1) & 0xFFFFFF, 0x000080u);  // navy
+}
+
+// The tool of the gauge's tool tip under a point of the window, 0 for none.
+UINT_PTR ToolAt(MainWindow& window, POINT p) {
+    TTHITTESTINFOW hit{};
+    hit.hwnd = window.Handle();
+    hit.pt = p;
+    hit.ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    if (!SendMessageW(window.Window().ToolTipWindow(), TTM_HITTESTW, 0,
+                      reinterpret_cast<LPARAM>(&hit)))
+        return 0;
+    return hit.ti.uId;
+}
+
+// Pumps until `done` holds or the system has had ten seconds; whether it held.
+template <typename Done>
+bool PumpUntil(Done done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        PumpAll();
+    }
+    return done();
+}
+
+TEST(Win32MainWindow, GaugeToolTipIsTheOverallProgressInThePlayersLanguage) {
+    // clang-format off
+    const struct {
+        const char* name;
+        platform::Charset charset;
+        std::string bytes;
+        std::wstring shown;
+    } cases[] = {
+        {"Big5", platform::Charset::Big5,
+         "\xC0\xC9\xAE\xD7 3/12\xA1\x41\xB3\xD1\xBE\x6C 3 \xA4\xC0 20 \xAC\xED",
+         L"\x6A94\x6848 3/12\xFF0C\x5269\x9918 3 \x5206 20 \x79D2"},
+        {"GB2312", platform::Charset::Gb2312,
+         "\xB5\xB5\xB0\xB8 3/12\xA3\xAC\xCA\xA3\xD3\xE0 3 \xB7\xD6 20 \xC3\xEB",
+         L"\x6863\x6848 3/12\xFF0C\x5269\x4F59 3 \x5206 20 \x79D2"},
+        {"ASCII", platform::Charset::Ascii,
+         "3 of 12 files, 1.2 of 500.0 MiB, 2.4 MiB/s, 3 min 20 s left",
+         L"3 of 12 files, 1.2 of 500.0 MiB, 2.4 MiB/s, 3 min 20 s left"},
+    };
+    // clang-format on
+    MainWindow window(kTitle);
+    EXPECT_EQ(window.Window().ToolTipWindow(), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.SetProgressToolTip(c.bytes, c.charset);
+        EXPECT_EQ(window.Window().ToolTipText("Gauge1"), c.shown);
+    }
+    // The tip lies over the gauge, and only while the gauge is shown.
+    const RECT gauge = window.Window().Box("Gauge1");
+    const UINT_PTR tool = ToolAt(window, Centre(gauge));
+    EXPECT_NE(tool, 0u);
+    EXPECT_EQ(ToolAt(window, POINT{gauge.left, gauge.top}), tool);
+    EXPECT_EQ(ToolAt(window, POINT{gauge.right, gauge.bottom}), 0u);
+    EXPECT_EQ(ToolAt(window, POINT{348, 300}), 0u);
+    window.Window().SetVisible("Gauge1", false);
+    EXPECT_EQ(ToolAt(window, Centre(gauge)), 0u);
+    window.Window().SetVisible("Gauge1", true);
+    EXPECT_EQ(ToolAt(window, Centre(gauge)), tool);
+    // An overlong text is cut, not refused.
+    window.SetProgressToolTip(std::string(5000, 'x'), platform::Charset::Ascii);
+    EXPECT_EQ(window.Window().ToolTipText("Gauge1"), std::wstring(kMaxToolTipChars, L'x'));
+}
+
+TEST(Win32MainWindow, GaugeToolTipShowsOnHoverAndChangesWhileShown) {
+    MainWindow window(kTitle);
+    window.Window().MoveWindowTo(100, 50);
+    window.Window().Show();
+    window.SetProgressToolTip("1 of 2 files", platform::Charset::Ascii);
+    HWND tip = window.Window().ToolTipWindow();
+    ASSERT_NE(tip, nullptr);
+    SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 1);
+    // The mouse rests on the gauge. The gauge is drawn on the background, which answers hit
+    // tests as the caption: the system sends the window non-client moves.
+    const POINT g = Centre(window.Window().Box("Gauge1"));
+    ASSERT_TRUE(SetCursorPos(100 + g.x, 50 + g.y));
+    PostMessageW(window.Handle(), WM_NCMOUSEMOVE, HTCAPTION, Point(100 + g.x, 50 + g.y));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }));
+    RECT before{};
+    GetWindowRect(tip, &before);
+
+    // The run goes on: the tip shown takes the new text and grows to it.
+    const std::wstring longer = L"2 of 2 files, 1.2 of 500.0 MiB, 2.4 MiB/s, 3 min 20 s left";
+    window.SetProgressToolTip(ToUtf8(longer), platform::Charset::Ascii);
+    PumpAll();
+    EXPECT_TRUE(IsWindowVisible(tip));
+    wchar_t current[kMaxToolTipChars + 1] = {};
+    TTTOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.lpszText = current;
+    ASSERT_TRUE(SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&info)));
+    EXPECT_EQ(std::wstring(current), longer);
+    RECT after{};
+    GetWindowRect(tip, &after);
+    EXPECT_GT(after.right - after.left, before.right - before.left);
+
+    // Hiding the gauge takes the tip away with it.
+    window.Window().SetVisible("Gauge1", false);
+    PumpAll();
+    EXPECT_FALSE(IsWindowVisible(tip));
+
+    // Shown again, the mouse still on it: hiding the window (the game start) takes it too.
+    window.Window().SetVisible("Gauge1", true);
+    PostMessageW(window.Handle(), WM_NCMOUSEMOVE, HTCAPTION, Point(100 + g.x + 1, 50 + g.y));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }));
+    window.Window().Hide();
+    PumpAll();
+    EXPECT_FALSE(IsWindowVisible(tip));
 }
 
 TEST(Win32MainWindow, NewsPageWithoutHtmlEngineShowsTextAndClickableLinks) {
@@ -270,6 +393,25 @@ TEST(Win32MainWindow, NewsPageWithoutHtmlEngineShowsTextAndClickableLinks) {
     // A page that cannot be read leaves the view as it was.
     EXPECT_FALSE(window.ShowLocalPage(dir.Path() + "missing.htm", platform::Charset::Big5));
     EXPECT_EQ(window.Window().NewsLines("WebBrowser1").size(), 2u);
+    EXPECT_EQ(window.Window().NewsCodePage("WebBrowser1"), 950u);  // as declared
+}
+
+TEST(Win32MainWindow, NewsPageWithoutDeclarationIsReadInThePlayersLanguage) {
+    test::TempDir dir;
+    dir.Write("bulletin.htm", "<p>caf\xe9 \xa7\x41\xa6\x6e</p>");
+    const struct {
+        platform::Charset fallback;
+        unsigned codePage;
+    } cases[] = {{platform::Charset::Big5, 950},
+                 {platform::Charset::Gb2312, 936},
+                 {platform::Charset::Ascii, GetACP()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        MainWindow window(kTitle);
+        ASSERT_TRUE(window.ShowLocalPage(dir.Path() + "bulletin.htm", c.fallback));
+        ASSERT_FALSE(window.Window().NewsUsesHtmlView("WebBrowser1"));
+        EXPECT_EQ(window.Window().NewsCodePage("WebBrowser1"), c.codePage);
+    }
 }
 
 TEST(Win32Dialogs, ServerDialogListsTheServersAndStoresTheClickedChoice) {

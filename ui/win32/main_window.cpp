@@ -29,6 +29,10 @@ void MainWindow::SetLabelText(const std::string& label, std::string_view text,
     CentreOnGauge(label);
 }
 
+void MainWindow::SetProgressToolTip(std::string_view text, platform::Charset charset) {
+    m_window.SetToolTip("Gauge1", ToWide(text, charset));
+}
+
 void MainWindow::CentreOnGauge(const std::string& label) {
     const RECT gauge = m_window.Box("Gauge1");
     const RECT box = m_window.Box(label);

@@ -31,12 +31,16 @@ public:
 
     // A label's text of legacy bytes in `charset`, sized to it and centred over Gauge1.
     void SetLabelText(const std::string& label, std::string_view text, platform::Charset charset);
+    // The gauge's tool tip (the run's overall progress) of legacy bytes in `charset`; it
+    // changes in place while it is shown.
+    void SetProgressToolTip(std::string_view text, platform::Charset charset);
     // Sets the label's left edge so that it is centred over Gauge1 (its top is untouched).
     void CentreOnGauge(const std::string& label);
     // Puts the news view at its place (left 22, top 164, right 675, bottom 498).
     void PlaceNewsView();
     // Shows a local HTML file in the news view; a page without its own charset declaration
-    // is read as `fallback`. False, leaving the view as it was, when it cannot be read.
+    // is read as `fallback` (ASCII: the system's code page). False, leaving the view as it
+    // was, when it cannot be read.
     bool ShowLocalPage(const std::string& nativePath, platform::Charset fallback);
 
 private:

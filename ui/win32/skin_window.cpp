@@ -1,5 +1,6 @@
 #include "ui/win32/skin_window.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -339,6 +340,8 @@ struct SkinWindow::Control {
     HFONT font = nullptr;
     std::int64_t maximum = 0, progress = 0;
     HWND child = nullptr;
+    UINT_PTR toolId = 0;  // its tool in the tool tip window; 0 for none
+    std::wstring toolTip;
     bool htmlView = false;
     std::unique_ptr<NewsText> news;
 
@@ -573,6 +576,7 @@ void SkinWindow::SetVisible(const std::string& control, bool visible) {
         if (m_hover == &c)
             m_hover = nullptr;
     }
+    UpdateToolRect(c);
     Invalidate(c);
 }
 
@@ -587,6 +591,7 @@ void SkinWindow::Move(const std::string& control, int left, int top) {
     c.top = top;
     if (c.child)
         SetWindowPos(c.child, nullptr, left, top, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateToolRect(c);
     Invalidate(c);
 }
 
@@ -619,6 +624,102 @@ void SkinWindow::SetGauge(const std::string& gauge, std::int64_t maximum, std::i
     c.maximum = std::max<std::int64_t>(0, maximum);
     c.progress = std::clamp<std::int64_t>(progress, 0, c.maximum);
     Invalidate(c);
+}
+
+namespace {
+
+TTTOOLINFOW ToolInfo(HWND hwnd, UINT_PTR id) {
+    TTTOOLINFOW info{};
+    // The size every common controls version takes (the full structure only version 6).
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.hwnd = hwnd;
+    info.uId = id;
+    return info;
+}
+
+}  // namespace
+
+void SkinWindow::SetToolTip(const std::string& control, std::wstring text) {
+    Control& c = Find(control);
+    if (!m_hwnd)
+        return;
+    if (text.size() > kMaxToolTipChars)
+        text.resize(kMaxToolTipChars);
+    if (!m_toolTip) {
+        const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+        InitCommonControlsEx(&classes);
+        // Owned by the window, so it goes with it; shown also while another program is active,
+        // as the player may watch the run without clicking into it.
+        m_toolTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                    WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+        if (!m_toolTip)
+            return;
+    }
+    c.toolTip = std::move(text);
+    TTTOOLINFOW info = ToolInfo(m_hwnd, c.toolId);
+    info.lpszText = c.toolTip.data();  // the tool tip window keeps its own copy
+    if (c.toolId == 0) {
+        // Tools are numbered by their control's place in the window, from 1.
+        for (std::size_t i = 0; i < m_controls.size(); ++i) {
+            if (m_controls[i].get() == &c)
+                info.uId = c.toolId = i + 1;
+        }
+        info.rect = c.Rect();
+        if (!SendMessageW(m_toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info))) {
+            c.toolId = 0;
+            return;
+        }
+    } else {
+        // Also redraws the tip in place when it is shown for this control.
+        SendMessageW(m_toolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+    }
+    UpdateToolRect(c);
+}
+
+std::wstring SkinWindow::ToolTipText(const std::string& control) const {
+    const Control& c = Find(control);
+    if (!m_toolTip || c.toolId == 0)
+        return {};
+    std::wstring text(kMaxToolTipChars + 1, L'\0');
+    TTTOOLINFOW info = ToolInfo(m_hwnd, c.toolId);
+    info.lpszText = text.data();
+    SendMessageW(m_toolTip, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&info));
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return text;
+}
+
+void SkinWindow::UpdateToolRect(const Control& control) {
+    if (!m_toolTip || control.toolId == 0)
+        return;
+    // A hidden control, or one without text, has an empty place: the mouse never rests on it.
+    const bool shown = control.visible && !control.toolTip.empty();
+    TTTOOLINFOW info = ToolInfo(m_hwnd, control.toolId);
+    info.rect = shown ? control.Rect() : RECT{};
+    SendMessageW(m_toolTip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
+    if (shown)
+        return;
+    TTTOOLINFOW current = ToolInfo(m_hwnd, 0);
+    std::wstring text(kMaxToolTipChars + 1, L'\0');
+    current.lpszText = text.data();
+    if (SendMessageW(m_toolTip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&current)) &&
+        current.uId == control.toolId)
+        SendMessageW(m_toolTip, TTM_POP, 0, 0);
+}
+
+void SkinWindow::RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!m_toolTip)
+        return;
+    MSG msg{};
+    msg.hwnd = m_hwnd;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = static_cast<DWORD>(GetMessageTime());
+    const DWORD at = GetMessagePos();
+    msg.pt = POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    SendMessageW(m_toolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
 }
 
 std::int64_t SkinWindow::GaugeMaximum(const std::string& gauge) const {
@@ -746,6 +847,11 @@ bool SkinWindow::NewsUsesHtmlView(const std::string& control) const {
     return Find(control).htmlView;
 }
 
+unsigned SkinWindow::NewsCodePage(const std::string& control) const {
+    const Control& c = Find(control);
+    return c.news ? c.news->codePage : 0;
+}
+
 const std::vector<NewsLine>& SkinWindow::NewsLines(const std::string& control) const {
     static const std::vector<NewsLine> none;
     const Control& c = Find(control);
@@ -765,6 +871,9 @@ void SkinWindow::Show() {
 }
 
 void SkinWindow::Hide() {
+    // An owned tool tip stays up when its owner is hidden: it goes first.
+    if (m_toolTip)
+        SendMessageW(m_toolTip, TTM_POP, 0, 0);
     if (m_hwnd)
         ShowWindow(m_hwnd, SW_HIDE);
 }
@@ -777,8 +886,9 @@ void SkinWindow::Destroy() {
     if (m_owner)
         EnableWindow(m_owner, TRUE);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    DestroyWindow(hwnd);
+    DestroyWindow(hwnd);  // also the tool tip window, which it owns
     m_hwnd = nullptr;
+    m_toolTip = nullptr;
     m_pressed = m_hover = nullptr;
 }
 
@@ -1000,6 +1110,33 @@ LRESULT CALLBACK SkinWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
 
 LRESULT SkinWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = m_hwnd;
+    // The tool tips watch the mouse through the window. The background and the controls drawn
+    // on it answer hit tests as the caption, so the mouse over them comes as non-client
+    // messages: they reach the tool tips in client coordinates.
+    switch (message) {
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+            RelayToToolTip(message, wParam, lParam);
+            break;
+        case WM_NCMOUSEMOVE:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCRBUTTONDOWN: {
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ScreenToClient(hwnd, &p);
+            const UINT client = message == WM_NCMOUSEMOVE     ? WM_MOUSEMOVE
+                                : message == WM_NCLBUTTONDOWN ? WM_LBUTTONDOWN
+                                                              : WM_RBUTTONDOWN;
+            RelayToToolTip(client, 0, MAKELPARAM(p.x, p.y));
+            break;
+        }
+        default:
+            break;
+    }
     switch (message) {
         case WM_NCHITTEST: {
             // The background moves the window; buttons and child controls are the client's.
@@ -1147,6 +1284,7 @@ LRESULT SkinWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NCDESTROY:
             // Destroyed by the system or by Destroy(): nothing reaches this object any more.
             m_hwnd = nullptr;
+            m_toolTip = nullptr;
             m_pressed = m_hover = nullptr;
             break;
         default:

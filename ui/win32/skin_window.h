@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -87,6 +88,15 @@ public:
     void SetGauge(const std::string& gauge, std::int64_t maximum, std::int64_t progress);
     std::int64_t GaugeMaximum(const std::string& gauge) const;
     std::int64_t GaugeProgress(const std::string& gauge) const;
+    // A tool tip over a control drawn by the window (a standard tool tip window): the system
+    // shows it while the mouse rests on the control, and a new text replaces the one shown.
+    // Nothing shows while the text is empty or the control hidden. Texts longer than
+    // kMaxToolTipChars are cut there.
+    void SetToolTip(const std::string& control, std::wstring text);
+    // The text the tool tip window holds for the control ("" when it has none).
+    std::wstring ToolTipText(const std::string& control) const;
+    // The tool tip window, null until the first tool tip is set.
+    HWND ToolTipWindow() const { return m_toolTip; }
     // The picture a control shows now (a button: as loaded, without key colour).
     const Picture& PictureOf(const std::string& control) const;
     // The skin file a button showed last ("" for a built-in picture).
@@ -110,6 +120,8 @@ public:
     void ClearNewsPage(const std::string& control);
     // True when the news view shows the page through the system's HTML view.
     bool NewsUsesHtmlView(const std::string& control) const;
+    // The code page the text view reads its page in.
+    unsigned NewsCodePage(const std::string& control) const;
     // The lines the text view shows (empty with the HTML view).
     const std::vector<NewsLine>& NewsLines(const std::string& control) const;
 
@@ -139,6 +151,8 @@ private:
     void PressButton(Control& button);
     void ReleaseButton(Control& button, bool left, bool over);
     void SetButtonPicture(Control& button, Picture picture, std::string name);
+    void UpdateToolRect(const Control& control);
+    void RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam);
 
     FormDescription m_form;
     HWND m_hwnd = nullptr;
@@ -149,7 +163,11 @@ private:
     Control* m_hover = nullptr;
     bool m_tracking = false;
     HBRUSH m_panelBrush = nullptr;
+    HWND m_toolTip = nullptr;
 };
+
+// The longest tool tip text kept; the tool tip window is read back with a buffer one larger.
+inline constexpr std::size_t kMaxToolTipChars = 1023;
 
 // The panel colours of the standard controls, matched to the default skin.
 inline constexpr COLORREF kPanelColour = RGB(0x0b, 0x1a, 0x2e);

@@ -15,7 +15,9 @@ unsigned CodePageOf(platform::Charset charset) {
         case platform::Charset::Ascii:
             break;
     }
-    return 1252;
+    // ASCII texts may carry names of files and folders, or the system's own error texts:
+    // those bytes are in the system's code page (1252 on a Western system).
+    return GetACP();
 }
 
 std::wstring ToWide(std::string_view bytes, unsigned codePage) {

@@ -10,7 +10,8 @@
 
 namespace orvane::ui::win32 {
 
-// The code page of a legacy text: 950 for Big5, 936 for GB2312, 1252 for ASCII.
+// The code page of a legacy text: 950 for Big5, 936 for GB2312, the system's ANSI code page
+// for ASCII (whose texts may name files, in that code page).
 unsigned CodePageOf(platform::Charset charset);
 
 // `bytes` in `codePage` as UTF-16. Bytes that are no character of the code page become
