@@ -1,0 +1,272 @@
+// TForm1's own texts in the player's language: the boxes of a damaged server list or setting,
+// of a refused signed list, of a serial that cannot be recorded and of an entry naming a line
+// that update2.dat lacks, in Big5, GB2312 or English as the language says.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "app/form1_parts.h"
+#include "tests/app/form1_fixture.h"
+#include "tests/support/fake_http_server.h"
+#include "ui/text/big5.h"
+#include "ui/text/messages.h"
+#include "update/signature.h"
+#include "update/signed_list.h"
+
+namespace orvane::app {
+namespace {
+
+using orvane::test::FakeHttpServer;
+using platform::Charset;
+using test::FormFixture;
+using text::MessageId;
+
+FakeHttpServer::Script Ok(const std::string& body) {
+    return FakeHttpServer::Reply("HTTP/1.0 200 OK",
+                                 {"Content-Length: " + std::to_string(body.size())}, body);
+}
+
+Charset CharsetFor(char lang) {
+    return lang == 't' ? Charset::Big5 : lang == 's' ? Charset::Gb2312 : Charset::Ascii;
+}
+
+// A box in Chinese carries Chinese: double-byte characters, none of them blanked by the
+// conversion (a Big5 text that Big5ToGB blanks would show gaps).
+void ExpectChinese(const std::string& bytes, char lang) {
+    ASSERT_NE(lang, 'n');
+    EXPECT_TRUE(std::any_of(bytes.begin(), bytes.end(),
+                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+    if (lang == 't') {
+        EXPECT_EQ(text::Big5ToGB(bytes).find("  "), std::string::npos);
+    }
+}
+
+// A signed list without file lines, serial `serial`, expiring in a day.
+std::string SignedList(std::uint64_t serial) {
+    return update::FormatSignedListHeader(
+               {serial, static_cast<std::int64_t>(std::time(nullptr)) + 86400}) +
+           "\r\n";
+}
+
+struct SignedServer {
+    update::Ed25519SecretKey key = update::GenerateEd25519Key();
+    FakeHttpServer server;
+
+    // The game directory trusts `key` and names this server alone.
+    void Prepare(FormFixture& f) {
+        f.dir.Write("FtpConfig.ini",
+                    "[TRUST]\r\nKEY=" + update::FormatEd25519PublicKey(key.publicKey) + "\r\n");
+        f.dir.Write("isp0.dat", "Signed " + Host() + " 8080 3000 u\r\nend\r\n");
+        f.dialogs.serverAnswers = {{0, true}};
+    }
+    std::string Host() const { return "127.0.0.1:" + std::to_string(server.Port()); }
+    void Serve(const std::string& list) {
+        server.Push(Ok(list));
+        server.Push(Ok(update::FormatSignatureFile(update::SignEd25519(key, list))));
+    }
+};
+
+TEST(Form1TextsTest, DamagedServerListOrSettingIsToldInThePlayersLanguage) {
+    struct Case {
+        const char* what;
+        const char* isp0;
+        const char* ftpConfig;
+        MessageId id;
+        std::string argument;  // the line or the setting's value the text names
+    };
+    const Case cases[] = {
+        {"a line without a port", "Bad 127.0.0.1 x 3000 u\r\nend\r\n", "",
+         MessageId::ServerLineDamaged, "Bad 127.0.0.1 x 3000 u"},
+        {"no server before end", "end\r\n", "", MessageId::ServerListEmpty, ""},
+        {"a [TRUST] KEY that is no key", "A 127.0.0.1 21 3000 u\r\nend\r\n",
+         "[TRUST]\r\nKEY=not-a-key\r\n", MessageId::MalformedTrustKey, "not-a-key"},
+    };
+    for (const Case& c : cases) {
+        for (const char lang : {'t', 's', 'n'}) {
+            SCOPED_TRACE(std::string(c.what) + " " + lang);
+            FormFixture f;
+            f.dir.Write("isp0.dat", c.isp0);
+            if (*c.ftpConfig != '\0') {
+                f.dir.Write("FtpConfig.ini", c.ftpConfig);
+            }
+            f.dialogs.serverAnswers = {{0, true}};
+            f.CreateAndCheck(lang);
+
+            ASSERT_EQ(f.prompt.boxes.size(), 1u);
+            const test::ScriptedPrompt::Box& box = f.prompt.boxes[0];
+            EXPECT_EQ(box.kind, "message");
+            EXPECT_EQ(box.charset, CharsetFor(lang));
+            const std::string english =
+                c.id == MessageId::MalformedTrustKey
+                    ? text::FormatText(c.id, 'n', {f.dir.Path() + "FtpConfig.ini", c.argument})
+                          .bytes
+                    : text::FormatText(c.id, 'n', {c.argument}).bytes;
+            if (lang == 'n') {
+                EXPECT_EQ(box.text, english);
+            } else {
+                EXPECT_NE(box.text, english);
+                ExpectChinese(box.text, lang);
+            }
+            // Whatever the language, the box names what is wrong.
+            EXPECT_NE(
+                box.text.find(c.id == MessageId::MalformedTrustKey ? "FtpConfig.ini" : "isp0.dat"),
+                std::string::npos);
+            if (!c.argument.empty()) {
+                EXPECT_NE(box.text.find(c.argument), std::string::npos);
+            }
+            EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
+            EXPECT_FALSE(f.form->Lists);
+        }
+    }
+    EXPECT_EQ(text::FormatText(MessageId::ServerListEmpty, 'n').bytes,
+              "The server list isp0.dat names no server before its \"end\" line. Please "
+              "reinstall isp0.dat or ask the game's support.");
+}
+
+TEST(Form1TextsTest, RefusedSignedListIsToldInThePlayersLanguage) {
+    for (const char lang : {'t', 's', 'n'}) {
+        SCOPED_TRACE(lang);
+        SignedServer signedServer;
+        FormFixture f;
+        signedServer.Prepare(f);
+        // Serial 9 is recorded here: the server's list with serial 5 is a rollback.
+        ASSERT_TRUE(update::WriteAcceptedSerial(f.dir.Path(), 9));
+        signedServer.Serve(SignedList(5));
+        f.CreateAndCheck(lang);
+
+        EXPECT_EQ(f.view.label3, text::GetText(MessageId::Disconnected, lang).bytes);
+        ASSERT_EQ(f.prompt.boxes.size(), 1u);
+        const test::ScriptedPrompt::Box& box = f.prompt.boxes[0];
+        EXPECT_EQ(box.charset, CharsetFor(lang));
+        const std::string reason =
+            text::FormatText(MessageId::RefusedRollback, lang, {"5", "9"}).bytes;
+        EXPECT_EQ(
+            box.text,
+            text::FormatText(MessageId::ListRefused, lang, {signedServer.Host(), reason}).bytes);
+        if (lang == 'n') {
+            EXPECT_EQ(box.text, "The update list of the server " + signedServer.Host() +
+                                    " is refused: update3.dat has serial 5, older than the "
+                                    "serial 9 already installed here. It may not come from the "
+                                    "game's publisher. No file is updated; please try again "
+                                    "later or choose another server, and tell the game's "
+                                    "operator if this goes on.");
+        } else {
+            ExpectChinese(box.text, lang);
+        }
+        EXPECT_FALSE(f.form->Lists);
+        EXPECT_EQ(update::ReadAcceptedSerial(f.dir.Path()), 9u);
+    }
+}
+
+TEST(Form1TextsTest, RefusalReasonsReadAsTheChecksOwnInEnglish) {
+    const update::Ed25519SecretKey key = update::GenerateEd25519Key();
+    const update::Ed25519SecretKey other = update::GenerateEd25519Key();
+    const std::int64_t now = 2000000000;
+    const std::string header = update::FormatSignedListHeader({7, now + 60}) + "\r\n";
+    const auto sign = [&](const std::string& list, const update::Ed25519SecretKey& by) {
+        return update::FormatSignatureFile(update::SignEd25519(by, list));
+    };
+    const std::string withoutDigest = header + "O a.txt a.txt 1 5\r\n";
+    const std::string expired = update::FormatSignedListHeader({7, now - 1}) + "\r\n";
+    struct Case {
+        update::ListVerdict verdict;
+        std::string list;
+        std::optional<std::string> signature;
+        std::optional<std::uint64_t> lastAccepted;
+    };
+    const Case cases[] = {
+        {update::ListVerdict::NoSignature, header, std::nullopt, std::nullopt},
+        {update::ListVerdict::BadSignatureFile, header, "junk", std::nullopt},
+        {update::ListVerdict::BadSignature, header, sign(header, other), std::nullopt},
+        {update::ListVerdict::BadHeader, "HEADER\r\n", sign("HEADER\r\n", key), std::nullopt},
+        {update::ListVerdict::MissingDigest, withoutDigest, sign(withoutDigest, key), std::nullopt},
+        {update::ListVerdict::Rollback, header, sign(header, key), 8},
+        {update::ListVerdict::Expired, expired, sign(expired, key), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string_view> signature =
+            c.signature ? std::optional<std::string_view>(*c.signature) : std::nullopt;
+        const update::ListCheck check =
+            update::CheckSignedList(c.list, signature, key.publicKey, c.lastAccepted, now);
+        SCOPED_TRACE(check.reason);
+        ASSERT_EQ(check.verdict, c.verdict);
+        const text::LocalText english = RefusalReason(check, c.lastAccepted, 'n');
+        EXPECT_EQ(english.bytes, check.reason);
+        EXPECT_EQ(english.encoding, 'n');
+        const text::LocalText traditional = RefusalReason(check, c.lastAccepted, 't');
+        EXPECT_EQ(traditional.encoding, 't');
+        ExpectChinese(traditional.bytes, 't');
+        EXPECT_EQ(RefusalReason(check, c.lastAccepted, 's').bytes,
+                  text::Big5ToGB(traditional.bytes));
+    }
+}
+
+TEST(Form1TextsTest, SerialThatCannotBeRecordedIsToldAndTheUpdateGoesOn) {
+    for (const char lang : {'t', 'n'}) {
+        SCOPED_TRACE(lang);
+        SignedServer signedServer;
+        FormFixture f;
+        signedServer.Prepare(f);
+        // A folder where the record goes: it can be neither written nor replaced.
+        f.dir.Write("update3.serial/keep", "");
+        signedServer.Serve(SignedList(5));
+        f.CreateAndCheck(lang);
+
+        ASSERT_EQ(f.prompt.boxes.size(), 1u);
+        const test::ScriptedPrompt::Box& box = f.prompt.boxes[0];
+        EXPECT_EQ(box.charset, CharsetFor(lang));
+        EXPECT_EQ(box.text, text::FormatText(MessageId::SerialNotRecorded, lang,
+                                             {f.dir.Path() + "update3.serial"})
+                                .bytes);
+        if (lang != 'n') {
+            ExpectChinese(box.text, lang);
+        }
+        // The list itself was good: the check ends as it would have.
+        EXPECT_EQ(f.form->LastCheck, CheckOutcome::NothingToUpdate);
+        EXPECT_EQ(f.view.label3, text::GetText(MessageId::NothingToUpdate, lang).bytes);
+    }
+}
+
+TEST(Form1TextsTest, EntryNamingAMissingLocalLineIsToldInThePlayersLanguage) {
+    for (const char lang : {'t', 's', 'n'}) {
+        SCOPED_TRACE(lang);
+        FakeHttpServer server;
+        server.Push(Ok("HEADER\r\nO a.txt a.txt 2 5\r\n"));
+        FormFixture f;
+        f.dir.Write("isp0.dat",
+                    "Web 127.0.0.1:" + std::to_string(server.Port()) + " 8080 3000 u\r\nend\r\n");
+        f.dialogs.serverAnswers = {{0, true}};
+        f.dir.Write("update2.dat", "AVWSEN\r\na.txt 1\r\n");
+        f.CreateAndCheck(lang);
+        ASSERT_TRUE(f.form->Lists);
+        ASSERT_EQ(f.form->Lists->TodoList.size(), 1u);
+        // The entry names line 1; make it name line 4 of a list that has one file line.
+        std::string& entry = f.form->Lists->TodoList[0];
+        ASSERT_EQ(entry.rfind("U 1 ", 0), 0u);
+        entry.replace(0, 3, "U 4");
+
+        f.form->Image2MouseUp();
+        ASSERT_EQ(f.prompt.boxes.size(), 1u);
+        const test::ScriptedPrompt::Box& box = f.prompt.boxes[0];
+        EXPECT_EQ(box.kind, "error");
+        EXPECT_EQ(box.charset, CharsetFor(lang));
+        EXPECT_EQ(box.text,
+                  text::FormatText(MessageId::EntryLineMissing, lang, {"a.txt", "4", "1"}).bytes);
+        if (lang == 'n') {
+            EXPECT_EQ(box.text,
+                      "The update entry for a.txt names line 4 of the local version list "
+                      "update2.dat, which has lines 1 to 1. Close the patcher and start it again "
+                      "to compare the lists afresh.");
+        } else {
+            ExpectChinese(box.text, lang);
+        }
+        EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\na.txt 1\r\n");
+    }
+}
+
+}  // namespace
+}  // namespace orvane::app
