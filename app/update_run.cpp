@@ -19,11 +19,18 @@ using text::MessageId;
 
 constexpr std::string_view kStatusTransferBegins = "Beginning Data Transfer";
 
-// When a changed-file entry names a line that `localList` does not have (the error the entry
-// raised), that error in the player's language; returns for any other cause.
-void ThrowLineMissing(const std::string& entryLine, const update::LineList& localList,
-                      char langCode) {
+// The errors an entry raises for its own fields, found again from the entry and `localList`
+// and raised in the language of `langCode`: a size or local line that is no number, a line
+// that the local list does not have. Returns for any other cause. The entry checks its size
+// first and its line next, before anything else; so does this.
+void ThrowEntryError(const std::string& entryLine, const update::LineList& localList,
+                     char langCode) {
     const update::TodoEntry entry = update::ParseTodoEntry(entryLine);
+    try {
+        update::ParseDecimalField(entry.size);
+    } catch (const Error&) {
+        throw PlayerError(MessageId::EntrySizeNotNumber, langCode, {entry.size, entry.localName});
+    }
     if (!entry.changedFile) {
         return;
     }
@@ -31,7 +38,8 @@ void ThrowLineMissing(const std::string& entryLine, const update::LineList& loca
     try {
         index = update::ParseDecimalField(entry.localIndex);
     } catch (const Error&) {
-        return;
+        throw PlayerError(MessageId::EntryLineNotNumber, langCode,
+                          {entry.localIndex, entry.localName});
     }
     const auto lines = static_cast<std::int64_t>(localList.size());
     if (index >= 1 && index < lines) {
@@ -179,7 +187,7 @@ void TForm1::DoButton1Click() {
             throw;
         } catch (const Error&) {
             if (const update::LineList* localList = LiveLocalList()) {
-                ThrowLineMissing(entry, *localList, LangCode);
+                ThrowEntryError(entry, *localList, LangCode);
             }
             throw;
         }

@@ -1,6 +1,7 @@
 // TForm1's own texts in the player's language: the boxes of a damaged server list or setting,
 // of a refused signed list, of a serial that cannot be recorded and of an entry naming a line
-// that update2.dat lacks, in Big5, GB2312 or English as the language says.
+// that update2.dat lacks or a field that is no number, in Big5, GB2312 or English as the language
+// says.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "app/form1_parts.h"
 #include "tests/app/form1_fixture.h"
@@ -231,40 +233,72 @@ TEST(Form1TextsTest, SerialThatCannotBeRecordedIsToldAndTheUpdateGoesOn) {
     }
 }
 
-TEST(Form1TextsTest, EntryNamingAMissingLocalLineIsToldInThePlayersLanguage) {
-    for (const char lang : {'t', 's', 'n'}) {
-        SCOPED_TRACE(lang);
-        FakeHttpServer server;
-        server.Push(Ok("HEADER\r\nO a.txt a.txt 2 5\r\n"));
-        FormFixture f;
-        f.dir.Write("isp0.dat",
-                    "Web 127.0.0.1:" + std::to_string(server.Port()) + " 8080 3000 u\r\nend\r\n");
-        f.dialogs.serverAnswers = {{0, true}};
-        f.dir.Write("update2.dat", "AVWSEN\r\na.txt 1\r\n");
-        f.CreateAndCheck(lang);
-        ASSERT_TRUE(f.form->Lists);
-        ASSERT_EQ(f.form->Lists->TodoList.size(), 1u);
-        // The entry names line 1; make it name line 4 of a list that has one file line.
-        std::string& entry = f.form->Lists->TodoList[0];
-        ASSERT_EQ(entry.rfind("U 1 ", 0), 0u);
-        entry.replace(0, 3, "U 4");
+TEST(Form1TextsTest, EntryWithABadFieldIsToldInThePlayersLanguage) {
+    // The one entry is "U 1 O a.txt a.txt 2 5"; each case changes one field of it.
+    struct Case {
+        const char* what;
+        const char* entry;
+        MessageId id;
+        std::vector<std::string> arguments;
+        std::string english;
+    };
+    const Case cases[] = {
+        {"a line update2.dat lacks",
+         "U 4 O a.txt a.txt 2 5",
+         MessageId::EntryLineMissing,
+         {"a.txt", "4", "1"},
+         "The update entry for a.txt names line 4 of the local version list update2.dat, which "
+         "has lines 1 to 1. Close the patcher and start it again to compare the lists afresh."},
+        {"a line that is no number",
+         "U x1 O a.txt a.txt 2 5",
+         MessageId::EntryLineNotNumber,
+         {"x1", "a.txt"},
+         "'x1' is not a valid integer value (the local list line of a.txt in the server's "
+         "update list update3.dat). The update list is damaged: please try again later."},
+        {"a size that is no number",
+         "U 1 O a.txt a.txt 2 5z",
+         MessageId::EntrySizeNotNumber,
+         {"5z", "a.txt"},
+         "'5z' is not a valid integer value (the size of a.txt in the server's update list "
+         "update3.dat). The update list is damaged: please try again later."},
+    };
+    for (const Case& c : cases) {
+        for (const char lang : {'t', 's', 'n'}) {
+            SCOPED_TRACE(std::string(c.what) + " " + lang);
+            FakeHttpServer server;
+            server.Push(Ok("HEADER\r\nO a.txt a.txt 2 5\r\n"));
+            FormFixture f;
+            f.dir.Write("isp0.dat", "Web 127.0.0.1:" + std::to_string(server.Port()) +
+                                        " 8080 3000 u\r\nend\r\n");
+            f.dialogs.serverAnswers = {{0, true}};
+            f.dir.Write("update2.dat", "AVWSEN\r\na.txt 1\r\n");
+            f.CreateAndCheck(lang);
+            ASSERT_TRUE(f.form->Lists);
+            ASSERT_EQ(f.form->Lists->TodoList, std::vector<std::string>{"U 1 O a.txt a.txt 2 5"});
+            f.form->Lists->TodoList[0] = c.entry;
 
-        f.form->Image2MouseUp();
-        ASSERT_EQ(f.prompt.boxes.size(), 1u);
-        const test::ScriptedPrompt::Box& box = f.prompt.boxes[0];
-        EXPECT_EQ(box.kind, "error");
-        EXPECT_EQ(box.charset, CharsetFor(lang));
-        EXPECT_EQ(box.text,
-                  text::FormatText(MessageId::EntryLineMissing, lang, {"a.txt", "4", "1"}).bytes);
-        if (lang == 'n') {
-            EXPECT_EQ(box.text,
-                      "The update entry for a.txt names line 4 of the local version list "
-                      "update2.dat, which has lines 1 to 1. Close the patcher and start it again "
-                      "to compare the lists afresh.");
-        } else {
-            ExpectChinese(box.text, lang);
+            f.form->Image2MouseUp();
+            ASSERT_EQ(f.prompt.boxes.size(), 1u);
+            const test::ScriptedPrompt::Box& box = f.prompt.boxes[0];
+            EXPECT_EQ(box.kind, "error");
+            EXPECT_EQ(box.charset, CharsetFor(lang));
+            std::string expected;
+            if (c.arguments.size() == 3) {
+                expected =
+                    text::FormatText(c.id, lang, {c.arguments[0], c.arguments[1], c.arguments[2]})
+                        .bytes;
+            } else {
+                expected = text::FormatText(c.id, lang, {c.arguments[0], c.arguments[1]}).bytes;
+            }
+            EXPECT_EQ(box.text, expected);
+            if (lang == 'n') {
+                // As the entry itself words it.
+                EXPECT_EQ(box.text, c.english);
+            } else {
+                ExpectChinese(box.text, lang);
+            }
+            EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\na.txt 1\r\n");
         }
-        EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\na.txt 1\r\n");
     }
 }
 

@@ -221,6 +221,12 @@ const Named kNamedTexts[] = {
      "The update entry for ARG1 names line ARG2 of the local version list update2.dat,"
      " which has no file lines. Close the patcher and start it again to compare the "
      "lists afresh."},
+    {MessageId::EntrySizeNotNumber, 2,
+     "'ARG1' is not a valid integer value (the size of ARG2 in the server's update list "
+     "update3.dat). The update list is damaged: please try again later."},
+    {MessageId::EntryLineNotNumber, 2,
+     "'ARG1' is not a valid integer value (the local list line of ARG2 in the server's update "
+     "list update3.dat). The update list is damaged: please try again later."},
     {MessageId::SerialNotRecorded, 1,
      "The serial of the accepted update list could not be recorded in ARG1 (disk full "
      "or write-protected?). The update goes on, but an older list could later be "

@@ -281,6 +281,28 @@ constexpr std::string_view kSerialNotRecordedN =
     "protected?). The update goes on, but an older list could later be accepted unnoticed; "
     "please make the game folder writable, then start the updater again.";
 
+// 伺服器更新清單 update3.dat 中 %2 的檔案大小「%1」不是有效的整數。
+// 更新清單已損壞，請稍後再試。
+constexpr std::string_view kEntrySizeNotNumberT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xA7\xF3\xB7\x73\xB2\x4D\xB3\xE6 update3.dat \xA4\xA4 %2 \xAA\xBA"
+    "\xC0\xC9\xAE\xD7\xA4\x6A\xA4\x70\xA1\x75%1\xA1\x76\xA4\xA3\xAC\x4F\xA6\xB3\xAE\xC4"
+    "\xAA\xBA\xBE\xE3\xBC\xC6\xA1\x43\xA7\xF3\xB7\x73\xB2\x4D\xB3\xE6\xA4\x77\xB7\x6C\xC3\x61"
+    "\xA1\x41\xBD\xD0\xB5\x79\xAB\xE1\xA6\x41\xB8\xD5\xA1\x43";
+constexpr std::string_view kEntrySizeNotNumberN =
+    "'%1' is not a valid integer value (the size of %2 in the server's update list "
+    "update3.dat). The update list is damaged: please try again later.";
+
+// 伺服器更新清單 update3.dat 中 %2 的本機清單行號「%1」不是有效的整數。
+// 更新清單已損壞，請稍後再試。
+constexpr std::string_view kEntryLineNotNumberT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xA7\xF3\xB7\x73\xB2\x4D\xB3\xE6 update3.dat \xA4\xA4 %2 \xAA\xBA"
+    "\xA5\xBB\xBE\xF7\xB2\x4D\xB3\xE6\xA6\xE6\xB8\xB9\xA1\x75%1\xA1\x76\xA4\xA3\xAC\x4F"
+    "\xA6\xB3\xAE\xC4\xAA\xBA\xBE\xE3\xBC\xC6\xA1\x43\xA7\xF3\xB7\x73\xB2\x4D\xB3\xE6\xA4\x77"
+    "\xB7\x6C\xC3\x61\xA1\x41\xBD\xD0\xB5\x79\xAB\xE1\xA6\x41\xB8\xD5\xA1\x43";
+constexpr std::string_view kEntryLineNotNumberN =
+    "'%1' is not a valid integer value (the local list line of %2 in the server's update list"
+    " update3.dat). The update list is damaged: please try again later.";
+
 // Texts in one form.
 constexpr std::string_view kPleaseWait = "please wait...";
 // 請關閉遊戲程式(PlayGate.exe)執行檔 -- Big5 in every language, never converted.
@@ -383,6 +405,10 @@ Forms ThreeForms(MessageId id, std::int64_t number) {
         case MessageId::EntryLineMissingNoLines:
             return {
                 std::string(kEntryLineMissingNoLinesT), std::string(kEntryLineMissingNoLinesN), {}};
+        case MessageId::EntrySizeNotNumber:
+            return {std::string(kEntrySizeNotNumberT), std::string(kEntrySizeNotNumberN), {}};
+        case MessageId::EntryLineNotNumber:
+            return {std::string(kEntryLineNotNumberT), std::string(kEntryLineNotNumberN), {}};
         case MessageId::SerialNotRecorded:
             return {std::string(kSerialNotRecordedT), std::string(kSerialNotRecordedN), {}};
         default:

@@ -43,6 +43,8 @@ enum class MessageId {
     LocalListNotSaved,        // %1 update2.dat's path
     EntryLineMissing,         // %1 the local name, %2 the line, %3 the last file line
     EntryLineMissingNoLines,  // %1 the local name, %2 the line
+    EntrySizeNotNumber,       // %1 the size field, %2 the local name
+    EntryLineNotNumber,       // %1 the line field, %2 the local name
     SerialNotRecorded,        // %1 update3.serial's path
     // In one form for every language.
     PleaseWait,                // status label after the exit was confirmed
