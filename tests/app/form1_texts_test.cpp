@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/form1_parts.h"
+#include "platform/codepage.h"
 #include "tests/app/form1_fixture.h"
 #include "tests/support/fake_http_server.h"
 #include "ui/text/big5.h"
@@ -299,6 +300,112 @@ TEST(Form1TextsTest, EntryWithABadFieldIsToldInThePlayersLanguage) {
             }
             EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\na.txt 1\r\n");
         }
+    }
+}
+
+// The traditional forms as they read, arguments ARG1, ARG2, ... put in.
+struct Written {
+    MessageId id;
+    int arguments;
+    std::string utf8;
+};
+const Written kWritten[] = {
+    {MessageId::NoServerSelected, 0,
+     "未選取伺服器：isp1.dat 記錄的選擇不在 isp0.dat 的"
+     "伺服器清單中。請重新選擇伺服器，或刪除 isp1.dat。"},
+    {MessageId::ServerLineDamaged, 1,
+     "伺服器清單 isp0.dat 已損壞：「ARG1」這一行的連接埠或逾"
+     "時設定無效（第 3、4 欄必須是整數）。請重新安裝 isp0.dat"
+     "，或洽詢遊戲客服。"},
+    {MessageId::ServerListEmpty, 0,
+     "伺服器清單 isp0.dat 在「end」這一行之前沒有列出任何伺服"
+     "器。請重新安裝 isp0.dat，或洽詢遊戲客服。"},
+    {MessageId::MalformedTrustKey, 2,
+     "ARG1 中的 [TRUST] KEY 設定不是 Ed25519 公"
+     "開金鑰（應為 64 個十六進位數字，或 44 個 base64 字元"
+     "）：「ARG2」。本次不會更新任何檔案。請填入遊戲發行商提供的公開金"
+     "鑰（或刪除這項設定），然後重新啟動更新程式。"},
+    {MessageId::ListRefused, 2,
+     "已拒絕伺服器 ARG1 的更新清單：ARG2。這份清單可能不是由遊戲"
+     "發行商發布的。沒有更新任何檔案；請稍後再試或選擇其他伺服器，若情況持"
+     "續，請通知遊戲營運團隊。"},
+    {MessageId::RefusedNoSignature, 0, "找不到清單的簽章檔 update3.sig"},
+    {MessageId::RefusedBadSignatureFile, 0, "update3.sig 中沒有有效的簽章"},
+    {MessageId::RefusedBadSignature, 0,
+     "update3.dat 並非以 FtpConfig.ini [TRU"
+     "ST] KEY 所設定的金鑰簽署"},
+    {MessageId::RefusedBadHeader, 0, "update3.dat 的第一行沒有序號與到期時間"},
+    {MessageId::RefusedMissingDigest, 1,
+     "update3.dat 的第 ARG1 行沒有有效的 sha256="
+     " 欄位"},
+    {MessageId::RefusedRollback, 2,
+     "update3.dat 的序號 ARG1 比本機已安裝的序號 ARG"
+     "2 還舊"},
+    {MessageId::RefusedExpired, 1, "update3.dat 已於 ARG1 到期"},
+    {MessageId::ListUnreadable, 2,
+     "剛從 ARG2 下載的更新清單 ARG1 無法讀取。請檢查遊戲資料夾"
+     "的存取權限，然後再試一次。"},
+    {MessageId::ListNotPlaced, 1,
+     "已通過檢查的更新清單無法存為 ARG1（檔案是否為唯讀，或正被其他程"
+     "式開啟？）。請再試一次。"},
+    {MessageId::ListIncomplete, 3,
+     "ARG1：update3.dat 下載不完整（只收到 ARG2 位元"
+     "組，應為 ARG3 位元組）。請稍後再試。"},
+    {MessageId::NoFtpConnection, 1,
+     "沒有可用的 FTP 連線來下載 ARG1：連線檢查未能連上任何 FT"
+     "P 伺服器。請重新啟動更新程式。"},
+    {MessageId::LocalListNotSaved, 1,
+     "無法寫入已安裝版本清單 ARG1（磁碟是否已滿或設為唯讀？）。檔案都"
+     "已更新，但若關閉更新程式時仍無法儲存這份清單，下次啟動時會重新下載這"
+     "些檔案。"},
+    {MessageId::EntryLineMissing, 3,
+     "ARG1 的更新項目指向本機版本清單 update2.dat 的第 "
+     "ARG2 行，但這份清單只有第 1 到 ARG3 行。請關閉更新程式"
+     "後重新啟動，以重新比對清單。"},
+    {MessageId::EntryLineMissingNoLines, 2,
+     "ARG1 的更新項目指向本機版本清單 update2.dat 的第 "
+     "ARG2 行，但這份清單沒有任何檔案記錄。請關閉更新程式後重新啟動，"
+     "以重新比對清單。"},
+    {MessageId::SerialNotRecorded, 1,
+     "無法將已接受的更新清單序號記錄到 ARG1（磁碟是否已滿或設為唯讀？"
+     "）。更新會繼續進行，但日後可能在未察覺的情況下接受較舊的清單；請確認"
+     "遊戲資料夾可以寫入，然後重新啟動更新程式。"},
+    {MessageId::EntrySizeNotNumber, 2,
+     "伺服器更新清單 update3.dat 中 ARG2 的檔案大小「A"
+     "RG1」不是有效的整數。更新清單已損壞，請稍後再試。"},
+    {MessageId::EntryLineNotNumber, 2,
+     "伺服器更新清單 update3.dat 中 ARG2 的本機清單行號"
+     "「ARG1」不是有效的整數。更新清單已損壞，請稍後再試。"},
+
+};
+
+TEST(Form1TextsTest, OurTextsReadAsWrittenThroughTheSystemsCodePages) {
+    const std::string_view args[] = {"ARG1", "ARG2", "ARG3"};
+    for (const Written& w : kWritten) {
+        SCOPED_TRACE(w.utf8);
+        text::LocalText t, s;
+        switch (w.arguments) {
+            case 0:
+                t = text::FormatText(w.id, 't');
+                s = text::FormatText(w.id, 's');
+                break;
+            case 1:
+                t = text::FormatText(w.id, 't', {args[0]});
+                s = text::FormatText(w.id, 's', {args[0]});
+                break;
+            case 2:
+                t = text::FormatText(w.id, 't', {args[0], args[1]});
+                s = text::FormatText(w.id, 's', {args[0], args[1]});
+                break;
+            default:
+                t = text::FormatText(w.id, 't', {args[0], args[1], args[2]});
+                s = text::FormatText(w.id, 's', {args[0], args[1], args[2]});
+                break;
+        }
+        // Big5 as the system reads it (the players' code page 950), and the GB2312 form as
+        // the simplified Chinese code page reads it: both whole, no byte left over.
+        EXPECT_EQ(platform::AnsiToUtf8(t.bytes, platform::kCodePageBig5), w.utf8);
+        EXPECT_TRUE(platform::AnsiToUtf8(s.bytes, platform::kCodePageGbk).has_value());
     }
 }
 
