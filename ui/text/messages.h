@@ -24,15 +24,16 @@ enum class MessageId {
     OtherServer,          // last entry of the server list
     // Our own texts in three forms, stored the same way; they name a file, a server or a
     // line, given as arguments (see FormatText), and go to message boxes unless noted.
-    NoServerSelected,         // isp1.dat names no entry of the server dialog
-    ServerLineDamaged,        // %1 the server line
-    ServerListEmpty,          // isp0.dat has no server before "end"
-    MalformedTrustKey,        // %1 the settings file, %2 the setting's value
-    ListRefused,              // %1 the server, %2 one of the Refused... reasons
-    RefusedNoSignature,       // the refusal reasons, without a full stop
-    RefusedBadSignatureFile,  //
-    RefusedBadSignature,      //
-    RefusedBadHeader,         //
+    NoServerSelected,   // isp1.dat names no entry of the server dialog
+    ServerLineDamaged,  // %1 the server line
+    ServerListEmpty,    // isp0.dat has no server before "end"
+    MalformedTrustKey,  // %1 the settings file, %2 the setting's value
+    ListRefused,        // %1 the server, %2 one of the Refused... reasons
+    // The refusal reasons, without a full stop, to go into ListRefused.
+    RefusedNoSignature,       // update3.sig could not be fetched
+    RefusedBadSignatureFile,  // update3.sig holds no signature
+    RefusedBadSignature,      // the signature does not verify with the key
+    RefusedBadHeader,         // no serial and expiry in the first line
     RefusedMissingDigest,     // %1 the line number
     RefusedRollback,          // %1 the list's serial, %2 the serial recorded here
     RefusedExpired,           // %1 the expiry
