@@ -4,15 +4,23 @@
 // the transfer the update run applies its entries through. Only TForm1's files see them.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/tform1.h"
 #include "net/ftp_client.h"
 #include "net/ftp_events.h"
+#include "ui/text/messages.h"
+#include "update/signed_list.h"
 #include "update/transfer.h"
 
 namespace orvane::app {
+
+// Why a signed list was refused, in the language of `langCode`; `lastAccepted` is the serial
+// the check compared with. The English form reads as the check's own reason.
+text::LocalText RefusalReason(const update::ListCheck& check,
+                              std::optional<std::uint64_t> lastAccepted, char langCode);
 
 // The status-line text of a failed FTP operation by its code; empty for codes without one.
 std::string_view FtpFailureText(int transType);

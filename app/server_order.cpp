@@ -82,23 +82,20 @@ std::vector<std::string> BuildServerOrder(const std::vector<std::string>& lines,
     return order;
 }
 
-std::optional<std::string> ServerOrderProblem(const std::vector<std::string>& order) {
+std::optional<text::LocalText> ServerOrderProblem(const std::vector<std::string>& order,
+                                                  char langCode) {
     std::size_t servers = 0;
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (order[i] == kEndLine) {
             break;
         }
         if (!ParseServerLine(order[i])) {
-            return "The server list isp0.dat is damaged: the line \"" + order[i] +
-                   "\" has no valid port or time-out (fields 3 and 4 must be whole numbers). "
-                   "Please reinstall isp0.dat or ask the game's support.";
+            return text::FormatText(text::MessageId::ServerLineDamaged, langCode, {order[i]});
         }
         ++servers;
     }
     if (servers == 0) {
-        return std::string(
-            "The server list isp0.dat names no server before its \"end\" line. Please "
-            "reinstall isp0.dat or ask the game's support.");
+        return text::FormatText(text::MessageId::ServerListEmpty, langCode);
     }
     return std::nullopt;
 }

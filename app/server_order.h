@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/text/language.h"
+#include "ui/text/messages.h"
+
 namespace orvane::app {
 
 // The line that closes the server list; the attempt loops stop where the next line is
@@ -42,7 +45,8 @@ std::vector<std::string> BuildServerOrder(const std::vector<std::string>& lines,
 
 // Why a server order cannot be tried, or nothing when it can: every server line before the
 // first end line must have a decimal port and time-out, and there must be at least one.
-// The text names isp0.dat, the line and what to do.
-std::optional<std::string> ServerOrderProblem(const std::vector<std::string>& order);
+// The text names isp0.dat, the line and what to do, in the language of `langCode`.
+std::optional<text::LocalText> ServerOrderProblem(const std::vector<std::string>& order,
+                                                  char langCode = text::kEnglish);
 
 }  // namespace orvane::app

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "app/form1_parts.h"
+#include "app/player_error.h"
 #include "net/ftp_client.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
@@ -182,6 +183,8 @@ void TForm1::Image7Click() {
 void TForm1::Guarded(const std::function<void()>& body) {
     try {
         body();
+    } catch (const PlayerError& e) {
+        platform::UserPrompt().ShowError(e.Shown().bytes, ui::CharsetOf(e.Shown()));
     } catch (const std::exception& e) {
         // The handler boundary: an error that escaped ends the handler, its text in a box.
         platform::UserPrompt().ShowError(e.what(), platform::Charset::Ascii);
@@ -215,6 +218,11 @@ text::LocalText BoxText(text::MessageId id, char langCode, std::int64_t number) 
 
 void TForm1::ShowMessage(text::MessageId id, std::int64_t number) {
     const text::LocalText message = BoxText(id, LangCode, number);
+    platform::UserPrompt().ShowMessage(message.bytes, ui::CharsetOf(message));
+}
+
+void TForm1::ShowText(text::MessageId id, std::initializer_list<std::string_view> args) {
+    const text::LocalText message = text::FormatText(id, LangCode, args);
     platform::UserPrompt().ShowMessage(message.bytes, ui::CharsetOf(message));
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -212,6 +213,8 @@ private:
     void SetLabel(Form1Label label, text::MessageId id, std::int64_t number = 0);
     void SetLabelBytes(Form1Label label, std::string_view bytes, platform::Charset charset);
     void ShowMessage(text::MessageId id, std::int64_t number = 0);
+    // A message box with one of our own texts naming a file, server or line, by LangCode.
+    void ShowText(text::MessageId id, std::initializer_list<std::string_view> args = {});
     bool Ask(text::MessageId id);
     void SetStatus(std::string_view text);
     void SetButton1(bool enabled);
@@ -246,8 +249,9 @@ private:
     std::vector<std::unique_ptr<net::FtpClient>> m_retiredFtpClients;
     std::vector<std::unique_ptr<Form1FtpEvents>> m_retiredFtpEvents;
     int m_ftpOperations = 0;
-    // Why the last update list fetched under TrustKey was refused; empty when none was.
-    std::string m_listRefusal;
+    // Why the last update list fetched under TrustKey was refused, in the player's language;
+    // nothing when none was.
+    std::optional<text::LocalText> m_listRefusal;
     // The gauge's maximum as last set (the FTP progress shows against it).
     std::int64_t m_gaugeMax = 0;
     // The running update's fetch-ahead, stopped (its temporaries removed) by a close.

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "app/form1_parts.h"
+#include "app/player_error.h"
 #include "app/server_order.h"
 #include "app/tform1.h"
 #include "net/ftp_client.h"
@@ -15,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/pump.h"
 #include "ui/dialogs.h"
+#include "ui/dialogs_charset.h"
 #include "update/file_routines.h"
 #include "update/signed_list.h"
 
@@ -54,27 +56,44 @@ constexpr std::array<std::string_view, 15> kFtpFailureTexts = {
 // The local list a missing update2.dat starts as: its header line alone.
 constexpr std::string_view kNewLocalList = "AVWSEN\r\n";
 
-// Shown when the dialog closed with no entry selected (isp1.dat remembers a position that
-// names no server).
-constexpr std::string_view kNoServerSelected =
-    "No server is selected: isp1.dat remembers a choice that isp0.dat does not list. Please "
-    "choose a server again, or delete isp1.dat.";
-
 // update3.dat and update3.sig are downloaded under these names and checked there.
 constexpr std::string_view kPartSuffix = ".part";
 // An update3.sig is 130 bytes; a larger one is refused unread.
 constexpr std::size_t kMaxSignatureFileBytes = 4096;
 
-// Shown at the start when [TRUST] KEY is no key: updating unchecked is never the fallback.
-std::string MalformedKeyMessage(const std::string& appDir, const std::string& keyText) {
-    const std::string shown = keyText.size() > 100 ? keyText.substr(0, 100) + "..." : keyText;
-    return "The setting [TRUST] KEY in " + appDir + std::string(update::kFtpConfigName) +
-           " is not an Ed25519 public key (64 hex digits, or 44 characters of base64): \"" + shown +
-           "\". Nothing is updated. Please put the public key the game's publisher gives there "
-           "(or remove the setting), then start the updater again.";
+// The setting's value as the box shows it: a long one cut.
+std::string ShownKeyText(const std::string& keyText) {
+    return keyText.size() > 100 ? keyText.substr(0, 100) + "..." : keyText;
 }
 
 }  // namespace
+
+text::LocalText RefusalReason(const update::ListCheck& check,
+                              std::optional<std::uint64_t> lastAccepted, char langCode) {
+    switch (check.verdict) {
+        case update::ListVerdict::NoSignature:
+            return text::FormatText(MessageId::RefusedNoSignature, langCode);
+        case update::ListVerdict::BadSignatureFile:
+            return text::FormatText(MessageId::RefusedBadSignatureFile, langCode);
+        case update::ListVerdict::BadSignature:
+            return text::FormatText(MessageId::RefusedBadSignature, langCode);
+        case update::ListVerdict::BadHeader:
+            return text::FormatText(MessageId::RefusedBadHeader, langCode);
+        case update::ListVerdict::MissingDigest:
+            return text::FormatText(MessageId::RefusedMissingDigest, langCode,
+                                    {std::to_string(check.line)});
+        case update::ListVerdict::Rollback:
+            return text::FormatText(
+                MessageId::RefusedRollback, langCode,
+                {std::to_string(check.header.serial), std::to_string(lastAccepted.value_or(0))});
+        case update::ListVerdict::Expired:
+            return text::FormatText(MessageId::RefusedExpired, langCode,
+                                    {update::FormatUtcTime(check.header.expires)});
+        case update::ListVerdict::Accepted:
+            break;
+    }
+    return {check.reason, text::kEnglish};
+}
 
 std::string_view FtpFailureText(int transType) {
     if (transType < 0 || static_cast<std::size_t>(transType) >= kFtpFailureTexts.size()) {
@@ -161,9 +180,7 @@ void TForm1::FtpNameList() {
 
 std::int64_t TForm1::FtpDownload(const std::string& remoteName, const std::string& localPath) {
     if (!FtpClient) {
-        throw Error("No FTP connection to download " + remoteName +
-                    " with: the connection check did not reach an FTP server. Please restart "
-                    "the updater.");
+        throw PlayerError(MessageId::NoFtpConnection, LangCode, {remoteName});
     }
     net::FtpClient* client = FtpClient.get();
     std::int64_t total = 0;
@@ -190,8 +207,7 @@ void TForm1::ConnectNextFtpServer(const std::vector<std::string>& order, int& po
         const std::string& line = order[static_cast<std::size_t>(position)];
         const std::optional<thostinfo> info = ParseServerLine(line);
         if (!info) {
-            throw Error("The server list isp0.dat is damaged: the line \"" + line +
-                        "\" has no valid port or time-out. Please reinstall isp0.dat.");
+            throw PlayerError(MessageId::ServerLineDamaged, LangCode, {line});
         }
         m_view.SetLabelVisible(Form1Label::Label3, true);
         SetStatus(net::ConnectedServerText(position));
@@ -214,10 +230,10 @@ void TForm1::ConnectNextFtpServer(const std::vector<std::string>& order, int& po
 
 void TForm1::RunCheck() {
     LastCheck = CheckOutcome::Failed;
-    m_listRefusal.clear();
+    m_listRefusal.reset();
     if (!FtpConfig.TrustKey.empty() && !TrustKey) {
-        platform::UserPrompt().ShowMessage(MalformedKeyMessage(AppDir, FtpConfig.TrustKey),
-                                           platform::Charset::Ascii);
+        ShowText(MessageId::MalformedTrustKey,
+                 {AppDir + std::string(update::kFtpConfigName), ShownKeyText(FtpConfig.TrustKey)});
         return;
     }
 
@@ -238,7 +254,7 @@ void TForm1::RunCheck() {
     const int entries = model.EntryCount();
     const int selected = model.SelectedIndex();
     if (selected == ui::kNoSelection || selected >= entries) {
-        platform::UserPrompt().ShowMessage(kNoServerSelected, platform::Charset::Ascii);
+        ShowText(MessageId::NoServerSelected);
         return;
     }
     std::optional<int> chosen;
@@ -249,8 +265,8 @@ void TForm1::RunCheck() {
     const std::vector<std::string> order =
         BuildServerOrder(model.Lines(), chosen, RandomPickFromRand);
     dialog.reset();
-    if (const std::optional<std::string> problem = ServerOrderProblem(order)) {
-        platform::UserPrompt().ShowMessage(*problem, platform::Charset::Ascii);
+    if (const std::optional<text::LocalText> problem = ServerOrderProblem(order, LangCode)) {
+        platform::UserPrompt().ShowMessage(problem->bytes, ui::CharsetOf(*problem));
         return;
     }
 
@@ -309,7 +325,12 @@ void TForm1::RunCheck() {
                 LastCheck = CheckOutcome::NotRun;
                 return;
             }
-            if (AcceptServerList(listBytes, signature, info.host)) {
+            const bool accepted = AcceptServerList(listBytes, signature, info.host);
+            if (Closing) {  // a box of the check may have pumped a close
+                LastCheck = CheckOutcome::NotRun;
+                return;
+            }
+            if (accepted) {
                 *HttpBuffer = listBytes;
             } else {
                 // As a server without the list: the next one is tried.
@@ -470,9 +491,9 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
     // install up to date that is not. What the server announced tells.
     if (FtpClient && FtpClient->BytesAnnounced() > 0 &&
         FtpClient->BytesRecvd() != FtpClient->BytesAnnounced()) {
-        throw Error(FtpClient->Host() + ": " + std::string(kServerListFile) +
-                    " arrived incomplete (" + std::to_string(FtpClient->BytesRecvd()) + " of " +
-                    std::to_string(FtpClient->BytesAnnounced()) + " bytes). Try again later.");
+        throw PlayerError(MessageId::ListIncomplete, LangCode,
+                          {FtpClient->Host(), std::to_string(FtpClient->BytesRecvd()),
+                           std::to_string(FtpClient->BytesAnnounced())});
     }
     if (FindInFtpListing(kNewsFile)) {
         FtpDownload(std::string(kNewsFile), AppDir + std::string(kNewsFile));
@@ -486,10 +507,10 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
 
 void TForm1::ShowNoUsableList() {
     SetLabel(Form1Label::Label3, MessageId::Disconnected);
-    if (m_listRefusal.empty()) {
+    if (!m_listRefusal) {
         ShowMessage(MessageId::Disconnected);
     } else {
-        platform::UserPrompt().ShowMessage(m_listRefusal, platform::Charset::Ascii);
+        platform::UserPrompt().ShowMessage(m_listRefusal->bytes, ui::CharsetOf(*m_listRefusal));
     }
 }
 
@@ -497,22 +518,24 @@ void TForm1::ShowNoUsableList() {
 
 bool TForm1::AcceptServerList(std::string_view listBytes, std::optional<std::string_view> signature,
                               std::string_view server) {
+    const std::optional<std::uint64_t> lastAccepted = update::ReadAcceptedSerial(AppDir);
     const update::ListCheck check =
-        update::CheckSignedList(listBytes, signature, *TrustKey, update::ReadAcceptedSerial(AppDir),
+        update::CheckSignedList(listBytes, signature, *TrustKey, lastAccepted,
                                 static_cast<std::int64_t>(std::time(nullptr)));
     if (check.verdict != update::ListVerdict::Accepted) {
-        m_listRefusal = "The update list of the server " + std::string(server) +
-                        " is refused: " + check.reason +
-                        ". It may not come from the game's publisher. No file is updated; please "
-                        "try again later or choose another server, and tell the game's operator "
-                        "if this goes on.";
+        const text::LocalText reason = RefusalReason(check, lastAccepted, LangCode);
+        m_listRefusal = text::FormatText(MessageId::ListRefused, LangCode, {server, reason.bytes});
         return false;
     }
-    m_listRefusal.clear();
+    m_listRefusal.reset();
     // An equal serial is the same list again; only a higher one needs writing.
     const std::optional<std::uint64_t> recorded = update::ReadAcceptedSerial(AppDir);
-    if (!recorded || *recorded != check.header.serial) {
-        update::WriteAcceptedSerial(AppDir, check.header.serial);
+    if ((!recorded || *recorded != check.header.serial) &&
+        !update::WriteAcceptedSerial(AppDir, check.header.serial)) {
+        // The list is good, so the update goes on; but without the record an older list would
+        // pass unnoticed later, which the player or operator has to hear of.
+        ShowText(MessageId::SerialNotRecorded,
+                 {AppDir + std::string(update::kAcceptedSerialFileName)});
     }
     return true;
 }
@@ -569,15 +592,13 @@ bool TForm1::DownloadCheckedFtpList(std::string_view server) {
     }
     std::string listBytes;
     if (!update::LoadFile(listPart, listBytes)) {
-        throw Error("The update list " + listPart + " just downloaded from " + std::string(server) +
-                    " cannot be read. Please check the game folder's permissions and try again.");
+        throw PlayerError(MessageId::ListUnreadable, LangCode, {listPart, server});
     }
     if (!AcceptServerList(listBytes, signature, server)) {
         return false;
     }
     if (!platform::RenameReplace(platform::NativePath(listPart), platform::NativePath(listPath))) {
-        throw Error("The checked update list cannot be put in place as " + listPath +
-                    " (is it write-protected, or open in another program?). Please try again.");
+        throw PlayerError(MessageId::ListNotPlaced, LangCode, {listPath});
     }
     return true;
 }

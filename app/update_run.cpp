@@ -2,10 +2,13 @@
 
 #include "app/fetch_ahead.h"
 #include "app/form1_parts.h"
+#include "app/player_error.h"
 #include "app/tform1.h"
 #include "platform/pump.h"
 #include "platform/user_prompt.h"
+#include "ui/dialogs_charset.h"
 #include "update/file_routines.h"
+#include "update/update_list.h"
 #include "update/update_one_file.h"
 
 namespace orvane::app {
@@ -15,6 +18,40 @@ namespace {
 using text::MessageId;
 
 constexpr std::string_view kStatusTransferBegins = "Beginning Data Transfer";
+
+// The errors an entry raises for its own fields, found again from the entry and `localList`
+// and raised in the language of `langCode`: a size or local line that is no number, a line
+// that the local list does not have. Returns for any other cause. The entry checks its size
+// first and its line next, before anything else; so does this.
+void ThrowEntryError(const std::string& entryLine, const update::LineList& localList,
+                     char langCode) {
+    const update::TodoEntry entry = update::ParseTodoEntry(entryLine);
+    try {
+        update::ParseDecimalField(entry.size);
+    } catch (const Error&) {
+        throw PlayerError(MessageId::EntrySizeNotNumber, langCode, {entry.size, entry.localName});
+    }
+    if (!entry.changedFile) {
+        return;
+    }
+    std::int64_t index = 0;
+    try {
+        index = update::ParseDecimalField(entry.localIndex);
+    } catch (const Error&) {
+        throw PlayerError(MessageId::EntryLineNotNumber, langCode,
+                          {entry.localIndex, entry.localName});
+    }
+    const auto lines = static_cast<std::int64_t>(localList.size());
+    if (index >= 1 && index < lines) {
+        return;
+    }
+    if (lines > 1) {
+        throw PlayerError(MessageId::EntryLineMissing, langCode,
+                          {entry.localName, std::to_string(index), std::to_string(lines - 1)});
+    }
+    throw PlayerError(MessageId::EntryLineMissingNoLines, langCode,
+                      {entry.localName, std::to_string(index)});
+}
 
 }  // namespace
 
@@ -76,7 +113,11 @@ bool TForm1::DoBuildFullUpdateList() {
                 return false;
             }
             if (!AcceptServerList(bytes, signature, HttpBaseUrl)) {
-                platform::UserPrompt().ShowMessage(m_listRefusal, platform::Charset::Ascii);
+                platform::UserPrompt().ShowMessage(m_listRefusal->bytes,
+                                                   ui::CharsetOf(*m_listRefusal));
+                return false;
+            }
+            if (Closing || !Lists) {  // a box of the check may have pumped a close
                 return false;
             }
         }
@@ -141,7 +182,17 @@ void TForm1::DoButton1Click() {
         if (fetchAhead) {
             fetchAhead->Advance(i);
         }
-        const update::EntryResult result = update::UpdateOneFile(entry, target);
+        update::EntryResult result;
+        try {
+            result = update::UpdateOneFile(entry, target);
+        } catch (const PlayerError&) {
+            throw;
+        } catch (const Error&) {
+            if (const update::LineList* localList = LiveLocalList()) {
+                ThrowEntryError(entry, *localList, LangCode);
+            }
+            throw;
+        }
         if (Closing || !Lists || result.outcome == update::EntryOutcome::ListGone) {
             return;
         }
@@ -181,12 +232,7 @@ void TForm1::DoButton1Click() {
         LocalListSaved = true;
     } else {
         // Left unsaved, so the close tries once more; the files themselves are in place.
-        platform::UserPrompt().ShowMessage(
-            "The list of installed versions " + localListPath +
-                " could not be written (disk full or write-protected?). The files are "
-                "updated, but the next start will fetch them again unless the list can be "
-                "saved when the updater closes.",
-            platform::Charset::Ascii);
+        ShowText(MessageId::LocalListNotSaved, {localListPath});
     }
     ShowStart();
     m_view.ShowNews(AppDir + std::string(kNewsFile));

@@ -194,20 +194,26 @@ ListCheck CheckSignedList(std::string_view listBytes, std::optional<std::string_
         if (lines[i].empty())
             continue;
         if (ServerLineDigests(lines[i]).served.state != DigestField::State::Valid) {
-            return Refuse(
+            ListCheck check = Refuse(
                 ListVerdict::MissingDigest,
                 "line " + std::to_string(i + 1) + " of update3.dat has no valid sha256= field");
+            check.line = i + 1;
+            return check;
         }
     }
     if (lastAccepted && header->serial < *lastAccepted) {
-        return Refuse(ListVerdict::Rollback,
-                      "update3.dat has serial " + std::to_string(header->serial) +
-                          ", older than the serial " + std::to_string(*lastAccepted) +
-                          " already installed here");
+        ListCheck check = Refuse(ListVerdict::Rollback,
+                                 "update3.dat has serial " + std::to_string(header->serial) +
+                                     ", older than the serial " + std::to_string(*lastAccepted) +
+                                     " already installed here");
+        check.header = *header;
+        return check;
     }
     if (header->expires <= now) {
-        return Refuse(ListVerdict::Expired,
-                      "update3.dat expired at " + FormatUtcTime(header->expires));
+        ListCheck check = Refuse(ListVerdict::Expired,
+                                 "update3.dat expired at " + FormatUtcTime(header->expires));
+        check.header = *header;
+        return check;
     }
     ListCheck check;
     check.header = *header;

@@ -7,6 +7,7 @@
 // not look: the digests stand after the five fields that lines have always had, and the
 // header line has never been read.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -77,7 +78,8 @@ enum class ListVerdict {
 
 struct ListCheck {
     ListVerdict verdict = ListVerdict::Accepted;
-    SignedListHeader header;  // valid when accepted
+    SignedListHeader header;  // valid when accepted, refused as a rollback or as expired
+    std::size_t line = 0;     // the line without a valid field 6 (MissingDigest), from 1
     std::string reason;       // for a person: what is wrong (the caller adds the server)
 };
 

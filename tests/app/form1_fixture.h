@@ -111,6 +111,7 @@ public:
     struct Box {
         std::string kind;
         std::string text;
+        platform::Charset charset = platform::Charset::Ascii;
     };
     std::vector<Box> boxes;
     std::deque<bool> answers;
@@ -119,14 +120,14 @@ public:
     ScriptedPrompt() : m_previous(platform::SetUserPrompt(this)) {}
     ~ScriptedPrompt() override { platform::SetUserPrompt(m_previous); }
 
-    void ShowMessage(std::string_view text, platform::Charset) override {
-        boxes.push_back({"message", std::string(text)});
+    void ShowMessage(std::string_view text, platform::Charset charset) override {
+        boxes.push_back({"message", std::string(text), charset});
     }
-    void ShowError(std::string_view text, platform::Charset) override {
-        boxes.push_back({"error", std::string(text)});
+    void ShowError(std::string_view text, platform::Charset charset) override {
+        boxes.push_back({"error", std::string(text), charset});
     }
-    bool AskYesNo(std::string_view text, platform::Charset) override {
-        boxes.push_back({"question", std::string(text)});
+    bool AskYesNo(std::string_view text, platform::Charset charset) override {
+        boxes.push_back({"question", std::string(text), charset});
         if (onQuestion) {
             onQuestion();
         }

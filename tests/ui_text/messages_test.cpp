@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ui/text/big5.h"
 #include "ui/text/language.h"
@@ -158,6 +159,164 @@ TEST(Messages, NoThreeFormTextBeforeTheLanguageIsChosen) {
     }
     ASSERT_TRUE(ChooseText(MessageId::Disconnected, 'n').has_value());
     EXPECT_EQ(ChooseText(MessageId::Disconnected, 'n')->bytes, "Disconnected");
+}
+
+// Our own texts that name a file, a server or a line: the English form byte for byte, with
+// the arguments ARG1, ARG2, ... put in.
+struct Named {
+    MessageId id;
+    int arguments;
+    std::string english;
+};
+const Named kNamedTexts[] = {
+    {MessageId::NoServerSelected, 0,
+     "No server is selected: isp1.dat remembers a choice that isp0.dat does not list. "
+     "Please choose a server again, or delete isp1.dat."},
+    {MessageId::ServerLineDamaged, 1,
+     "The server list isp0.dat is damaged: the line \"ARG1\" has no valid port or "
+     "time-out (fields 3 and 4 must be whole numbers). Please reinstall isp0.dat or "
+     "ask the game's support."},
+    {MessageId::ServerListEmpty, 0,
+     "The server list isp0.dat names no server before its \"end\" line. Please reinstall"
+     " isp0.dat or ask the game's support."},
+    {MessageId::MalformedTrustKey, 2,
+     "The setting [TRUST] KEY in ARG1 is not an Ed25519 public key (64 hex digits, or "
+     "44 characters of base64): \"ARG2\". Nothing is updated. Please put the public key "
+     "the game's publisher gives there (or remove the setting), then start the updater"
+     " again."},
+    {MessageId::ListRefused, 2,
+     "The update list of the server ARG1 is refused: ARG2. It may not come from the "
+     "game's publisher. No file is updated; please try again later or choose another "
+     "server, and tell the game's operator if this goes on."},
+    {MessageId::RefusedNoSignature, 0, "the list's signature update3.sig is missing"},
+    {MessageId::RefusedBadSignatureFile, 0, "update3.sig does not hold a signature"},
+    {MessageId::RefusedBadSignature, 0,
+     "update3.dat is not signed by the key in FtpConfig.ini [TRUST] KEY"},
+    {MessageId::RefusedBadHeader, 0,
+     "the first line of update3.dat carries no serial number and expiry"},
+    {MessageId::RefusedMissingDigest, 1, "line ARG1 of update3.dat has no valid sha256= field"},
+    {MessageId::RefusedRollback, 2,
+     "update3.dat has serial ARG1, older than the serial ARG2 already installed here"},
+    {MessageId::RefusedExpired, 1, "update3.dat expired at ARG1"},
+    {MessageId::ListUnreadable, 2,
+     "The update list ARG1 just downloaded from ARG2 cannot be read. Please check the "
+     "game folder's permissions and try again."},
+    {MessageId::ListNotPlaced, 1,
+     "The checked update list cannot be put in place as ARG1 (is it write-protected, "
+     "or open in another program?). Please try again."},
+    {MessageId::ListIncomplete, 3,
+     "ARG1: update3.dat arrived incomplete (ARG2 of ARG3 bytes). Try again later."},
+    {MessageId::NoFtpConnection, 1,
+     "No FTP connection to download ARG1 with: the connection check did not reach an "
+     "FTP server. Please restart the updater."},
+    {MessageId::LocalListNotSaved, 1,
+     "The list of installed versions ARG1 could not be written (disk full or "
+     "write-protected?). The files are updated, but the next start will fetch them "
+     "again unless the list can be saved when the updater closes."},
+    {MessageId::EntryLineMissing, 3,
+     "The update entry for ARG1 names line ARG2 of the local version list update2.dat,"
+     " which has lines 1 to ARG3. Close the patcher and start it again to compare the "
+     "lists afresh."},
+    {MessageId::EntryLineMissingNoLines, 2,
+     "The update entry for ARG1 names line ARG2 of the local version list update2.dat,"
+     " which has no file lines. Close the patcher and start it again to compare the "
+     "lists afresh."},
+    {MessageId::EntrySizeNotNumber, 2,
+     "'ARG1' is not a valid integer value (the size of ARG2 in the server's update list "
+     "update3.dat). The update list is damaged: please try again later."},
+    {MessageId::EntryLineNotNumber, 2,
+     "'ARG1' is not a valid integer value (the local list line of ARG2 in the server's update "
+     "list update3.dat). The update list is damaged: please try again later."},
+    {MessageId::SerialNotRecorded, 1,
+     "The serial of the accepted update list could not be recorded in ARG1 (disk full "
+     "or write-protected?). The update goes on, but an older list could later be "
+     "accepted unnoticed; please make the game folder writable, then start the updater"
+     " again."},
+
+};
+
+// True when `bytes` is ASCII and Big5 characters of the standard ranges only, each of which
+// the table maps to a GB2312 character.
+::testing::AssertionResult IsMappedBig5(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::string_view pair = std::string_view(bytes).substr(i, 2);
+        const int index = Big5Index(pair);
+        const unsigned code =
+            (lead << 8) | static_cast<unsigned char>(pair.size() > 1 ? pair[1] : 0);
+        const bool standard = (code >= 0xA140 && code <= 0xA3BF) ||
+                              (code >= 0xA440 && code <= 0xC67E) ||
+                              (code >= 0xC940 && code <= 0xF9D5);
+        if (!IsBig5Char(pair) || index < 0 || !standard) {
+            return ::testing::AssertionFailure() << "no Big5 character at byte " << i;
+        }
+        if (Big5GBTable[static_cast<std::size_t>(index)] == kNoCounterpart) {
+            return ::testing::AssertionFailure()
+                   << "no GB2312 form for the character at byte " << i;
+        }
+        i += 2;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// FormatText with the first `count` of ARG1, ARG2, ARG3.
+LocalText WithArguments(MessageId id, char lang, int count) {
+    switch (count) {
+        case 0:
+            return FormatText(id, lang);
+        case 1:
+            return FormatText(id, lang, {"ARG1"});
+        case 2:
+            return FormatText(id, lang, {"ARG1", "ARG2"});
+        default:
+            return FormatText(id, lang, {"ARG1", "ARG2", "ARG3"});
+    }
+}
+
+TEST(Messages, NamedTextsHaveThreeFormsWithTheirArgumentsIn) {
+    const std::string_view args[] = {"ARG1", "ARG2", "ARG3"};
+    for (const Named& e : kNamedTexts) {
+        SCOPED_TRACE(e.english);
+        const LocalText t = WithArguments(e.id, 't', e.arguments);
+        const LocalText s = WithArguments(e.id, 's', e.arguments);
+        const LocalText n = WithArguments(e.id, 'n', e.arguments);
+        EXPECT_EQ(n.bytes, e.english);
+        EXPECT_EQ(n.encoding, 'n');
+        EXPECT_EQ(t.encoding, 't');
+        EXPECT_EQ(s.encoding, 's');
+        EXPECT_TRUE(IsMappedBig5(t.bytes));
+        EXPECT_NE(t.bytes, n.bytes);
+        EXPECT_EQ(s.bytes, Big5ToGB(t.bytes));
+        EXPECT_FALSE(IsSingleFormText(e.id));
+        for (const LocalText* form : {&t, &s}) {
+            EXPECT_EQ(form->bytes.find('%'), std::string::npos) << form->encoding;
+            for (int a = 0; a < e.arguments; ++a) {
+                EXPECT_NE(form->bytes.find(args[a]), std::string::npos) << form->encoding << a;
+            }
+        }
+    }
+}
+
+TEST(Messages, NamedTextsPutTheirArgumentsInAsTheyAre) {
+    // A name in Big5 (許 ends in a backslash byte) keeps its bytes in the simplified form:
+    // names are the file system's, never converted.
+    const std::string name = "data\\\xB3\x5C.dat";
+    const LocalText s = FormatText(MessageId::LocalListNotSaved, 's', {name});
+    EXPECT_NE(s.bytes.find(name), std::string::npos);
+    EXPECT_EQ(s.bytes.find(Big5ToGB(name)), std::string::npos);
+    // One pass: an argument's own "%2" is not a place; missing arguments leave nothing.
+    EXPECT_EQ(FormatText(MessageId::RefusedRollback, 'n', {"%2"}).bytes,
+              "update3.dat has serial %2, older than the serial  already installed here");
+    // Boxes need a text before the language is chosen: the English one.
+    for (char lang : {'\0', 'x'}) {
+        const LocalText text = FormatText(MessageId::ServerListEmpty, lang);
+        EXPECT_EQ(text.encoding, 'n');
+        EXPECT_EQ(text.bytes, FormatText(MessageId::ServerListEmpty, 'n').bytes);
+    }
 }
 
 }  // namespace

@@ -72,6 +72,237 @@ constexpr std::string_view kExitQuestionN = "Are you sure to exit ?";
 constexpr std::string_view kOtherServerT = "\xA8\xE4\xA5\xA6";
 constexpr std::string_view kOtherServerN = "Other";
 
+// Our own texts, with %1, %2, ... where FormatText puts its arguments.
+
+// 未選取伺服器：isp1.dat 記錄的選擇不在 isp0.dat 的伺服器清單中。
+// 請重新選擇伺服器，或刪除 isp1.dat。
+constexpr std::string_view kNoServerSelectedT =
+    "\xA5\xBC\xBF\xEF\xA8\xFA\xA6\xF8\xAA\x41\xBE\xB9\xA1\x47isp1.dat \xB0\x4F\xBF\xFD\xAA\xBA"
+    "\xBF\xEF\xBE\xDC\xA4\xA3\xA6\x62 isp0.dat \xAA\xBA\xA6\xF8\xAA\x41\xBE\xB9\xB2\x4D"
+    "\xB3\xE6\xA4\xA4\xA1\x43\xBD\xD0\xAD\xAB\xB7\x73\xBF\xEF\xBE\xDC\xA6\xF8\xAA\x41\xBE\xB9"
+    "\xA1\x41\xA9\xCE\xA7\x52\xB0\xA3 isp1.dat\xA1\x43";
+constexpr std::string_view kNoServerSelectedN =
+    "No server is selected: isp1.dat remembers a choice that isp0.dat does not list. Please "
+    "choose a server again, or delete isp1.dat.";
+
+// 伺服器清單 isp0.dat 已損壞：「%1」這一行的連接埠或逾時設定無效（第 3、
+// 4 欄必須是整數）。請重新安裝 isp0.dat，或洽詢遊戲客服。
+constexpr std::string_view kServerLineDamagedT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xB2\x4D\xB3\xE6 isp0.dat \xA4\x77\xB7\x6C\xC3\x61\xA1\x47"
+    "\xA1\x75%1\xA1\x76\xB3\x6F\xA4\x40\xA6\xE6\xAA\xBA\xB3\x73\xB1\xB5\xB0\xF0\xA9\xCE"
+    "\xB9\x4F\xAE\xC9\xB3\x5D\xA9\x77\xB5\x4C\xAE\xC4\xA1\x5D\xB2\xC4 3\xA1\x42"
+    "4 \xC4\xE6"
+    "\xA5\xB2\xB6\xB7\xAC\x4F\xBE\xE3\xBC\xC6\xA1\x5E\xA1\x43\xBD\xD0\xAD\xAB\xB7\x73\xA6\x77"
+    "\xB8\xCB isp0.dat\xA1\x41\xA9\xCE\xAC\xA2\xB8\xDF\xB9\x43\xC0\xB8\xAB\xC8\xAA\x41\xA1\x43";
+constexpr std::string_view kServerLineDamagedN =
+    "The server list isp0.dat is damaged: the line \"%1\" has no valid port or time-out (fields"
+    " 3 and 4 must be whole numbers). Please reinstall isp0.dat or ask the game's support.";
+
+// 伺服器清單 isp0.dat 在「end」這一行之前沒有列出任何伺服器。
+// 請重新安裝 isp0.dat，或洽詢遊戲客服。
+constexpr std::string_view kServerListEmptyT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xB2\x4D\xB3\xE6 isp0.dat \xA6\x62\xA1\x75"
+    "end\xA1\x76\xB3\x6F"
+    "\xA4\x40\xA6\xE6\xA4\xA7\xAB\x65\xA8\x53\xA6\xB3\xA6\x43\xA5\x58\xA5\xF4\xA6\xF3\xA6\xF8"
+    "\xAA\x41\xBE\xB9\xA1\x43\xBD\xD0\xAD\xAB\xB7\x73\xA6\x77\xB8\xCB isp0.dat\xA1\x41\xA9\xCE"
+    "\xAC\xA2\xB8\xDF\xB9\x43\xC0\xB8\xAB\xC8\xAA\x41\xA1\x43";
+constexpr std::string_view kServerListEmptyN =
+    "The server list isp0.dat names no server before its \"end\" line. Please reinstall "
+    "isp0.dat or ask the game's support.";
+
+// %1 中的 [TRUST] KEY 設定不是 Ed25519 公開金鑰（應為 64
+// 個十六進位數字，或 44 個 base64 字元）：「%2」。本次不會更新任何檔案。
+// 請填入遊戲發行商提供的公開金鑰（或刪除這項設定），然後重新啟動更新程式。
+constexpr std::string_view kMalformedTrustKeyT =
+    "%1 \xA4\xA4\xAA\xBA [TRUST] KEY \xB3\x5D\xA9\x77\xA4\xA3\xAC\x4F Ed25519 \xA4\xBD\xB6\x7D"
+    "\xAA\xF7\xC6\x5F\xA1\x5D\xC0\xB3\xAC\xB0 64 \xAD\xD3\xA4\x51\xA4\xBB\xB6\x69\xA6\xEC"
+    "\xBC\xC6\xA6\x72\xA1\x41\xA9\xCE 44 \xAD\xD3 base64 \xA6\x72\xA4\xB8\xA1\x5E\xA1\x47"
+    "\xA1\x75%2\xA1\x76\xA1\x43\xA5\xBB\xA6\xB8\xA4\xA3\xB7\x7C\xA7\xF3\xB7\x73\xA5\xF4"
+    "\xA6\xF3\xC0\xC9\xAE\xD7\xA1\x43\xBD\xD0\xB6\xF1\xA4\x4A\xB9\x43\xC0\xB8\xB5\x6F\xA6\xE6"
+    "\xB0\xD3\xB4\xA3\xA8\xD1\xAA\xBA\xA4\xBD\xB6\x7D\xAA\xF7\xC6\x5F\xA1\x5D\xA9\xCE\xA7\x52"
+    "\xB0\xA3\xB3\x6F\xB6\xB5\xB3\x5D\xA9\x77\xA1\x5E\xA1\x41\xB5\x4D\xAB\xE1\xAD\xAB\xB7\x73"
+    "\xB1\xD2\xB0\xCA\xA7\xF3\xB7\x73\xB5\x7B\xA6\xA1\xA1\x43";
+constexpr std::string_view kMalformedTrustKeyN =
+    "The setting [TRUST] KEY in %1 is not an Ed25519 public key (64 hex digits, or 44 "
+    "characters of base64): \"%2\". Nothing is updated. Please put the public key the game's "
+    "publisher gives there (or remove the setting), then start the updater again.";
+
+// 已拒絕伺服器 %1 的更新清單：%2。這份清單可能不是由遊戲發行商發布的。
+// 沒有更新任何檔案；請稍後再試或選擇其他伺服器，若情況持續，請通知遊戲營運團隊。
+constexpr std::string_view kListRefusedT =
+    "\xA4\x77\xA9\xDA\xB5\xB4\xA6\xF8\xAA\x41\xBE\xB9 %1 \xAA\xBA\xA7\xF3\xB7\x73\xB2\x4D"
+    "\xB3\xE6\xA1\x47%2\xA1\x43\xB3\x6F\xA5\xF7\xB2\x4D\xB3\xE6\xA5\x69\xAF\xE0\xA4\xA3"
+    "\xAC\x4F\xA5\xD1\xB9\x43\xC0\xB8\xB5\x6F\xA6\xE6\xB0\xD3\xB5\x6F\xA5\xAC\xAA\xBA\xA1\x43"
+    "\xA8\x53\xA6\xB3\xA7\xF3\xB7\x73\xA5\xF4\xA6\xF3\xC0\xC9\xAE\xD7\xA1\x46\xBD\xD0\xB5\x79"
+    "\xAB\xE1\xA6\x41\xB8\xD5\xA9\xCE\xBF\xEF\xBE\xDC\xA8\xE4\xA5\x4C\xA6\xF8\xAA\x41\xBE\xB9"
+    "\xA1\x41\xAD\x59\xB1\xA1\xAA\x70\xAB\xF9\xC4\xF2\xA1\x41\xBD\xD0\xB3\x71\xAA\xBE\xB9\x43"
+    "\xC0\xB8\xC0\xE7\xB9\x42\xB9\xCE\xB6\xA4\xA1\x43";
+constexpr std::string_view kListRefusedN =
+    "The update list of the server %1 is refused: %2. It may not come from the game's "
+    "publisher. No file is updated; please try again later or choose another server, and tell"
+    " the game's operator if this goes on.";
+
+// 找不到清單的簽章檔 update3.sig
+constexpr std::string_view kRefusedNoSignatureT =
+    "\xA7\xE4\xA4\xA3\xA8\xEC\xB2\x4D\xB3\xE6\xAA\xBA\xC3\xB1\xB3\xB9\xC0\xC9 update3.sig";
+constexpr std::string_view kRefusedNoSignatureN = "the list's signature update3.sig is missing";
+
+// update3.sig 中沒有有效的簽章
+constexpr std::string_view kRefusedBadSignatureFileT =
+    "update3.sig \xA4\xA4\xA8\x53\xA6\xB3\xA6\xB3\xAE\xC4\xAA\xBA\xC3\xB1\xB3\xB9";
+constexpr std::string_view kRefusedBadSignatureFileN = "update3.sig does not hold a signature";
+
+// update3.dat 並非以 FtpConfig.ini [TRUST] KEY
+// 所設定的金鑰簽署
+constexpr std::string_view kRefusedBadSignatureT =
+    "update3.dat \xA8\xC3\xAB\x44\xA5\x48 FtpConfig.ini [TRUST] KEY \xA9\xD2\xB3\x5D\xA9\x77"
+    "\xAA\xBA\xAA\xF7\xC6\x5F\xC3\xB1\xB8\x70";
+constexpr std::string_view kRefusedBadSignatureN =
+    "update3.dat is not signed by the key in FtpConfig.ini [TRUST] KEY";
+
+// update3.dat 的第一行沒有序號與到期時間
+constexpr std::string_view kRefusedBadHeaderT =
+    "update3.dat \xAA\xBA\xB2\xC4\xA4\x40\xA6\xE6\xA8\x53\xA6\xB3\xA7\xC7\xB8\xB9\xBB\x50"
+    "\xA8\xEC\xB4\xC1\xAE\xC9\xB6\xA1";
+constexpr std::string_view kRefusedBadHeaderN =
+    "the first line of update3.dat carries no serial number and expiry";
+
+// update3.dat 的第 %1 行沒有有效的 sha256= 欄位
+constexpr std::string_view kRefusedMissingDigestT =
+    "update3.dat \xAA\xBA\xB2\xC4 %1 \xA6\xE6\xA8\x53\xA6\xB3\xA6\xB3\xAE\xC4\xAA\xBA sha256= "
+    "\xC4\xE6\xA6\xEC";
+constexpr std::string_view kRefusedMissingDigestN =
+    "line %1 of update3.dat has no valid sha256= field";
+
+// update3.dat 的序號 %1 比本機已安裝的序號 %2 還舊
+constexpr std::string_view kRefusedRollbackT =
+    "update3.dat \xAA\xBA\xA7\xC7\xB8\xB9 %1 \xA4\xF1\xA5\xBB\xBE\xF7\xA4\x77\xA6\x77\xB8\xCB"
+    "\xAA\xBA\xA7\xC7\xB8\xB9 %2 \xC1\xD9\xC2\xC2";
+constexpr std::string_view kRefusedRollbackN =
+    "update3.dat has serial %1, older than the serial %2 already installed here";
+
+// update3.dat 已於 %1 到期
+constexpr std::string_view kRefusedExpiredT = "update3.dat \xA4\x77\xA9\xF3 %1 \xA8\xEC\xB4\xC1";
+constexpr std::string_view kRefusedExpiredN = "update3.dat expired at %1";
+
+// 剛從 %2 下載的更新清單 %1 無法讀取。請檢查遊戲資料夾的存取權限，然後再試一次。
+constexpr std::string_view kListUnreadableT =
+    "\xAD\xE8\xB1\x71 %2 \xA4\x55\xB8\xFC\xAA\xBA\xA7\xF3\xB7\x73\xB2\x4D\xB3\xE6 %1 \xB5\x4C"
+    "\xAA\x6B\xC5\xAA\xA8\xFA\xA1\x43\xBD\xD0\xC0\xCB\xAC\x64\xB9\x43\xC0\xB8\xB8\xEA\xAE\xC6"
+    "\xA7\xA8\xAA\xBA\xA6\x73\xA8\xFA\xC5\x76\xAD\xAD\xA1\x41\xB5\x4D\xAB\xE1\xA6\x41\xB8\xD5"
+    "\xA4\x40\xA6\xB8\xA1\x43";
+constexpr std::string_view kListUnreadableN =
+    "The update list %1 just downloaded from %2 cannot be read. Please check the game "
+    "folder's permissions and try again.";
+
+// 已通過檢查的更新清單無法存為 %1（檔案是否為唯讀，或正被其他程式開啟？）。請再試一次。
+constexpr std::string_view kListNotPlacedT =
+    "\xA4\x77\xB3\x71\xB9\x4C\xC0\xCB\xAC\x64\xAA\xBA\xA7\xF3\xB7\x73\xB2\x4D\xB3\xE6\xB5\x4C"
+    "\xAA\x6B\xA6\x73\xAC\xB0 %1\xA1\x5D\xC0\xC9\xAE\xD7\xAC\x4F\xA7\x5F\xAC\xB0\xB0\xDF"
+    "\xC5\xAA\xA1\x41\xA9\xCE\xA5\xBF\xB3\x51\xA8\xE4\xA5\x4C\xB5\x7B\xA6\xA1\xB6\x7D\xB1\xD2"
+    "\xA1\x48\xA1\x5E\xA1\x43\xBD\xD0\xA6\x41\xB8\xD5\xA4\x40\xA6\xB8\xA1\x43";
+constexpr std::string_view kListNotPlacedN =
+    "The checked update list cannot be put in place as %1 (is it write-protected, or open in "
+    "another program?). Please try again.";
+
+// %1：update3.dat 下載不完整（只收到 %2 位元組，應為 %3 位元組）。
+// 請稍後再試。
+constexpr std::string_view kListIncompleteT =
+    "%1\xA1\x47update3.dat \xA4\x55\xB8\xFC\xA4\xA3\xA7\xB9\xBE\xE3\xA1\x5D\xA5\x75\xA6\xAC"
+    "\xA8\xEC %2 \xA6\xEC\xA4\xB8\xB2\xD5\xA1\x41\xC0\xB3\xAC\xB0 %3 \xA6\xEC\xA4\xB8\xB2\xD5"
+    "\xA1\x5E\xA1\x43\xBD\xD0\xB5\x79\xAB\xE1\xA6\x41\xB8\xD5\xA1\x43";
+constexpr std::string_view kListIncompleteN =
+    "%1: update3.dat arrived incomplete (%2 of %3 bytes). Try again later.";
+
+// 沒有可用的 FTP 連線來下載 %1：連線檢查未能連上任何 FTP 伺服器。
+// 請重新啟動更新程式。
+constexpr std::string_view kNoFtpConnectionT =
+    "\xA8\x53\xA6\xB3\xA5\x69\xA5\xCE\xAA\xBA FTP \xB3\x73\xBD\x75\xA8\xD3\xA4\x55\xB8\xFC %1"
+    "\xA1\x47\xB3\x73\xBD\x75\xC0\xCB\xAC\x64\xA5\xBC\xAF\xE0\xB3\x73\xA4\x57\xA5\xF4\xA6\xF3 "
+    "FTP \xA6\xF8\xAA\x41\xBE\xB9\xA1\x43\xBD\xD0\xAD\xAB\xB7\x73\xB1\xD2\xB0\xCA\xA7\xF3"
+    "\xB7\x73\xB5\x7B\xA6\xA1\xA1\x43";
+constexpr std::string_view kNoFtpConnectionN =
+    "No FTP connection to download %1 with: the connection check did not reach an FTP server."
+    " Please restart the updater.";
+
+// 無法寫入已安裝版本清單 %1（磁碟是否已滿或設為唯讀？）。檔案都已更新，
+// 但若關閉更新程式時仍無法儲存這份清單，下次啟動時會重新下載這些檔案。
+constexpr std::string_view kLocalListNotSavedT =
+    "\xB5\x4C\xAA\x6B\xBC\x67\xA4\x4A\xA4\x77\xA6\x77\xB8\xCB\xAA\xA9\xA5\xBB\xB2\x4D\xB3\xE6 "
+    "%1\xA1\x5D\xBA\xCF\xBA\xD0\xAC\x4F\xA7\x5F\xA4\x77\xBA\xA1\xA9\xCE\xB3\x5D\xAC\xB0"
+    "\xB0\xDF\xC5\xAA\xA1\x48\xA1\x5E\xA1\x43\xC0\xC9\xAE\xD7\xB3\xA3\xA4\x77\xA7\xF3\xB7\x73"
+    "\xA1\x41\xA6\xFD\xAD\x59\xC3\xF6\xB3\xAC\xA7\xF3\xB7\x73\xB5\x7B\xA6\xA1\xAE\xC9\xA4\xB4"
+    "\xB5\x4C\xAA\x6B\xC0\x78\xA6\x73\xB3\x6F\xA5\xF7\xB2\x4D\xB3\xE6\xA1\x41\xA4\x55\xA6\xB8"
+    "\xB1\xD2\xB0\xCA\xAE\xC9\xB7\x7C\xAD\xAB\xB7\x73\xA4\x55\xB8\xFC\xB3\x6F\xA8\xC7\xC0\xC9"
+    "\xAE\xD7\xA1\x43";
+constexpr std::string_view kLocalListNotSavedN =
+    "The list of installed versions %1 could not be written (disk full or write-protected?). "
+    "The files are updated, but the next start will fetch them again unless the list can be "
+    "saved when the updater closes.";
+
+// %1 的更新項目指向本機版本清單 update2.dat 的第 %2 行，
+// 但這份清單只有第 1 到 %3 行。請關閉更新程式後重新啟動，以重新比對清單。
+constexpr std::string_view kEntryLineMissingT =
+    "%1 \xAA\xBA\xA7\xF3\xB7\x73\xB6\xB5\xA5\xD8\xAB\xFC\xA6\x56\xA5\xBB\xBE\xF7\xAA\xA9"
+    "\xA5\xBB\xB2\x4D\xB3\xE6 update2.dat \xAA\xBA\xB2\xC4 %2 \xA6\xE6\xA1\x41\xA6\xFD\xB3\x6F"
+    "\xA5\xF7\xB2\x4D\xB3\xE6\xA5\x75\xA6\xB3\xB2\xC4 1 \xA8\xEC %3 \xA6\xE6\xA1\x43\xBD\xD0"
+    "\xC3\xF6\xB3\xAC\xA7\xF3\xB7\x73\xB5\x7B\xA6\xA1\xAB\xE1\xAD\xAB\xB7\x73\xB1\xD2\xB0\xCA"
+    "\xA1\x41\xA5\x48\xAD\xAB\xB7\x73\xA4\xF1\xB9\xEF\xB2\x4D\xB3\xE6\xA1\x43";
+constexpr std::string_view kEntryLineMissingN =
+    "The update entry for %1 names line %2 of the local version list update2.dat, which has "
+    "lines 1 to %3. Close the patcher and start it again to compare the lists afresh.";
+
+// %1 的更新項目指向本機版本清單 update2.dat 的第 %2 行，
+// 但這份清單沒有任何檔案記錄。請關閉更新程式後重新啟動，以重新比對清單。
+constexpr std::string_view kEntryLineMissingNoLinesT =
+    "%1 \xAA\xBA\xA7\xF3\xB7\x73\xB6\xB5\xA5\xD8\xAB\xFC\xA6\x56\xA5\xBB\xBE\xF7\xAA\xA9"
+    "\xA5\xBB\xB2\x4D\xB3\xE6 update2.dat \xAA\xBA\xB2\xC4 %2 \xA6\xE6\xA1\x41\xA6\xFD\xB3\x6F"
+    "\xA5\xF7\xB2\x4D\xB3\xE6\xA8\x53\xA6\xB3\xA5\xF4\xA6\xF3\xC0\xC9\xAE\xD7\xB0\x4F\xBF\xFD"
+    "\xA1\x43\xBD\xD0\xC3\xF6\xB3\xAC\xA7\xF3\xB7\x73\xB5\x7B\xA6\xA1\xAB\xE1\xAD\xAB\xB7\x73"
+    "\xB1\xD2\xB0\xCA\xA1\x41\xA5\x48\xAD\xAB\xB7\x73\xA4\xF1\xB9\xEF\xB2\x4D\xB3\xE6\xA1\x43";
+constexpr std::string_view kEntryLineMissingNoLinesN =
+    "The update entry for %1 names line %2 of the local version list update2.dat, which has "
+    "no file lines. Close the patcher and start it again to compare the lists afresh.";
+
+// 無法將已接受的更新清單序號記錄到 %1（磁碟是否已滿或設為唯讀？）。更新會繼續進行，
+// 但日後可能在未察覺的情況下接受較舊的清單；請確認遊戲資料夾可以寫入，
+// 然後重新啟動更新程式。
+constexpr std::string_view kSerialNotRecordedT =
+    "\xB5\x4C\xAA\x6B\xB1\x4E\xA4\x77\xB1\xB5\xA8\xFC\xAA\xBA\xA7\xF3\xB7\x73\xB2\x4D\xB3\xE6"
+    "\xA7\xC7\xB8\xB9\xB0\x4F\xBF\xFD\xA8\xEC %1\xA1\x5D\xBA\xCF\xBA\xD0\xAC\x4F\xA7\x5F"
+    "\xA4\x77\xBA\xA1\xA9\xCE\xB3\x5D\xAC\xB0\xB0\xDF\xC5\xAA\xA1\x48\xA1\x5E\xA1\x43\xA7\xF3"
+    "\xB7\x73\xB7\x7C\xC4\x7E\xC4\xF2\xB6\x69\xA6\xE6\xA1\x41\xA6\xFD\xA4\xE9\xAB\xE1\xA5\x69"
+    "\xAF\xE0\xA6\x62\xA5\xBC\xB9\xEE\xC4\xB1\xAA\xBA\xB1\xA1\xAA\x70\xA4\x55\xB1\xB5\xA8\xFC"
+    "\xB8\xFB\xC2\xC2\xAA\xBA\xB2\x4D\xB3\xE6\xA1\x46\xBD\xD0\xBD\x54\xBB\x7B\xB9\x43\xC0\xB8"
+    "\xB8\xEA\xAE\xC6\xA7\xA8\xA5\x69\xA5\x48\xBC\x67\xA4\x4A\xA1\x41\xB5\x4D\xAB\xE1\xAD\xAB"
+    "\xB7\x73\xB1\xD2\xB0\xCA\xA7\xF3\xB7\x73\xB5\x7B\xA6\xA1\xA1\x43";
+constexpr std::string_view kSerialNotRecordedN =
+    "The serial of the accepted update list could not be recorded in %1 (disk full or write-"
+    "protected?). The update goes on, but an older list could later be accepted unnoticed; "
+    "please make the game folder writable, then start the updater again.";
+
+// 伺服器更新清單 update3.dat 中 %2 的檔案大小「%1」不是有效的整數。
+// 更新清單已損壞，請稍後再試。
+constexpr std::string_view kEntrySizeNotNumberT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xA7\xF3\xB7\x73\xB2\x4D\xB3\xE6 update3.dat \xA4\xA4 %2 \xAA\xBA"
+    "\xC0\xC9\xAE\xD7\xA4\x6A\xA4\x70\xA1\x75%1\xA1\x76\xA4\xA3\xAC\x4F\xA6\xB3\xAE\xC4"
+    "\xAA\xBA\xBE\xE3\xBC\xC6\xA1\x43\xA7\xF3\xB7\x73\xB2\x4D\xB3\xE6\xA4\x77\xB7\x6C\xC3\x61"
+    "\xA1\x41\xBD\xD0\xB5\x79\xAB\xE1\xA6\x41\xB8\xD5\xA1\x43";
+constexpr std::string_view kEntrySizeNotNumberN =
+    "'%1' is not a valid integer value (the size of %2 in the server's update list "
+    "update3.dat). The update list is damaged: please try again later.";
+
+// 伺服器更新清單 update3.dat 中 %2 的本機清單行號「%1」不是有效的整數。
+// 更新清單已損壞，請稍後再試。
+constexpr std::string_view kEntryLineNotNumberT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xA7\xF3\xB7\x73\xB2\x4D\xB3\xE6 update3.dat \xA4\xA4 %2 \xAA\xBA"
+    "\xA5\xBB\xBE\xF7\xB2\x4D\xB3\xE6\xA6\xE6\xB8\xB9\xA1\x75%1\xA1\x76\xA4\xA3\xAC\x4F"
+    "\xA6\xB3\xAE\xC4\xAA\xBA\xBE\xE3\xBC\xC6\xA1\x43\xA7\xF3\xB7\x73\xB2\x4D\xB3\xE6\xA4\x77"
+    "\xB7\x6C\xC3\x61\xA1\x41\xBD\xD0\xB5\x79\xAB\xE1\xA6\x41\xB8\xD5\xA1\x43";
+constexpr std::string_view kEntryLineNotNumberN =
+    "'%1' is not a valid integer value (the local list line of %2 in the server's update list"
+    " update3.dat). The update list is damaged: please try again later.";
+
 // Texts in one form.
 constexpr std::string_view kPleaseWait = "please wait...";
 // 請關閉遊戲程式(PlayGate.exe)執行檔 -- Big5 in every language, never converted.
@@ -134,6 +365,52 @@ Forms ThreeForms(MessageId id, std::int64_t number) {
             return {std::string(kExitQuestionT), std::string(kExitQuestionN), {}};
         case MessageId::OtherServer:
             return {std::string(kOtherServerT), std::string(kOtherServerN), {}};
+        case MessageId::NoServerSelected:
+            return {std::string(kNoServerSelectedT), std::string(kNoServerSelectedN), {}};
+        case MessageId::ServerLineDamaged:
+            return {std::string(kServerLineDamagedT), std::string(kServerLineDamagedN), {}};
+        case MessageId::ServerListEmpty:
+            return {std::string(kServerListEmptyT), std::string(kServerListEmptyN), {}};
+        case MessageId::MalformedTrustKey:
+            return {std::string(kMalformedTrustKeyT), std::string(kMalformedTrustKeyN), {}};
+        case MessageId::ListRefused:
+            return {std::string(kListRefusedT), std::string(kListRefusedN), {}};
+        case MessageId::RefusedNoSignature:
+            return {std::string(kRefusedNoSignatureT), std::string(kRefusedNoSignatureN), {}};
+        case MessageId::RefusedBadSignatureFile:
+            return {
+                std::string(kRefusedBadSignatureFileT), std::string(kRefusedBadSignatureFileN), {}};
+        case MessageId::RefusedBadSignature:
+            return {std::string(kRefusedBadSignatureT), std::string(kRefusedBadSignatureN), {}};
+        case MessageId::RefusedBadHeader:
+            return {std::string(kRefusedBadHeaderT), std::string(kRefusedBadHeaderN), {}};
+        case MessageId::RefusedMissingDigest:
+            return {std::string(kRefusedMissingDigestT), std::string(kRefusedMissingDigestN), {}};
+        case MessageId::RefusedRollback:
+            return {std::string(kRefusedRollbackT), std::string(kRefusedRollbackN), {}};
+        case MessageId::RefusedExpired:
+            return {std::string(kRefusedExpiredT), std::string(kRefusedExpiredN), {}};
+        case MessageId::ListUnreadable:
+            return {std::string(kListUnreadableT), std::string(kListUnreadableN), {}};
+        case MessageId::ListNotPlaced:
+            return {std::string(kListNotPlacedT), std::string(kListNotPlacedN), {}};
+        case MessageId::ListIncomplete:
+            return {std::string(kListIncompleteT), std::string(kListIncompleteN), {}};
+        case MessageId::NoFtpConnection:
+            return {std::string(kNoFtpConnectionT), std::string(kNoFtpConnectionN), {}};
+        case MessageId::LocalListNotSaved:
+            return {std::string(kLocalListNotSavedT), std::string(kLocalListNotSavedN), {}};
+        case MessageId::EntryLineMissing:
+            return {std::string(kEntryLineMissingT), std::string(kEntryLineMissingN), {}};
+        case MessageId::EntryLineMissingNoLines:
+            return {
+                std::string(kEntryLineMissingNoLinesT), std::string(kEntryLineMissingNoLinesN), {}};
+        case MessageId::EntrySizeNotNumber:
+            return {std::string(kEntrySizeNotNumberT), std::string(kEntrySizeNotNumberN), {}};
+        case MessageId::EntryLineNotNumber:
+            return {std::string(kEntryLineNotNumberT), std::string(kEntryLineNotNumberN), {}};
+        case MessageId::SerialNotRecorded:
+            return {std::string(kSerialNotRecordedT), std::string(kSerialNotRecordedN), {}};
         default:
             return {};
     }
@@ -185,6 +462,37 @@ std::optional<LocalText> ChooseText(MessageId id, char langCode, std::int64_t nu
         default:
             return LocalText{std::move(forms.english), kEnglish};
     }
+}
+
+namespace {
+
+// `form` with every %1 to %9 replaced by its argument (nothing for one not given); other
+// bytes, a lone % among them, are copied. Big5 and GB2312 bytes never include '%' or a digit,
+// so a place is never the half of a character.
+std::string PutArguments(std::string_view form, std::initializer_list<std::string_view> args) {
+    std::string text;
+    text.reserve(form.size());
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        const char c = form[i];
+        if (c == '%' && i + 1 < form.size() && form[i + 1] >= '1' && form[i + 1] <= '9') {
+            const auto n = static_cast<std::size_t>(form[i + 1] - '1');
+            if (n < args.size()) {
+                text.append(*(args.begin() + n));
+            }
+            ++i;
+            continue;
+        }
+        text.push_back(c);
+    }
+    return text;
+}
+
+}  // namespace
+
+LocalText FormatText(MessageId id, char langCode, std::initializer_list<std::string_view> args) {
+    LocalText text = GetText(id, IsLangCode(langCode) ? langCode : kEnglish);
+    text.bytes = PutArguments(text.bytes, args);
+    return text;
 }
 
 LocalText GetText(MessageId id, char langCode, std::int64_t number) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orvane::text {
 
@@ -20,6 +22,31 @@ enum class MessageId {
     ForceUpdateQuestion,  // confirmation box
     ExitQuestion,         // confirmation box
     OtherServer,          // last entry of the server list
+    // Our own texts in three forms, stored the same way; they name a file, a server or a
+    // line, given as arguments (see FormatText), and go to message boxes unless noted.
+    NoServerSelected,   // isp1.dat names no entry of the server dialog
+    ServerLineDamaged,  // %1 the server line
+    ServerListEmpty,    // isp0.dat has no server before "end"
+    MalformedTrustKey,  // %1 the settings file, %2 the setting's value
+    ListRefused,        // %1 the server, %2 one of the Refused... reasons
+    // The refusal reasons, without a full stop, to go into ListRefused.
+    RefusedNoSignature,       // update3.sig could not be fetched
+    RefusedBadSignatureFile,  // update3.sig holds no signature
+    RefusedBadSignature,      // the signature does not verify with the key
+    RefusedBadHeader,         // no serial and expiry in the first line
+    RefusedMissingDigest,     // %1 the line number
+    RefusedRollback,          // %1 the list's serial, %2 the serial recorded here
+    RefusedExpired,           // %1 the expiry
+    ListUnreadable,           // %1 the downloaded file, %2 the server
+    ListNotPlaced,            // %1 update3.dat's path
+    ListIncomplete,           // %1 the server, %2 bytes received, %3 bytes announced
+    NoFtpConnection,          // %1 the remote name
+    LocalListNotSaved,        // %1 update2.dat's path
+    EntryLineMissing,         // %1 the local name, %2 the line, %3 the last file line
+    EntryLineMissingNoLines,  // %1 the local name, %2 the line
+    EntrySizeNotNumber,       // %1 the size field, %2 the local name
+    EntryLineNotNumber,       // %1 the line field, %2 the local name
+    SerialNotRecorded,        // %1 update3.serial's path
     // In one form for every language.
     PleaseWait,                // status label after the exit was confirmed
     CloseGameLauncher,         // message box; Big5 in every language, never converted
@@ -48,6 +75,14 @@ LocalText GetText(MessageId id, char langCode, std::int64_t number = 0);
 // As GetText, but nothing when `langCode` is not a language letter and `id` is a text in
 // three forms; the texts in one form are given whatever `langCode` holds.
 std::optional<LocalText> ChooseText(MessageId id, char langCode, std::int64_t number = 0);
+
+// A text of ours that names a file, a server or a line: `args` take the places %1 to %9 in
+// the form chosen by `langCode`, in one pass (an argument's own "%2" stays as it is). The
+// simplified form is converted before the arguments go in, so names and other outside bytes
+// keep their bytes. These texts go to boxes, which need a text: without a language letter the
+// English form is given.
+LocalText FormatText(MessageId id, char langCode,
+                     std::initializer_list<std::string_view> args = {});
 
 // True for the texts stored in one form for every language.
 bool IsSingleFormText(MessageId id);
