@@ -50,15 +50,21 @@ server_file=$prefix.server
 # server or background program started under it would otherwise hold the lock (fd 9), or a
 # pipe of whoever started the test run, as long as it lives.
 quiet() {
+    quiet_to /dev/null "$@"
+}
+
+# quiet_to FILE COMMAND...: the same, its output added to FILE.
+quiet_to() {
     (
-        local fd
+        local fd out=$1
+        shift
         for fd in /proc/self/fd/*; do
             fd=${fd##*/}
             if [ "$fd" -gt 2 ]; then
                 eval "exec $fd>&-" 2>/dev/null || true
             fi
         done
-        exec "$@" </dev/null >/dev/null 2>&1
+        exec "$@" </dev/null >>"$out" 2>&1
     )
 }
 
@@ -89,6 +95,7 @@ make_prefix() {
     rm -rf "$prefix/drive_c/users" "$prefix"/*.reg "$prefix/.update-timestamp"
     cp -a "$template/drive_c/users" "$prefix/drive_c/users"
     cp -a "$template"/*.reg "$template/.update-timestamp" "$prefix/"
+    : >"$prefix.server.log"
     : >"$prefix/.orvane-ready"
 }
 
@@ -118,11 +125,18 @@ find_server() {
     done
 }
 
+# True while process PID runs. A process that has ended stays a zombie until its parent
+# reaps it, and the server's parent (whatever adopted it) may take its time: kill -0 would
+# still find it.
+pid_alive() {
+    local pid state
+    [ -n "$1" ] && read -r pid _ state _ <"/proc/$1/stat" 2>/dev/null || return 1
+    [ "$state" != Z ] && [ "$state" != X ]
+}
+
 # True while the server recorded in PREFIX.server runs.
 server_alive() {
-    local pid
-    pid=$(cat "$server_file" 2>/dev/null) || return 1
-    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null
+    pid_alive "$(cat "$server_file" 2>/dev/null)"
 }
 
 start_server() {
@@ -133,7 +147,8 @@ start_server() {
     # `--stop` ends it at the end of a test run. It exits 2 when one is running already.
     # Callers hold the lock, so no test program starts anything meanwhile.
     local rc=0
-    quiet setsid wineserver -p600 || rc=$?
+    # What it says before it ends (an assertion that failed) goes to PREFIX.server.log.
+    quiet_to "$prefix.server.log" setsid wineserver -p600 || rc=$?
     if [ "$rc" -eq 0 ]; then
         # The prefix's services start with the first program, the desktop with the first
         # one that asks for the desktop window.
@@ -185,18 +200,18 @@ run_watched() {
     # killing the process it started, this one.
     setpriv --pdeathsig KILL wine "$@" <&0 &
     program=$!
-    # Ends when the server does (it looks once a second; the program does not wait for it).
-    tail --pid="$server" -f /dev/null </dev/null >/dev/null 2>&1 &
+    # Ends when the server does (it looks twice a second; the program does not wait for it).
+    (while pid_alive "$server"; do sleep 0.5; done) </dev/null >/dev/null 2>&1 &
     watcher=$!
     wait -n "$program" "$watcher" || true
-    if kill -0 "$program" 2>/dev/null && ! kill -0 "$server" 2>/dev/null; then
+    if kill -0 "$program" 2>/dev/null && ! pid_alive "$server"; then
         kill -KILL "$program" 2>/dev/null || true
     fi
     kill "$watcher" 2>/dev/null || true
     { wait "$program"; } 2>/dev/null || status=$?
     wait "$watcher" 2>/dev/null || true
     program=""
-    if ! kill -0 "$server" 2>/dev/null; then
+    if ! pid_alive "$server"; then
         server_ended=1
         echo "wine-run: the wineserver ($server) of $prefix ended while $1 ran" \
             "(a Wine fault, not the program's)" >&2
