@@ -189,6 +189,14 @@ case "${1:-}" in
         ;;
 esac
 
+# notice TEXT...: a line about the harness's own doings, in PREFIX.server.log and on
+# standard error; with ORVANE_WINE_NOTICES=log in the log alone, for the test scripts that
+# check what a program writes to standard error.
+notice() {
+    echo "wine-run: $*" >>"$prefix.server.log"
+    [ "${ORVANE_WINE_NOTICES:-}" = log ] || echo "wine-run: $*" >&2
+}
+
 # One run of the program, watched: its status; server_ended=1 and a message when the server
 # ended while it ran (the program is stopped then).
 server_ended=0
@@ -213,8 +221,8 @@ run_watched() {
     program=""
     if ! pid_alive "$server"; then
         server_ended=1
-        echo "wine-run: the wineserver ($server) of $prefix ended while $1 ran" \
-            "(a Wine fault, not the program's)" >&2
+        notice "the wineserver ($server) of $prefix ended while $1 ran" \
+            "(a Wine fault, not the program's)"
     fi
     return "$status"
 }
@@ -241,7 +249,7 @@ ready
 status=0
 run_watched "$@" || status=$?
 if [ "$server_ended" -eq 1 ]; then
-    echo "wine-run: running $1 once more, with a new wineserver" >&2
+    notice "running $1 once more, with a new wineserver"
     server_ended=0
     ready
     status=0
