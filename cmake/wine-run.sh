@@ -29,6 +29,9 @@
 #   winemenubuilder so that nothing is added to the desktop menus.
 # - Exit codes reach the shell modulo 256.
 set -euo pipefail
+# A step of the harness that fails says which (at the top level; functions do not inherit
+# the trap, as their tests would set it off), instead of ending the test with no output.
+trap 'echo "wine-run: line $LINENO failed with status $?" >&2' ERR
 
 prefix=$1
 shift
@@ -99,6 +102,12 @@ make_prefix() {
     : >"$prefix/.orvane-ready"
 }
 
+# True when process PID runs with this prefix. grep reads to the end (no -q): under pipefail
+# an early exit would fail the pipe when tr gets SIGPIPE.
+in_prefix() {
+    tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | grep -xF "WINEPREFIX=$prefix" >/dev/null
+}
+
 # The pids of this prefix's Wine processes (programs, services, servers; not these scripts),
 # whatever server they belong to.
 prefix_programs() {
@@ -110,19 +119,21 @@ prefix_programs() {
             */wine/*) ;;
             *) continue ;;
         esac
-        tr '\0' '\n' <"$d/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$p"
+        in_prefix "$p" && echo "$p"
     done
+    return 0
 }
 
 # The pid of the wineserver serving this prefix, or nothing.
 find_server() {
     local p
     for p in $(pgrep -x wineserver64 || true); do
-        if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix"; then
+        if in_prefix "$p"; then
             echo "$p"
             return 0
         fi
     done
+    return 0
 }
 
 # True while process PID runs. A process that has ended stays a zombie until its parent
