@@ -21,11 +21,6 @@ std::unique_ptr<FetchAhead> TForm1::MakeFetchAhead() {
     if (!HttpMode || !Lists || FtpConfig.HttpParallel <= 1) {
         return nullptr;
     }
-#ifdef _WIN32
-    // Not yet on Windows: under Wine a run fetching ahead can wait forever on a fetch the
-    // server has answered. Until that is understood the Windows build fetches one at a time.
-    return nullptr;
-#endif
     FetchAheadSettings settings;
     settings.baseUrl = HttpBaseUrl;
     settings.appDir = AppDir;

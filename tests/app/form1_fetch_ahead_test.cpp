@@ -160,13 +160,6 @@ RunOutcome RunCase(const Case& c, int parallel) {
     return out;
 }
 
-// The Windows build fetches one at a time for now (see MakeFetchAhead).
-#ifdef _WIN32
-#define SkipOnWindows() GTEST_SKIP() << "the Windows build does not fetch ahead yet"
-#else
-#define SkipOnWindows() (void)0
-#endif
-
 std::vector<Case> Cases() {
     std::vector<Case> cases;
     cases.push_back({"every kind applies", {}, {}, {}, -1});
@@ -218,7 +211,6 @@ std::vector<Case> Cases() {
 }
 
 TEST(FetchAheadRunTest, OneAtATimeAndEightAtOnceLeaveTheSameOutcome) {
-    SkipOnWindows();
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         const RunOutcome serial = RunCase(c, 1);
@@ -234,7 +226,6 @@ TEST(FetchAheadRunTest, OneAtATimeAndEightAtOnceLeaveTheSameOutcome) {
 }
 
 TEST(FetchAheadRunTest, TheRunsSendTheSameRequestsAndInstallTheGame) {
-    SkipOnWindows();
     const Case all{"every kind applies", {}, {}, {}, -1};
     const RunOutcome serial = RunCase(all, 1);
     const RunOutcome ahead = RunCase(all, 8);
@@ -252,7 +243,6 @@ TEST(FetchAheadRunTest, TheRunsSendTheSameRequestsAndInstallTheGame) {
 
 // The case tables above must see the outcomes they name, or equal outcomes prove nothing.
 TEST(FetchAheadRunTest, TheCasesEndWhereTheyShould) {
-    SkipOnWindows();
     const std::vector<Case> cases = Cases();
     auto outcome = [&](std::size_t i) { return RunCase(cases[i], 8); };
     EXPECT_EQ(outcome(1).entries.size(), 3u);  // the mismatch at the third entry ends the run
