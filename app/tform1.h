@@ -170,6 +170,9 @@ public:
     // What the check and the last run came to, and the entries of runs so far that were not
     // recorded (over FTP a size mismatch passes on to the next entry without a word).
     CheckOutcome LastCheck = CheckOutcome::NotRun;
+    // True while the check runs: it pumps while it waits (its dialog, its servers), and until
+    // it returns LastCheck reads Failed, the outcome of any early return.
+    bool CheckRunning = false;
     RunOutcome LastRun = RunOutcome::NotRun;
     int EntriesNotApplied = 0;
 

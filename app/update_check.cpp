@@ -229,6 +229,11 @@ void TForm1::ConnectNextFtpServer(const std::vector<std::string>& order, int& po
 // --- The check --------------------------------------------------------------------------------
 
 void TForm1::RunCheck() {
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(CheckRunning);
     LastCheck = CheckOutcome::Failed;
     m_listRefusal.reset();
     if (!FtpConfig.TrustKey.empty() && !TrustKey) {

@@ -149,7 +149,8 @@ void DemoAutorun::Poll() {
         Press(window.Image2, "update");
         return;
     }
-    if (m_form.LastCheck == CheckOutcome::Failed) {
+    // A check still running reads as failed until it succeeds.
+    if (!m_form.CheckRunning && m_form.LastCheck == CheckOutcome::Failed) {
         std::fprintf(stderr, "demo: the check failed; closing\n");
         Shoot("main-check-failed");
         m_failed = true;

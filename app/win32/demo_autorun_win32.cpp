@@ -66,9 +66,6 @@ struct Win32DemoAutorun::State {
     bool updatePressed = false;
     bool startPressed = false;
     bool failed = false;
-    // The check has returned. While it runs (its dialog being made, its servers tried) it
-    // reads as failed until it succeeds, so a failure counts only after it.
-    bool checkEnded = false;
 
     void Shoot(const char* name) {
         if (screenshots.empty())
@@ -146,7 +143,8 @@ struct Win32DemoAutorun::State {
             Press(window.Handle(), window.Window().Box("Image2"), "update");
             return;
         }
-        if (checkEnded && form.LastCheck == CheckOutcome::Failed) {
+        // A check still running reads as failed until it succeeds.
+        if (!form.CheckRunning && form.LastCheck == CheckOutcome::Failed) {
             std::fprintf(stderr, "demo: the check failed; closing\n");
             Shoot("main-check-failed");
             failed = true;
@@ -191,10 +189,6 @@ Win32DemoAutorun::~Win32DemoAutorun() {
     m_state->Stop();
     g_autorun = nullptr;
     platform::SetUserPrompt(m_state->previousPrompt);
-}
-
-void Win32DemoAutorun::CheckEnded() {
-    m_state->checkEnded = true;
 }
 
 bool Win32DemoAutorun::Failed() const {

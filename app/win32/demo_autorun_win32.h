@@ -29,8 +29,6 @@ public:
                                                              TForm1& form, IForm1View& view);
     ~Win32DemoAutorun();
 
-    // The connection and update check has returned (its outcome is final from now on).
-    void CheckEnded();
     // True when an error box was shown or the run had to be closed.
     bool Failed() const;
 

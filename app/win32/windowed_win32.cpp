@@ -157,8 +157,6 @@ int RunWindowed(const Options& options) {
             window.Window().Show();
             form.FormShow();
             form.FormResize();  // runs the check, pumping messages while it waits
-            if (autorun)
-                autorun->CheckEnded();
             MSG msg;
             while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
                 TranslateMessage(&msg);

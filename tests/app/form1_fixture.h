@@ -116,12 +116,16 @@ public:
     std::vector<Box> boxes;
     std::deque<bool> answers;
     std::function<void()> onQuestion;
+    std::function<void()> onMessage;
 
     ScriptedPrompt() : m_previous(platform::SetUserPrompt(this)) {}
     ~ScriptedPrompt() override { platform::SetUserPrompt(m_previous); }
 
     void ShowMessage(std::string_view text, platform::Charset charset) override {
         boxes.push_back({"message", std::string(text), charset});
+        if (onMessage) {
+            onMessage();
+        }
     }
     void ShowError(std::string_view text, platform::Charset charset) override {
         boxes.push_back({"error", std::string(text), charset});

@@ -79,7 +79,15 @@ TEST(TForm1CheckTest, NoServerListShowsFailedToInitializeInEachLanguage) {
     for (const char lang : {'n', 't', 's'}) {
         SCOPED_TRACE(lang);
         FormFixture f;  // no isp0.dat
+        // The box comes while the check still runs, when the outcome already reads Failed:
+        // only CheckRunning tells a watcher (the demo's hands) that it is not final yet.
+        std::vector<bool> runningAtTheBox;
+        f.prompt.onMessage = [&f, &runningAtTheBox] {
+            runningAtTheBox.push_back(f.form->CheckRunning);
+        };
         f.CreateAndCheck(lang);
+        EXPECT_EQ(runningAtTheBox, std::vector<bool>{true});
+        EXPECT_FALSE(f.form->CheckRunning);
         ASSERT_EQ(f.prompt.Texts("message").size(), 1u);
         EXPECT_EQ(f.prompt.Texts("message")[0], Text(MessageId::FailedToInitialize, lang));
         EXPECT_EQ(f.dialogs.serverDialogsShown, 0);
