@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "tests/app/form1_fixture.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/test_keys.h"
 #include "ui/text/big5.h"
 #include "ui/text/messages.h"
 #include "update/signature.h"
@@ -56,7 +57,7 @@ std::string SignedList(std::uint64_t serial) {
 }
 
 struct SignedServer {
-    update::Ed25519SecretKey key = update::GenerateEd25519Key();
+    update::Ed25519SecretKey key = orvane::test::FixedEd25519Key(0);
     FakeHttpServer server;
 
     // The game directory trusts `key` and names this server alone.
@@ -166,8 +167,8 @@ TEST(Form1TextsTest, RefusedSignedListIsToldInThePlayersLanguage) {
 }
 
 TEST(Form1TextsTest, RefusalReasonsReadAsTheChecksOwnInEnglish) {
-    const update::Ed25519SecretKey key = update::GenerateEd25519Key();
-    const update::Ed25519SecretKey other = update::GenerateEd25519Key();
+    const update::Ed25519SecretKey key = orvane::test::FixedEd25519Key(0);
+    const update::Ed25519SecretKey other = orvane::test::FixedEd25519Key(1);
     const std::int64_t now = 2000000000;
     const std::string header = update::FormatSignedListHeader({7, now + 60}) + "\r\n";
     const auto sign = [&](const std::string& list, const update::Ed25519SecretKey& by) {

@@ -11,6 +11,7 @@
 
 #include "platform/error.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_keys.h"
 #include "update/digest.h"
 #include "update/gzip_buffer.h"
 #include "update/list_line.h"
@@ -322,7 +323,7 @@ TEST(Publish, SignedListsVerifyAndTheirSerialRises) {
     options.output = base / "out";
     options.codePageName = "test";
     options.toCodePage = [](std::string_view utf8) { return std::optional<std::string>(utf8); };
-    const Ed25519SecretKey key = GenerateEd25519Key();
+    const Ed25519SecretKey key = orvane::test::FixedEd25519Key(0);
     options.signingKey = key;
     options.now = 1'800'000'000;
     options.expiresDays = 7;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_keys.h"
 #include "update/digest.h"
 #include "update/entry_digests.h"
 #include "update/signature.h"
@@ -202,7 +203,7 @@ TEST(LineDigests, FieldsSixAndSevenOfBothEntryForms) {
 
 class SignedListTest : public ::testing::Test {
 protected:
-    Ed25519SecretKey key = GenerateEd25519Key();
+    Ed25519SecretKey key = orvane::test::FixedEd25519Key(0);
     std::int64_t now = 1797861001;
 
     std::string List(std::uint64_t serial, std::int64_t expires, const std::string& body) const {
@@ -232,7 +233,7 @@ TEST_F(SignedListTest, RefusesEachFault) {
     const std::string noDigest = List(5, now + 3600, FileLine("a.dat") + "O b b 1 1\r\n");
     const std::string badHeader = "header\r\n" + FileLine("a.dat");
     const std::string expired = List(5, now, FileLine("a.dat"));
-    const Ed25519SecretKey other = GenerateEd25519Key();
+    const Ed25519SecretKey other = orvane::test::FixedEd25519Key(1);
     const struct {
         const char* name;
         std::string list;
