@@ -117,7 +117,7 @@ void FetchAhead::Start(Slot& slot) {
     slot.sink = std::make_unique<update::EntryFileSink>(
         update::FetchedKind(entry.type), localPath,
         folderExists ? localPath : m_settings.appDir + "fetched");
-    slot.sink->SetDecodeLimit(m_settings.decodeLimit);
+    slot.sink->SetDecodeLimit(m_settings.decodeLimit, entry.localName);
     slot.toSink.sink = slot.sink.get();
     slot.id = m_pool.Start(m_settings.baseUrl + entry.remoteName, slot.toSink);
     slot.started = true;
