@@ -13,7 +13,7 @@
 #include "platform/paths.h"
 #include "platform/pump.h"
 #include "update/file_routines.h"
-#include "update/package.h"
+#include "update/local_names.h"
 #include "update/update_list.h"
 
 namespace orvane::app {
@@ -36,9 +36,7 @@ bool Fetchable(const update::TodoEntry& entry) {
     if (letter != 'E' && letter != 'O' && letter != 'C') {
         return false;
     }
-    const std::string& name = entry.localName;
-    return !name.empty() && name.back() != '\\' && name.back() != '/' &&
-           update::IsSafeMemberName(name);
+    return update::IsUsableLocalName(entry.localName);
 }
 
 // A run killed while it fetched ahead leaves its temporaries ("<name>.orvane-fetch<n>")
