@@ -57,6 +57,31 @@ std::string ToUtf8(std::string_view bytes, platform::Charset charset) {
     return text;
 }
 
+std::string PrintableText(std::string_view text, bool keepLineBreaks) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        const auto byte = static_cast<unsigned char>(c);
+        const bool next = pos + 1 < text.size();
+        if (keepLineBreaks && (c == '\n' || c == '\t')) {
+            shown += c;
+        } else if (keepLineBreaks && c == '\r' && next && text[pos + 1] == '\n') {
+            // CR LF ends a line as LF does; the LF follows.
+        } else if (byte < 0x20 || byte == 0x7F) {
+            shown += '?';
+        } else if (byte == 0xC2 && next && static_cast<unsigned char>(text[pos + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[pos + 1]) <= 0x9F) {
+            // U+0080 to U+009F: the C1 controls, C2 80 to C2 9F in UTF-8.
+            shown += '?';
+            ++pos;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 // --- ConsoleView ----------------------------------------------------------------------------
 
 ScreenSize ConsoleView::PrimaryScreenSize() {
@@ -82,7 +107,7 @@ void ConsoleView::SetLabelText(Form1Label label, std::string_view text, platform
     if (m_terminal) {
         std::fputs("\r", m_out);
         std::fputs(kLinePrefix.data(), m_out);
-        std::fputs(utf8.c_str(), m_out);
+        std::fputs(PrintableText(utf8).c_str(), m_out);
         std::fputs("\x1b[K", m_out);
         // The run's overall progress after the transfer, cleared by the next redraw.
         if (!m_overall.empty()) {
@@ -135,7 +160,7 @@ void ConsoleView::ShowEntryDone(const EntryProgress& progress) {
 }
 
 void ConsoleView::SetProgressToolTip(std::string_view text, platform::Charset charset) {
-    m_overall = ToUtf8(text, charset);
+    m_overall = PrintableText(ToUtf8(text, charset));
     if (m_terminal) {
         return;  // shown with the next redraw of the live line
     }
@@ -155,15 +180,16 @@ void ConsoleView::SetProgressToolTip(std::string_view text, platform::Charset ch
 void ConsoleView::Line(std::string_view text) {
     ClearLiveLine();
     std::string line(kLinePrefix);
-    line += text;
+    line += PrintableText(text);
     line += '\n';
-    std::fputs(line.c_str(), m_out);
+    std::fwrite(line.data(), 1, line.size(), m_out);
     std::fflush(m_out);
 }
 
 void ConsoleView::Raw(std::string_view text) {
     ClearLiveLine();
-    std::fwrite(text.data(), 1, text.size(), m_out);
+    const std::string shown = PrintableText(text, true);
+    std::fwrite(shown.data(), 1, shown.size(), m_out);
     std::fflush(m_out);
 }
 

@@ -23,6 +23,12 @@ class TForm1;
 // shows what it can.
 std::string ToUtf8(std::string_view bytes, platform::Charset charset);
 
+// UTF-8 `text` as the console shows it: a control character (C0 such as NUL, CR or ESC, DEL,
+// and C1 such as U+009B, which some terminals take for ESC [) becomes '?', so a name or text
+// from a server or a list can neither end a line early nor act on the terminal. With
+// `keepLineBreaks` (a text of several lines) LF and tab stay, and CR LF becomes LF.
+std::string PrintableText(std::string_view text, bool keepLineBreaks = false);
+
 // The window on a console: Label3's texts become lines, Label4's progress a live line when
 // the stream is a terminal, each entry of a run a line of its own. Closing runs FormClose.
 class ConsoleView final : public IForm1View {
@@ -58,9 +64,10 @@ public:
     // line of its own at most every ten seconds.
     void SetProgressToolTip(std::string_view text, platform::Charset charset) override;
 
-    // Writes one line ("orvane: " + text), clearing a live line first.
+    // Writes one line ("orvane: " + text, through PrintableText), clearing a live line first.
     void Line(std::string_view text);
-    // Writes text as it stands (the agreement), clearing a live line first.
+    // Writes a text of several lines (the agreement) through PrintableText keeping its line
+    // breaks, clearing a live line first.
     void Raw(std::string_view text);
 
 private:

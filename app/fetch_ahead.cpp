@@ -13,7 +13,7 @@
 #include "platform/paths.h"
 #include "platform/pump.h"
 #include "update/file_routines.h"
-#include "update/package.h"
+#include "update/local_names.h"
 #include "update/update_list.h"
 
 namespace orvane::app {
@@ -36,9 +36,7 @@ bool Fetchable(const update::TodoEntry& entry) {
     if (letter != 'E' && letter != 'O' && letter != 'C') {
         return false;
     }
-    const std::string& name = entry.localName;
-    return !name.empty() && name.back() != '\\' && name.back() != '/' &&
-           update::IsSafeMemberName(name);
+    return update::IsUsableLocalName(entry.localName);
 }
 
 // A run killed while it fetched ahead leaves its temporaries ("<name>.orvane-fetch<n>")
@@ -117,7 +115,7 @@ void FetchAhead::Start(Slot& slot) {
     slot.sink = std::make_unique<update::EntryFileSink>(
         update::FetchedKind(entry.type), localPath,
         folderExists ? localPath : m_settings.appDir + "fetched");
-    slot.sink->SetDecodeLimit(m_settings.decodeLimit);
+    slot.sink->SetDecodeLimit(m_settings.decodeLimit, entry.localName);
     slot.toSink.sink = slot.sink.get();
     slot.id = m_pool.Start(m_settings.baseUrl + entry.remoteName, slot.toSink);
     slot.started = true;

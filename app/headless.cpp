@@ -52,19 +52,6 @@ void ReportStatus(ConsoleView& console, int status) {
     }
 }
 
-// A name from the update list as a console line shows it: a control byte (a NUL, an escape
-// sequence a terminal would act on) shows as '?'.
-std::string PrintableName(std::string_view localName) {
-    std::string name = ToUtf8(localName, platform::Charset::Big5);
-    for (char& c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            c = '?';
-        }
-    }
-    return name;
-}
-
 // --verify: one line for every installed file that differs from the server's list, and one
 // for every line whose name leads outside the game folder (refused, never read). True when
 // there was any.
@@ -74,7 +61,8 @@ bool ReportInstallMismatches(ConsoleView& console, const TForm1& form) {
     std::size_t differing = 0;
     std::size_t refused = 0;
     for (const update::InstallMismatch& mismatch : mismatches) {
-        const std::string name = PrintableName(mismatch.localName);
+        // Line shows the name's control bytes (a NUL, an escape sequence) as '?'.
+        const std::string name = ToUtf8(mismatch.localName, platform::Charset::Big5);
         switch (mismatch.kind) {
             case update::InstallMismatch::Kind::Missing:
                 console.Line("verify: " + name + " is missing");

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/file.h"
 #include "update/digest.h"
@@ -40,8 +41,12 @@ public:
     EntryFileSink& operator=(const EntryFileSink&) = delete;
 
     // The most the decoded bytes may come to (Decode only): past it the body counts as
-    // damaged with the text GunzipBuffer raises for the same limit.
-    void SetDecodeLimit(std::uint64_t bytes) { m_decodeLimit = bytes; }
+    // damaged with the text GunzipBuffer raises for the same limit and `localName`, the
+    // entry's local name.
+    void SetDecodeLimit(std::uint64_t bytes, std::string localName) {
+        m_decodeLimit = bytes;
+        m_localName = std::move(localName);
+    }
 
     // A new attempt: the temporary file is emptied and the decoding starts over.
     void Restart();
@@ -81,6 +86,7 @@ private:
     Sha256Digest m_servedDigest{};
     Outcome m_outcome;  // of this attempt so far
     std::uint64_t m_decodeLimit = kDefaultGunzipLimitBytes;
+    std::string m_localName;      // named by the limit's text
     std::uint64_t m_decoded = 0;  // bytes decoded in this attempt
     bool m_exists = false;        // the temporary file is on disk
 };

@@ -289,13 +289,18 @@ private:
 
 }  // namespace
 
-std::string GunzipLimitText(std::uint64_t limitBytes) {
-    return "The file is larger than " + std::to_string(limitBytes >> 20) +
+std::string GunzipLimitText(std::uint64_t limitBytes, std::string_view name) {
+    std::string text = "The file ";
+    if (!name.empty()) {
+        text.append(name);
+        text += ' ';
+    }
+    return text + "is larger than " + std::to_string(limitBytes >> 20) +
            " MiB when decoded, the limit that [LIMITS] MAXFILEMB in FtpConfig.ini sets; raise "
            "it there to install the file";
 }
 
-std::string GunzipBuffer(std::string_view input, std::uint64_t limitBytes) {
+std::string GunzipBuffer(std::string_view input, std::uint64_t limitBytes, std::string_view name) {
     GzipMemoryReader reader(input);
     const std::size_t limit =
         static_cast<std::size_t>(std::min<std::uint64_t>(limitBytes, std::string().max_size()));
@@ -314,7 +319,7 @@ std::string GunzipBuffer(std::string_view input, std::uint64_t limitBytes) {
             break;
         }
         if (static_cast<std::size_t>(n) > limit - output.size()) {
-            throw Error(GunzipLimitText(limitBytes));
+            throw Error(GunzipLimitText(limitBytes, name));
         }
         const std::size_t needed = output.size() + static_cast<std::size_t>(n);
         if (needed > output.capacity()) {

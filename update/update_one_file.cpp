@@ -222,7 +222,8 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
                 return NotApplied(entry, localPath + " could not be written");
             }
         } else {
-            const std::string decoded = GunzipBuffer(*target.httpBuffer, target.gunzipLimitBytes);
+            const std::string decoded =
+                GunzipBuffer(*target.httpBuffer, target.gunzipLimitBytes, entry.localName);
             if (type == FileType::GzipFile) {
                 if (!ReplaceWhole(localPath, decoded)) {
                     return NotApplied(entry, localPath + " could not be written");

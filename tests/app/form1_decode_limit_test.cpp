@@ -1,7 +1,7 @@
 // [LIMITS] MAXFILEMB bounds what a gzip file or package fetched over HTTP may decode to, in
 // the run that gets one file at a time into HttpBuffer ([HTTP] PARALLEL 1) as in the run that
-// fetches ahead: a file decoding past it ends the run with the same text, one decoding to it
-// exactly is installed.
+// fetches ahead: a file decoding past it ends the run with the same text, naming the file,
+// one decoding to it exactly is installed.
 
 #include <gtest/gtest.h>
 
@@ -69,15 +69,19 @@ TEST(DecodeLimitRunTest, OneByteOverTheLimitEndsTheRunAndTheLimitItselfInstalls)
         for (const int parallel : {1, 8}) {
             SCOPED_TRACE(std::string(1, type) + ", PARALLEL " + std::to_string(parallel));
             const Outcome over = RunUpdate(type, kLimit + 1, parallel);
-            EXPECT_EQ(over.errors, std::vector<std::string>{update::GunzipLimitText(kLimit)});
+            const std::string local = type == 'C' ? "pack.dat" : "big.dat";
+            EXPECT_EQ(over.errors,
+                      std::vector<std::string>{
+                          "The file " + local +
+                          " is larger than 1 MiB when decoded, the limit that [LIMITS] MAXFILEMB "
+                          "in FtpConfig.ini sets; raise it there to install the file"});
             EXPECT_FALSE(over.installed);
             EXPECT_EQ(over.update2, "AVWSEN\r\n");
 
             const Outcome at = RunUpdate(type, kLimit, parallel);
             EXPECT_EQ(at.errors, std::vector<std::string>{});
             EXPECT_TRUE(at.installed);
-            EXPECT_EQ(at.update2, std::string("AVWSEN\r\n\r\n") +
-                                      (type == 'C' ? "pack.dat" : "big.dat") + " 4\r\n");
+            EXPECT_EQ(at.update2, "AVWSEN\r\n\r\n" + local + " 4\r\n");
         }
     }
 }

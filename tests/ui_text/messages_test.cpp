@@ -130,8 +130,6 @@ TEST(Messages, SingleFormTextsAreTheSameInEveryLanguage) {
          "\xB0\xF5\xA6\xE6\xC0\xC9",
          't'},
         {MessageId::ZeroPercent, 0, "0%", 'n'},
-        {MessageId::ConnectedServer, 0, "Connected Server0", 'n'},
-        {MessageId::ConnectedServer, 3, "Connected Server3", 'n'},
         {MessageId::ServerDialogTitle, 0, "Orvane Online Update", 'n'},
         {MessageId::AgreementBackgroundError, 0, "CoolForm1.Picture.LoadFromFile Error", 'n'},
         {MessageId::AgreementDisagreeError, 0,

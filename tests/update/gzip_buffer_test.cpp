@@ -312,12 +312,16 @@ TEST(GunzipBuffer, StopsAtItsLimit) {
             continue;
         }
         try {
-            GunzipBuffer(c.input, c.limit);
+            GunzipBuffer(c.input, c.limit, "data\\a.dat");
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), GunzipLimitText(c.limit));
+            EXPECT_EQ(std::string(e.what()), GunzipLimitText(c.limit, "data\\a.dat"));
         }
     }
+    EXPECT_EQ(GunzipLimitText(kDefaultGunzipLimitBytes, "data\\a.dat"),
+              "The file data\\a.dat is larger than 1024 MiB when decoded, the limit that [LIMITS] "
+              "MAXFILEMB in FtpConfig.ini sets; raise it there to install the file");
+    // Without a name (the operator's tool names the file itself) the text reads as before.
     EXPECT_EQ(GunzipLimitText(kDefaultGunzipLimitBytes),
               "The file is larger than 1024 MiB when decoded, the limit that [LIMITS] MAXFILEMB "
               "in FtpConfig.ini sets; raise it there to install the file");

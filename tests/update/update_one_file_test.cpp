@@ -21,6 +21,7 @@
 #include "tests/update/fake_transfer.h"
 #include "update/digest.h"
 #include "update/file_routines.h"
+#include "update/list_line.h"
 #include "update/package_writer.h"
 #include "update/update_list.h"
 
@@ -601,6 +602,7 @@ TEST_F(UpdateOneFileTest, DataDecodingPastTheLimitOverHttpEndsTheRun) {
     transfer.served["bigpack.gz"] = test::ZlibGzip(BuildPackage({{"big.dat", big}}));
     for (const std::string entry : {"E big.gz big.dat 2 $", "C bigpack.gz pack.pak 2 $"}) {
         const std::string remote = entry.substr(2, entry.find(' ', 2) - 2);
+        const std::string local = GetField(3, entry);
         SCOPED_TRACE(entry);
         UpdateTarget target{appDir, &transfer, &httpBuffer,
                             [this] { return lists ? &lists->LocalList : nullptr; }};
@@ -609,7 +611,7 @@ TEST_F(UpdateOneFileTest, DataDecodingPastTheLimitOverHttpEndsTheRun) {
             UpdateOneFile(Entry(entry, remote), target);
             ADD_FAILURE() << "no error";
         } catch (const Error& error) {
-            EXPECT_EQ(error.what(), GunzipLimitText(big.size() - 1));
+            EXPECT_EQ(error.what(), GunzipLimitText(big.size() - 1, local));
         }
         // Within the limit the file is taken.
         target.gunzipLimitBytes = big.size() + kPackageDirectorySize;

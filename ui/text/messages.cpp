@@ -310,7 +310,6 @@ constexpr std::string_view kCloseGameLauncher =
     "\xBD\xD0\xC3\xF6\xB3\xAC\xB9\x43\xC0\xB8\xB5\x7B\xA6\xA1(PlayGate.exe)"
     "\xB0\xF5\xA6\xE6\xC0\xC9";
 constexpr std::string_view kZeroPercent = "0%";
-constexpr std::string_view kConnectedServer = "Connected Server";  // then the position
 constexpr std::string_view kServerDialogTitle = "Orvane Online Update";
 constexpr std::string_view kAgreementBackgroundError = "CoolForm1.Picture.LoadFromFile Error";
 constexpr std::string_view kAgreementDisagreeError =
@@ -417,7 +416,7 @@ Forms ThreeForms(MessageId id, std::int64_t number) {
 }
 
 // The texts in one form with the letter of their encoding.
-std::optional<LocalText> SingleForm(MessageId id, std::int64_t number) {
+std::optional<LocalText> SingleForm(MessageId id) {
     switch (id) {
         case MessageId::PleaseWait:
             return LocalText{std::string(kPleaseWait), kEnglish};
@@ -425,8 +424,6 @@ std::optional<LocalText> SingleForm(MessageId id, std::int64_t number) {
             return LocalText{std::string(kCloseGameLauncher), kTraditional};
         case MessageId::ZeroPercent:
             return LocalText{std::string(kZeroPercent), kEnglish};
-        case MessageId::ConnectedServer:
-            return LocalText{Join(kConnectedServer, number, {}), kEnglish};
         case MessageId::ServerDialogTitle:
             return LocalText{std::string(kServerDialogTitle), kEnglish};
         case MessageId::AgreementBackgroundError:
@@ -441,11 +438,11 @@ std::optional<LocalText> SingleForm(MessageId id, std::int64_t number) {
 }  // namespace
 
 bool IsSingleFormText(MessageId id) {
-    return SingleForm(id, 0).has_value();
+    return SingleForm(id).has_value();
 }
 
 std::optional<LocalText> ChooseText(MessageId id, char langCode, std::int64_t number) {
-    if (std::optional<LocalText> single = SingleForm(id, number))
+    if (std::optional<LocalText> single = SingleForm(id))
         return single;
     if (!IsLangCode(langCode))
         return std::nullopt;

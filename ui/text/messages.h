@@ -51,7 +51,6 @@ enum class MessageId {
     PleaseWait,                // status label after the exit was confirmed
     CloseGameLauncher,         // message box; Big5 in every language, never converted
     ZeroPercent,               // progress label
-    ConnectedServer,           // hidden status line; carries the position (from 0)
     ServerDialogTitle,         // title of the server selection dialog
     AgreementBackgroundError,  // message box of the agreement dialog
     AgreementDisagreeError,    // message box of the agreement dialog
@@ -65,11 +64,10 @@ struct LocalText {
 };
 
 // The text of `id` for the language letter `langCode` ('t', 's' or 'n'). `number` is the
-// attempt number, the count or the position for the texts that carry one, and is ignored
-// by the others. The simplified form is converted after the number is inserted.
-// A text in three forms has none while the language is not chosen yet (`langCode` none of
-// the three letters): the result is then empty with `encoding` 0, and the caller leaves its
-// label or box as it was (see ChooseText).
+// attempt number or the count for the texts that carry one, and is ignored by the others. The
+// simplified form is converted after the number is inserted. A text in three forms has none while
+// the language is not chosen yet (`langCode` none of the three letters): the result is then empty
+// with `encoding` 0, and the caller leaves its label or box as it was (see ChooseText).
 LocalText GetText(MessageId id, char langCode, std::int64_t number = 0);
 
 // As GetText, but nothing when `langCode` is not a language letter and `id` is a text in
