@@ -61,7 +61,11 @@ bool ClimbsOut(std::string_view name) {
 }
 
 bool IsUsableLocalName(std::string_view name) {
-    return !name.empty() && !IsSeparator(name.back()) && IsSafeMemberName(name);
+    // The last character, not the last byte: a double-byte character may end in 0x5C.
+    const std::size_t lastSeparator = platform::FindLastOf(name, "\\/");
+    const bool endsInSeparator =
+        lastSeparator != std::string_view::npos && lastSeparator + 1 == name.size();
+    return !name.empty() && !endsInSeparator && IsSafeMemberName(name);
 }
 
 bool IsCheckableLocalName(std::string_view name) {

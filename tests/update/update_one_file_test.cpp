@@ -669,11 +669,15 @@ TEST_F(UpdateOneFileTest, Big5NamesLandOnTheirOwnFiles) {
                   EntryOutcome::Applied);
         EXPECT_EQ(Apply(Entry("E a.gz " + test::kBig5ShuoMingXuX + " 1 $", "a.gz")).outcome,
                   EntryOutcome::Applied);
+        // A name whose last character's second byte is 0x5C does not end in a backslash.
+        EXPECT_EQ(Apply(Entry("O b.txt " + test::kBig5Gong + " 1 $", "b.txt")).outcome,
+                  EntryOutcome::Applied);
         EXPECT_EQ(test::FilesBelowUtf8(appDir),
                   (std::map<std::string, std::string>{{test::kUtf8GongNeng, kPlain},
-                                                      {test::kUtf8ShuoMingXuX, kAlpha}}));
-        EXPECT_EQ(lists->LocalList,
-                  (Lines{"AVWSEN", "", test::kBig5GongNeng + " 1", test::kBig5ShuoMingXuX + " 1"}));
+                                                      {test::kUtf8ShuoMingXuX, kAlpha},
+                                                      {test::kUtf8Gong, kPlain}}));
+        EXPECT_EQ(lists->LocalList, (Lines{"AVWSEN", "", test::kBig5GongNeng + " 1",
+                                           test::kBig5ShuoMingXuX + " 1", test::kBig5Gong + " 1"}));
     }
 }
 
