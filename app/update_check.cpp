@@ -68,7 +68,7 @@ text::LocalText RefusalReason(const update::ListCheck& check,
 }
 
 bool TForm1::FindInFtpListing(std::string_view name) const {
-    return FtpListing.Contains(name);
+    return net::FindInFtpListing(FtpListing, name);
 }
 
 // --- The FTP client and its operations -------------------------------------------------------
