@@ -1,7 +1,8 @@
 #pragma once
 
-// The two adapters between TForm1 and the net/ clients: the FTP events of one client, and
-// the transfer the update run applies its entries through. Only TForm1's files see them.
+// The adapters between TForm1 and the net/ clients: what the FTP handlers show and what the
+// FTP server loop needs, and the transfer the update run applies its entries through. Only
+// TForm1's files see them.
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +11,7 @@
 
 #include "app/tform1.h"
 #include "net/ftp_client.h"
-#include "net/ftp_events.h"
+#include "net/ftp_session.h"
 #include "ui/text/messages.h"
 #include "update/signed_list.h"
 #include "update/transfer.h"
@@ -22,29 +23,40 @@ namespace orvane::app {
 text::LocalText RefusalReason(const update::ListCheck& check,
                               std::optional<std::uint64_t> lastAccepted, char langCode);
 
-// The status-line text of a failed FTP operation by its code; empty for codes without one.
-std::string_view FtpFailureText(int transType);
-
-// The main window's FTP handlers for one client: they write TForm1's state and read the byte
-// counts of the client they belong to.
-class Form1FtpEvents final : public net::FtpEvents {
+// What the FTP handlers of net/ show, on TForm1's controls: the hidden status line, a plain
+// box, the gauge and the progress label.
+class Form1FtpView final : public net::FtpView {
 public:
-    Form1FtpEvents(TForm1& form, const net::FtpClient& client) : m_form(form), m_client(client) {}
+    explicit Form1FtpView(TForm1& form) : m_form(form) {}
 
-    void OnConnect() override;
-    void OnDisconnect() override;
-    void OnConnectionFailed() override;
-    void OnHostResolved() override;
-    void OnInvalidHost(bool& handled) override;
-    void OnTransactionStart() override;
-    void OnTransactionStop() override;
-    void OnPacketRecvd() override;
-    void OnListItem(const std::string& listing) override;
-    void OnFailure(bool& handled, int transType) override;
+    bool HasStatusLine() const override;
+    void SetStatusLine(const std::string& text) override;
+    void ShowMessage(const std::string& text) override;
+    void StartGauge(std::int64_t maximum) override;
+    void ShowProgress(std::int64_t received, const std::string& label) override;
+    std::string FirstPendingName() const override;
 
 private:
     TForm1& m_form;
-    const net::FtpClient& m_client;
+};
+
+// What net::ConnectNextFtpServer needs of TForm1: its clients, made and connected the way the
+// check makes and connects them, the server lines read as the check reads them, its label,
+// status line and flags.
+class Form1FtpAttempts final : public net::FtpAttemptHost {
+public:
+    explicit Form1FtpAttempts(TForm1& form) : m_form(form) {}
+
+    net::FtpClient& MakeClient() override;
+    net::thostinfo HostInfo(const std::string& serverLine, const std::string& password) override;
+    void ShowStatusLabel() override;
+    void SetStatusLine(const std::string& text) override;
+    bool AbortRequested() const override;
+    bool Connected() const override;
+    void Connect(net::FtpClient& client) override;
+
+private:
+    TForm1& m_form;
 };
 
 // update/'s transfer over the form's clients: FtpClient's download, or the HTTP get of

@@ -1,57 +1,20 @@
 #include "app/server_order.h"
 
-#include <charconv>
 #include <cstdlib>
 
+#include "platform/error.h"
 #include "update/list_line.h"
 
 namespace orvane::app {
 
-namespace {
-
-// A decimal integer with an optional sign that fits in 32 bits, as the conversion of the
-// port and time-out fields requires.
-std::optional<int> ParseInt32(std::string_view field) {
-    if (field.empty()) {
-        return std::nullopt;
-    }
-    std::size_t start = 0;
-    if (field[0] == '+' || field[0] == '-') {
-        start = 1;
-    }
-    if (start == field.size()) {
-        return std::nullopt;
-    }
-    for (std::size_t i = start; i < field.size(); ++i) {
-        if (field[i] < '0' || field[i] > '9') {
-            return std::nullopt;
-        }
-    }
-    int value = 0;
-    // from_chars takes a leading minus but no plus.
-    const char* first = field.data() + (field[0] == '+' ? 1 : 0);
-    const char* last = field.data() + field.size();
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-}  // namespace
-
 std::optional<thostinfo> ParseServerLine(std::string_view line) {
-    const std::optional<int> port = ParseInt32(update::GetField(3, line));
-    const std::optional<int> timeOut = ParseInt32(update::GetField(4, line));
-    if (!port || !timeOut) {
+    try {
+        return net::MakeHostInfo(update::FieldView(2, line), update::FieldView(3, line),
+                                 update::FieldView(4, line), update::FieldView(5, line), {});
+    } catch (const Error&) {
+        // The port or the time-out is no decimal 32-bit integer.
         return std::nullopt;
     }
-    thostinfo info;
-    info.host = std::string(update::GetField(2, line));
-    info.port = *port;
-    info.timeOut = *timeOut;
-    info.userId = std::string(update::GetField(5, line));
-    return info;
 }
 
 int RandomPickFromRand(int upperInclusive) {

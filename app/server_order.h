@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/ftp_session.h"
 #include "ui/text/language.h"
 #include "ui/text/messages.h"
 
@@ -19,13 +20,7 @@ namespace orvane::app {
 inline constexpr std::string_view kEndLine = "end";
 
 // The connection data of one server line (fields 2 to 5); the password is not in the line.
-struct thostinfo {
-    std::string host;
-    int port = 0;
-    int timeOut = 0;  // milliseconds
-    std::string userId;
-    std::string password;
-};
+using net::thostinfo;
 
 // Reads fields 2 to 5 of a server line. Nothing when the port or the time-out is no decimal
 // integer (an optional sign and digits that fit in 32 bits): such a line cannot be tried.

@@ -43,6 +43,7 @@ TForm1::TForm1(IForm1View& view, std::string appDir)
       StatusText(status),
       m_view(view),
       m_exit(ExitProcessNow),
+      m_ftpView(std::make_unique<Form1FtpView>(*this)),
       m_transfer(std::make_unique<Form1Transfer>(*this)),
       m_httpHandlers(*this, NMHTTP1) {
     NMHTTP1.SetEvents(&m_httpHandlers);
@@ -258,18 +259,6 @@ update::LineList* TForm1::LiveLocalList() {
         return nullptr;
     }
     return &Lists->LocalList;
-}
-
-void TForm1::ShowTransferProgress(std::int64_t received, std::int64_t total, bool trailingBlank) {
-    m_view.SetGaugeProgress(received);
-    std::string text =
-        FirstPendingName() + " " + std::to_string(received) + " of " + std::to_string(total);
-    if (trailingBlank) {
-        text += ' ';
-    }
-    // Local names are shown as the list holds them; the label's character set is Big5.
-    SetLabelBytes(Form1Label::Label4, text, platform::Charset::Big5);
-    m_view.SetLabelTop(Form1Label::Label4, kLabel4ProgressTop);
 }
 
 }  // namespace orvane::app

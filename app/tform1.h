@@ -27,6 +27,7 @@
 
 namespace orvane::net {
 class FtpClient;
+class FtpHandlers;
 }  // namespace orvane::net
 
 namespace orvane::app {
@@ -87,7 +88,8 @@ enum class RunOutcome {
 };
 
 class Form1Transfer;
-class Form1FtpEvents;
+class Form1FtpView;
+class Form1FtpAttempts;
 
 class FetchAhead;
 struct RunProgress;
@@ -184,7 +186,8 @@ public:
     void ConnectNextFtpServer(const std::vector<std::string>& order, int& position);
 
 private:
-    friend class Form1FtpEvents;
+    friend class Form1FtpView;
+    friend class Form1FtpAttempts;
     friend class Form1Transfer;
 
     // The check of FormResize, once.
@@ -206,8 +209,10 @@ private:
     void MakeFtpClient();
     void FreeRetiredFtpClients();
     // The FTP operations of the check and the run, counted so that a replaced client is freed
-    // only once no operation of it is running.
+    // only once no operation of it is running. A connect swallows every error (the client's
+    // events have told what happened).
     void FtpConnect();
+    void FtpConnect(net::FtpClient& client);
     void FtpNameList();
     std::int64_t FtpDownload(const std::string& remoteName, const std::string& localPath);
     void HttpGet(std::string_view name, std::string& buffer);
@@ -238,25 +243,25 @@ private:
     void EndRunProgress();
     // The force-update rebuild; false (nothing changed) when update3.dat could not be had.
     bool DoBuildFullUpdateList();
-    void ShowTransferProgress(std::int64_t received, std::int64_t total, bool trailingBlank);
     std::string FirstPendingName() const;
     // LocalList while the lists exist and the window is not closing, else nullptr.
     update::LineList* LiveLocalList();
 
     IForm1View& m_view;
     ExitFunction m_exit;
-    std::unique_ptr<Form1FtpEvents> m_ftpEvents;
+    // What the FTP handlers show, and the handlers of the current client (net/'s, bound to
+    // that client).
+    std::unique_ptr<Form1FtpView> m_ftpView;
+    std::unique_ptr<net::FtpHandlers> m_ftpEvents;
     std::unique_ptr<Form1Transfer> m_transfer;
     net::HttpWindowHandlers m_httpHandlers;
     // Replaced FTP clients waiting to be freed, and how many FTP operations are running.
     std::vector<std::unique_ptr<net::FtpClient>> m_retiredFtpClients;
-    std::vector<std::unique_ptr<Form1FtpEvents>> m_retiredFtpEvents;
+    std::vector<std::unique_ptr<net::FtpHandlers>> m_retiredFtpEvents;
     int m_ftpOperations = 0;
     // Why the last update list fetched under TrustKey was refused, in the player's language;
     // nothing when none was.
     std::optional<text::LocalText> m_listRefusal;
-    // The gauge's maximum as last set (the FTP progress shows against it).
-    std::int64_t m_gaugeMax = 0;
     // The running update's fetch-ahead, stopped (its temporaries removed) by a close.
     FetchAhead* m_fetchAhead = nullptr;
     // The running update's overall progress, shown as the gauge's tool tip.

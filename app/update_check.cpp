@@ -1,7 +1,6 @@
 // TForm1's connection and update check: the server dialog, the order of the servers, the
 // attempts over FTP and HTTP, the update list and the comparison with the local list.
 
-#include <array>
 #include <ctime>
 
 #include "app/form1_parts.h"
@@ -25,33 +24,6 @@ namespace orvane::app {
 namespace {
 
 using text::MessageId;
-
-// The hidden status line's texts of the FTP events.
-constexpr std::string_view kStatusConnected = "Connected";
-constexpr std::string_view kStatusDisconnected = "Disconnected";
-constexpr std::string_view kStatusHostResolved = "Host resolved";
-constexpr std::string_view kStatusTransferBegins = "Beginning Data Transfer";
-constexpr std::string_view kStatusTransferDone = "Data Transfer Complete";
-constexpr std::string_view kInvalidHostText = "Invalid Host";
-
-// Operation codes 0 to 14 and their failure texts; 2 has none.
-constexpr std::array<std::string_view, 15> kFtpFailureTexts = {
-    "ChangeDir failure",
-    "MakeDir failure",
-    "",
-    "RemoveDir failure",
-    "List failure",
-    "Rename failure",
-    "UploadRestore failure",
-    "DownloadRestore failure",
-    "Download failure",
-    "Upload failure",
-    "UploadAppend failure",
-    "ReInit failure",
-    "Allocate failure",
-    "NList failure",
-    "DoCommand failure",
-};
 
 // The local list a missing update2.dat starts as: its header line alone.
 constexpr std::string_view kNewLocalList = "AVWSEN\r\n";
@@ -95,15 +67,8 @@ text::LocalText RefusalReason(const update::ListCheck& check,
     return {check.reason, text::kEnglish};
 }
 
-std::string_view FtpFailureText(int transType) {
-    if (transType < 0 || static_cast<std::size_t>(transType) >= kFtpFailureTexts.size()) {
-        return {};
-    }
-    return kFtpFailureTexts[static_cast<std::size_t>(transType)];
-}
-
 bool TForm1::FindInFtpListing(std::string_view name) const {
-    return FtpListing.Contains(name);
+    return net::FindInFtpListing(FtpListing, name);
 }
 
 // --- The FTP client and its operations -------------------------------------------------------
@@ -117,7 +82,8 @@ void TForm1::MakeFtpClient() {
     FreeRetiredFtpClients();
     platform::Pump();
     FtpClient = std::make_unique<net::FtpClient>();
-    m_ftpEvents = std::make_unique<Form1FtpEvents>(*this, *FtpClient);
+    m_ftpEvents = std::make_unique<net::FtpHandlers>(Connected, ProgressEnabled, FtpListing,
+                                                     *m_ftpView, *FtpClient);
     FtpClient->SetEvents(m_ftpEvents.get());
 }
 
@@ -147,14 +113,16 @@ private:
 }  // namespace
 
 void TForm1::FtpConnect() {
-    if (!FtpClient) {
-        return;
+    if (FtpClient) {
+        FtpConnect(*FtpClient);
     }
-    net::FtpClient* client = FtpClient.get();
+}
+
+void TForm1::FtpConnect(net::FtpClient& client) {
     {
         FtpOperation operation(m_ftpOperations);
         try {
-            client->Connect();
+            client.Connect();
         } catch (const std::exception&) {
             // The client's events have told what happened.
         }
@@ -199,31 +167,8 @@ void TForm1::HttpGet(std::string_view name, std::string& buffer) {
 }
 
 void TForm1::ConnectNextFtpServer(const std::vector<std::string>& order, int& position) {
-    // A position past the list, or a list without its end line, tries nothing further.
-    while (position + 1 >= 0 && static_cast<std::size_t>(position) + 1 < order.size() &&
-           order[static_cast<std::size_t>(position) + 1] != kEndLine) {
-        MakeFtpClient();
-        ++position;
-        const std::string& line = order[static_cast<std::size_t>(position)];
-        const std::optional<thostinfo> info = ParseServerLine(line);
-        if (!info) {
-            throw PlayerError(MessageId::ServerLineDamaged, LangCode, {line});
-        }
-        m_view.SetLabelVisible(Form1Label::Label3, true);
-        SetStatus(net::ConnectedServerText(position));
-        FtpClient->SetHost(info->host);
-        FtpClient->SetPort(info->port);
-        FtpClient->SetTimeOut(info->timeOut);
-        FtpClient->SetUserID(info->userId);
-        FtpClient->SetPassword(FtpConfig.FtpPassword);
-        if (AbortRequested) {
-            return;
-        }
-        FtpConnect();
-        if (Connected) {
-            return;
-        }
-    }
+    Form1FtpAttempts attempts(*this);
+    net::ConnectNextFtpServer(order, position, FtpConfig.FtpPassword, attempts);
 }
 
 // --- The check --------------------------------------------------------------------------------
@@ -288,11 +233,8 @@ void TForm1::RunCheck() {
             MakeFtpClient();
             m_view.SetLabelVisible(Form1Label::Label3, true);
             SetStatus(net::ConnectedServerText(i));
-            FtpClient->SetHost(info.host);
-            FtpClient->SetPort(info.port);
-            FtpClient->SetTimeOut(info.timeOut);
-            FtpClient->SetUserID(info.userId);
-            FtpClient->SetPassword(std::string());
+            // The check's own attempts give an empty password.
+            net::ApplyHostInfo(*FtpClient, info);
         } else {
             HttpMode = true;
             m_view.SetLabelVisible(Form1Label::Label3, true);
@@ -608,63 +550,69 @@ bool TForm1::DownloadCheckedFtpList(std::string_view server) {
     return true;
 }
 
-// --- The FTP handlers -------------------------------------------------------------------------
+// --- What the FTP handlers show, and what the FTP server loop needs -------------------------
 
-void Form1FtpEvents::OnConnect() {
-    m_form.Connected = true;
-    m_form.SetStatus(kStatusConnected);
+bool Form1FtpView::HasStatusLine() const {
+    return m_form.statusLineExists;
 }
 
-void Form1FtpEvents::OnDisconnect() {
-    m_form.Connected = false;
-    if (m_form.statusLineExists) {
-        m_form.SetStatus(kStatusDisconnected);
-    }
+void Form1FtpView::SetStatusLine(const std::string& text) {
+    m_form.SetStatus(text);
 }
 
-void Form1FtpEvents::OnConnectionFailed() {
-    m_form.Connected = false;
+void Form1FtpView::ShowMessage(const std::string& text) {
+    platform::UserPrompt().ShowMessage(text, platform::Charset::Ascii);
 }
 
-void Form1FtpEvents::OnHostResolved() {
-    m_form.SetStatus(kStatusHostResolved);
-}
-
-void Form1FtpEvents::OnInvalidHost(bool& handled) {
-    (void)handled;
-    platform::UserPrompt().ShowMessage(kInvalidHostText, platform::Charset::Ascii);
-}
-
-void Form1FtpEvents::OnTransactionStart() {
-    m_form.m_gaugeMax = m_client.BytesTotal();
-    m_form.m_view.SetGaugeMax(m_form.m_gaugeMax);
+void Form1FtpView::StartGauge(std::int64_t maximum) {
+    m_form.m_view.SetGaugeMax(maximum);
     m_form.m_view.SetGaugeProgress(0);
-    m_form.SetStatus(kStatusTransferBegins);
 }
 
-void Form1FtpEvents::OnTransactionStop() {
-    m_form.SetStatus(kStatusTransferDone);
+void Form1FtpView::ShowProgress(std::int64_t received, const std::string& label) {
+    m_form.m_view.SetGaugeProgress(received);
+    // Local names are shown as the list holds them; the label's character set is Big5.
+    m_form.SetLabelBytes(Form1Label::Label4, label, platform::Charset::Big5);
+    m_form.m_view.SetLabelTop(Form1Label::Label4, kLabel4ProgressTop);
 }
 
-void Form1FtpEvents::OnPacketRecvd() {
-    if (!m_form.ProgressEnabled) {
-        return;
+std::string Form1FtpView::FirstPendingName() const {
+    return m_form.FirstPendingName();
+}
+
+net::FtpClient& Form1FtpAttempts::MakeClient() {
+    m_form.MakeFtpClient();
+    return *m_form.FtpClient;
+}
+
+net::thostinfo Form1FtpAttempts::HostInfo(const std::string& serverLine,
+                                          const std::string& password) {
+    std::optional<thostinfo> info = ParseServerLine(serverLine);
+    if (!info) {
+        throw PlayerError(MessageId::ServerLineDamaged, m_form.LangCode, {serverLine});
     }
-    m_form.ShowTransferProgress(m_client.BytesRecvd(), m_client.BytesTotal(), false);
+    info->password = password;
+    return *info;
 }
 
-void Form1FtpEvents::OnListItem(const std::string& listing) {
-    // A listing past its bound drops the line; the names looked for come first in practice,
-    // and a server that floods the list cannot exhaust memory.
-    m_form.FtpListing.Append(listing);
+void Form1FtpAttempts::ShowStatusLabel() {
+    m_form.m_view.SetLabelVisible(Form1Label::Label3, true);
 }
 
-void Form1FtpEvents::OnFailure(bool& handled, int transType) {
-    (void)handled;
-    const std::string_view text = FtpFailureText(transType);
-    if (!text.empty()) {
-        m_form.SetStatus(text);
-    }
+void Form1FtpAttempts::SetStatusLine(const std::string& text) {
+    m_form.SetStatus(text);
+}
+
+bool Form1FtpAttempts::AbortRequested() const {
+    return m_form.AbortRequested;
+}
+
+bool Form1FtpAttempts::Connected() const {
+    return m_form.Connected;
+}
+
+void Form1FtpAttempts::Connect(net::FtpClient& client) {
+    m_form.FtpConnect(client);
 }
 
 // --- The transfer of the update run -----------------------------------------------------------

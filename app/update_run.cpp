@@ -4,6 +4,7 @@
 #include "app/form1_parts.h"
 #include "app/player_error.h"
 #include "app/tform1.h"
+#include "net/ftp_session.h"
 #include "platform/pump.h"
 #include "platform/user_prompt.h"
 #include "ui/dialogs_charset.h"
@@ -16,8 +17,6 @@ namespace orvane::app {
 namespace {
 
 using text::MessageId;
-
-constexpr std::string_view kStatusTransferBegins = "Beginning Data Transfer";
 
 // The errors an entry raises for its own fields, found again from the entry and `localList`
 // and raised in the language of `langCode`: a size or local line that is no number, a line
@@ -173,7 +172,7 @@ void TForm1::DoButton1Click() {
             return;
         }
         m_view.SetGaugeProgress(0);
-        SetStatus(kStatusTransferBegins);
+        SetStatus(net::kFtpStatusTransferStart);
         EntryDoneForProgress(i);
         const std::string entry(Lists->TodoList[i]);
         const std::string localName = FirstPendingName();

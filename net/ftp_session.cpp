@@ -93,7 +93,7 @@ void ConnectNextFtpServer(const std::vector<std::string>& order, int& position,
             return;
         }
         try {
-            client.Connect();
+            host.Connect(client);
         } catch (const Error&) {
             // The client's events have told the window; the next server is tried.
         }
@@ -147,19 +147,19 @@ int CentredLeft(int gaugeLeft, int gaugeWidth, int labelWidth) {
 }
 
 void FtpHandlers::OnConnect() {
-    m_state.connected = true;
+    m_connected = true;
     m_view.SetStatusLine(std::string(kFtpStatusConnected));
 }
 
 void FtpHandlers::OnDisconnect() {
-    m_state.connected = false;
+    m_connected = false;
     if (m_view.HasStatusLine()) {
         m_view.SetStatusLine(std::string(kFtpStatusDisconnected));
     }
 }
 
 void FtpHandlers::OnConnectionFailed() {
-    m_state.connected = false;
+    m_connected = false;
 }
 
 void FtpHandlers::OnHostResolved() {
@@ -172,7 +172,8 @@ void FtpHandlers::OnInvalidHost(bool& handled) {
 }
 
 void FtpHandlers::OnTransactionStart() {
-    m_view.StartGauge(m_client ? m_client->BytesTotal() : 0);
+    const FtpClient* client = Client();
+    m_view.StartGauge(client ? client->BytesTotal() : 0);
     m_view.SetStatusLine(std::string(kFtpStatusTransferStart));
 }
 
@@ -181,18 +182,19 @@ void FtpHandlers::OnTransactionStop() {
 }
 
 void FtpHandlers::OnPacketRecvd() {
-    if (!m_state.progressEnabled || !m_client) {
+    const FtpClient* client = Client();
+    if (!m_progressEnabled || !client) {
         return;
     }
-    const std::int64_t received = m_client->BytesRecvd();
-    m_view.ShowProgress(
-        received, FtpProgressText(m_view.FirstPendingName(), received, m_client->BytesTotal()));
+    const std::int64_t received = client->BytesRecvd();
+    m_view.ShowProgress(received,
+                        FtpProgressText(m_view.FirstPendingName(), received, client->BytesTotal()));
 }
 
 void FtpHandlers::OnListItem(const std::string& listing) {
     // A line past the listing's bound is refused and counted there (Dropped); one name list
     // never gets that far, since the client ends it at the same bound.
-    m_state.listing.Append(listing);
+    m_listing.Append(listing);
 }
 
 void FtpHandlers::OnFailure(bool& handled, int transType) {

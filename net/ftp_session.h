@@ -36,7 +36,8 @@ void ApplyHostInfo(FtpClient& client, const thostinfo& info);
 
 // Makes the one current client anew: frees the old one (no word to the server, no event)
 // and clears `connected`, lets the window process its messages once, then creates the new
-// client with its events going to `events`.
+// client with its events going to `events`. Never from inside an operation of the current
+// client (a handler run by its pump): that client would be freed under its own operation.
 FtpClient& MakeFtpClient(std::unique_ptr<FtpClient>& current, bool& connected, FtpEvents* events);
 
 // True when a line of `listing` equals `name` apart from the case of A-Z; nothing is
@@ -56,6 +57,10 @@ public:
     virtual void SetStatusLine(const std::string& text) = 0;
     virtual bool AbortRequested() const = 0;
     virtual bool Connected() const = 0;
+    // Connects the client MakeClient returned; an error it raises is swallowed by the caller.
+    // A window that must know when its clients' operations run (to free a replaced client
+    // only after them) connects through its own accounting here.
+    virtual void Connect(FtpClient& client) { client.Connect(); }
 };
 
 // The line that closes a server order.
@@ -114,12 +119,26 @@ struct FtpSharedState {
     FtpListing listing;  // FtpListing: the lines of the name lists received, bounded
 };
 
-// The main window's fourteen FTP handlers, over the shared state and a view. `client` is
-// the owner's pointer to the current client, read for the byte totals.
+// The main window's fourteen FTP handlers, over the shared state and a view. The byte totals
+// are read from the client they are bound to.
 class FtpHandlers : public FtpEvents {
 public:
+    // Bound to whatever client the owner's pointer `client` holds at each event.
     FtpHandlers(FtpSharedState& state, FtpView& view, const std::unique_ptr<FtpClient>& client)
-        : m_state(state), m_view(view), m_client(client) {}
+        : m_connected(state.connected),
+          m_progressEnabled(state.progressEnabled),
+          m_listing(state.listing),
+          m_view(view),
+          m_current(&client) {}
+    // Bound to the one client `client`, over state the window keeps in fields of its own: a
+    // client put aside while its operation still runs goes on reading its own byte totals.
+    FtpHandlers(bool& connected, const bool& progressEnabled, FtpListing& listing, FtpView& view,
+                const FtpClient& client)
+        : m_connected(connected),
+          m_progressEnabled(progressEnabled),
+          m_listing(listing),
+          m_view(view),
+          m_own(&client) {}
 
     void OnConnect() override;
     void OnDisconnect() override;
@@ -133,9 +152,14 @@ public:
     void OnFailure(bool& handled, int transType) override;
 
 private:
-    FtpSharedState& m_state;
+    const FtpClient* Client() const { return m_own ? m_own : m_current->get(); }
+
+    bool& m_connected;
+    const bool& m_progressEnabled;
+    FtpListing& m_listing;
     FtpView& m_view;
-    const std::unique_ptr<FtpClient>& m_client;
+    const std::unique_ptr<FtpClient>* m_current = nullptr;
+    const FtpClient* m_own = nullptr;
 };
 
 }  // namespace orvane::net

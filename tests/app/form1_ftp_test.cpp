@@ -38,18 +38,23 @@ TEST(TForm1FtpTest, TheNextServerGetsTheConfiguredPasswordAndStopsAtTheFirstThat
     f.dir.Write("FtpConfig.ini", "[FTP]\r\nPASSWORD=s3cret\r\n");
     f.Create();
     ASSERT_EQ(f.form->FtpConfig.FtpPassword, "s3cret");
-    const std::vector<std::string> order = {"Tried h 21 1000 u", Line("R", refusing, "first"),
-                                            Line("G", good, "second"), Line("N", never, "third"),
-                                            "end"};
+    const std::vector<std::string> order = {
+        "Tried h 21 1000 u",          "Nowhere no-such-host.invalid 21 3000 u",
+        Line("R", refusing, "first"), Line("G", good, "second"),
+        Line("N", never, "third"),    "end"};
     int position = 0;
     f.form->ConnectNextFtpServer(order, position);
-    EXPECT_EQ(position, 2);
+    EXPECT_EQ(position, 3);
     EXPECT_TRUE(f.form->Connected);
     ASSERT_TRUE(f.form->FtpClient);
     EXPECT_TRUE(f.form->FtpClient->Connected());
-    EXPECT_TRUE(f.view.SawStatus("Connected Server1"));
-    EXPECT_TRUE(f.view.SawStatus("Connected Server2"));
-    EXPECT_FALSE(f.view.SawStatus("Connected Server3"));
+    // A name that cannot be looked up is told in a box; the refused login ends with the
+    // client closing the connection; the server after the one that logged in is never named.
+    EXPECT_EQ(f.prompt.Texts("message"), std::vector<std::string>{"Invalid Host"});
+    EXPECT_EQ(f.view.statusHistory,
+              (std::vector<std::string>{"Connected Server1", "Connected Server2", "Host resolved",
+                                        "Disconnected", "Connected Server3", "Host resolved",
+                                        "Connected"}));
     EXPECT_TRUE(f.view.label3Visible);
     EXPECT_EQ(never.Sessions(), 0);
     f.form->FtpClient.reset();

@@ -133,6 +133,15 @@ public:
     int made = 0;
 };
 
+// A reply that opens a data connection carrying `data`, closed with "226 Done.".
+FakeFtpServer::Response Transferring(const std::string& reply, std::string data) {
+    FakeFtpServer::Response response = FakeFtpServer::Replying(reply);
+    response.transfer = FakeFtpServer::Transfer{};
+    response.transfer->data = std::move(data);
+    response.finalReply = "226 Done.\r\n";
+    return response;
+}
+
 std::string LineFor(const FakeFtpServer& server, const char* name) {
     return std::string(name) + " " + server.Address() + " " + std::to_string(server.Port()) +
            " 5000 anonymous";
@@ -197,11 +206,7 @@ TEST(FtpConnectNext, AnAbortLeavesOneNewUnconnectedClientAndABadLineRaises) {
 TEST(FtpHandlersProgress, ASizeLessDownloadShowsNOfZeroAndEndsWithTheTrueSize) {
     FakeFtpServer server;
     server.On("USER", FakeFtpServer::Replying("230 In.\r\n"));
-    FakeFtpServer::Response retr = FakeFtpServer::Replying("150 Opening data connection.\r\n");
-    retr.transfer = FakeFtpServer::Transfer{};
-    retr.transfer->data = "12345";
-    retr.finalReply = "226 Done.\r\n";
-    server.On("RETR", retr);
+    server.On("RETR", Transferring("150 Opening data connection.\r\n", "12345"));
     server.On("RETR", FakeFtpServer::Replying("550 No such file.\r\n"));
     server.Start();
     Window window;
@@ -229,6 +234,41 @@ TEST(FtpHandlersProgress, ASizeLessDownloadShowsNOfZeroAndEndsWithTheTrueSize) {
     EXPECT_EQ(window.progress, "");
 }
 
+TEST(FtpHandlersBound, HandlersOfOneClientReadItsTotalsAndWriteTheFieldsTheyWereGiven) {
+    FakeFtpServer server;
+    server.On("USER", FakeFtpServer::Replying("230 In.\r\n"));
+    server.On("NLST", Transferring("150 Here comes the list.\r\n", "update3.dat\r\n"));
+    server.On("RETR", Transferring("150 a.gz (3 bytes).\r\n", "abc"));
+    server.Start();
+
+    // The window's current client is another one, with nothing transferred: the handlers
+    // must not read it.
+    Window window;
+    window.MakeClient();
+    bool connected = false;
+    const bool progressEnabled = true;
+    FtpListing listing;
+    FtpClient client;
+    FtpHandlers handlers(connected, progressEnabled, listing, window, client);
+    client.SetEvents(&handlers);
+    ApplyHostInfo(client, MakeHostInfo(server.Address(), std::to_string(server.Port()), "5000",
+                                       "anonymous", ""));
+    client.Connect();
+    client.NameList();
+    test::TempDir dir;
+    client.Download("a.gz", dir.Path() + "a.gz");
+
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(FindInFtpListing(listing, "update3.dat"));
+    EXPECT_FALSE(window.state.connected);
+    EXPECT_EQ(window.state.listing.size(), 0u);
+    EXPECT_EQ(window.progress, "3 / data\\a.gz 3 of 3");
+    EXPECT_EQ(window.log, (std::vector<std::string>{
+                              "Host resolved", "Connected", "gauge 0", "Beginning Data Transfer",
+                              "Data Transfer Complete", "gauge 3", "Beginning Data Transfer",
+                              "Data Transfer Complete", "Data Transfer Complete"}));
+}
+
 TEST(FtpHandlersListing, ANameListPastItsBoundFailsAndKeepsTheLinesBeforeIt) {
     // 1024 lines of 64 KiB are 64 MiB on the wire, within the bound if only the bytes
     // counted; with four more per line, what holding each costs, the last one passes it.
@@ -240,11 +280,7 @@ TEST(FtpHandlersListing, ANameListPastItsBoundFailsAndKeepsTheLinesBeforeIt) {
     ASSERT_EQ(static_cast<std::int64_t>(lines.size()), kMaxListingBytes);
     FakeFtpServer server;
     server.On("USER", FakeFtpServer::Replying("230 In.\r\n"));
-    FakeFtpServer::Response nlst = FakeFtpServer::Replying("150 Here comes the list.\r\n");
-    nlst.transfer = FakeFtpServer::Transfer{};
-    nlst.transfer->data = std::move(lines);
-    nlst.finalReply = "226 Done.\r\n";
-    server.On("NLST", nlst);
+    server.On("NLST", Transferring("150 Here comes the list.\r\n", std::move(lines)));
     server.Start();
     Window window;
     FtpClient& client = window.MakeClient();
