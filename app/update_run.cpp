@@ -18,38 +18,25 @@ namespace {
 
 using text::MessageId;
 
-// The errors an entry raises for its own fields, found again from the entry and `localList`
-// and raised in the language of `langCode`: a size or local line that is no number, a line
-// that the local list does not have. Returns for any other cause. The entry checks its size
-// first and its line next, before anything else; so does this.
-void ThrowEntryError(const std::string& entryLine, const update::LineList& localList,
-                     char langCode) {
-    const update::TodoEntry entry = update::ParseTodoEntry(entryLine);
-    try {
-        update::ParseDecimalField(entry.size);
-    } catch (const Error&) {
-        throw PlayerError(MessageId::EntrySizeNotNumber, langCode, {entry.size, entry.localName});
+// An entry's own fault, said in the language of `langCode`.
+PlayerError EntryFieldText(const update::EntryFieldError& error, char langCode) {
+    using Kind = update::EntryFieldError::Kind;
+    switch (error.kind) {
+        case Kind::SizeNotNumber:
+            return PlayerError(MessageId::EntrySizeNotNumber, langCode,
+                               {error.field, error.localName});
+        case Kind::LineNotNumber:
+            return PlayerError(MessageId::EntryLineNotNumber, langCode,
+                               {error.field, error.localName});
+        case Kind::LineMissing:
+            break;
     }
-    if (!entry.changedFile) {
-        return;
+    const std::string line = std::to_string(error.line);
+    if (error.fileLines > 0) {
+        return PlayerError(MessageId::EntryLineMissing, langCode,
+                           {error.localName, line, std::to_string(error.fileLines)});
     }
-    std::int64_t index = 0;
-    try {
-        index = update::ParseDecimalField(entry.localIndex);
-    } catch (const Error&) {
-        throw PlayerError(MessageId::EntryLineNotNumber, langCode,
-                          {entry.localIndex, entry.localName});
-    }
-    const auto lines = static_cast<std::int64_t>(localList.size());
-    if (index >= 1 && index < lines) {
-        return;
-    }
-    if (lines > 1) {
-        throw PlayerError(MessageId::EntryLineMissing, langCode,
-                          {entry.localName, std::to_string(index), std::to_string(lines - 1)});
-    }
-    throw PlayerError(MessageId::EntryLineMissingNoLines, langCode,
-                      {entry.localName, std::to_string(index)});
+    return PlayerError(MessageId::EntryLineMissingNoLines, langCode, {error.localName, line});
 }
 
 }  // namespace
@@ -184,13 +171,8 @@ void TForm1::DoButton1Click() {
         update::EntryResult result;
         try {
             result = update::UpdateOneFile(entry, target);
-        } catch (const PlayerError&) {
-            throw;
-        } catch (const Error&) {
-            if (const update::LineList* localList = LiveLocalList()) {
-                ThrowEntryError(entry, *localList, LangCode);
-            }
-            throw;
+        } catch (const update::EntryFieldError& error) {
+            throw EntryFieldText(error, LangCode);
         }
         if (Closing || !Lists || result.outcome == update::EntryOutcome::ListGone) {
             return;

@@ -59,26 +59,35 @@ bool ReplaceWhole(const std::string& localPath, std::string_view bytes) {
 }
 
 // A size or index field as a number; the error names the field and the entry it belongs to.
-std::int64_t ParseField(std::string_view field, std::string_view what, const TodoEntry& entry) {
+std::int64_t ParseField(std::string_view field, EntryFieldError::Kind kind,
+                        const TodoEntry& entry) {
     try {
         return ParseDecimalField(field);
     } catch (const Error& error) {
-        throw Error(std::string(error.what()) + " (the " + std::string(what) + " of " +
-                    entry.localName +
-                    " in the server's update list update3.dat). The update list is damaged: "
-                    "please try again later.");
+        const char* what =
+            kind == EntryFieldError::Kind::SizeNotNumber ? "size" : "local list line";
+        throw EntryFieldError(kind,
+                              std::string(error.what()) + " (the " + what + " of " +
+                                  entry.localName +
+                                  " in the server's update list update3.dat). The update list "
+                                  "is damaged: please try again later.",
+                              std::string(field), entry.localName);
     }
 }
 
 // The LocalList line a changed-file entry replaces; raises when the entry names no file line.
 std::size_t CheckedLocalIndex(const TodoEntry& entry, const LineList& localList) {
-    const std::int64_t index = ParseField(entry.localIndex, "local list line", entry);
+    const std::int64_t index =
+        ParseField(entry.localIndex, EntryFieldError::Kind::LineNotNumber, entry);
     const auto lines = static_cast<std::int64_t>(localList.size());
     if (index < 1 || index >= lines) {
-        throw Error("The update entry for " + entry.localName + " names line " +
-                    std::to_string(index) + " of the local version list update2.dat, which has " +
-                    (lines > 1 ? "lines 1 to " + std::to_string(lines - 1) : "no file lines") +
-                    ". Close the patcher and start it again to compare the lists afresh.");
+        throw EntryFieldError(
+            EntryFieldError::Kind::LineMissing,
+            "The update entry for " + entry.localName + " names line " + std::to_string(index) +
+                " of the local version list update2.dat, which has " +
+                (lines > 1 ? "lines 1 to " + std::to_string(lines - 1) : "no file lines") +
+                ". Close the patcher and start it again to compare the lists afresh.",
+            entry.localIndex, entry.localName, index, lines - 1);
     }
     return static_cast<std::size_t>(index);
 }
@@ -105,7 +114,7 @@ EntryResult RecordLocalLine(const TodoEntry& entry, std::optional<std::size_t> l
 
 EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target) {
     const TodoEntry entry = ParseTodoEntry(entryLine);
-    const std::int64_t size = ParseField(entry.size, "size", entry);
+    const std::int64_t size = ParseField(entry.size, EntryFieldError::Kind::SizeNotNumber, entry);
     std::optional<std::size_t> localIndex;
     {
         const LineList* localList = target.localList();

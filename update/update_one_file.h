@@ -5,11 +5,34 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
 #include "update/gzip_buffer.h"
 #include "update/line_list.h"
 #include "update/transfer.h"
 
 namespace orvane::update {
+
+// An entry whose own fields cannot be applied: a size or local line that is no number, or a
+// local line that the local list does not have. what() says it in English; the fields let a
+// caller say it in the player's language.
+class EntryFieldError : public Error {
+public:
+    enum class Kind { SizeNotNumber, LineNotNumber, LineMissing };
+    EntryFieldError(Kind kind, const std::string& message, std::string field, std::string localName,
+                    std::int64_t line = 0, std::int64_t fileLines = 0)
+        : Error(message),
+          kind(kind),
+          field(std::move(field)),
+          localName(std::move(localName)),
+          line(line),
+          fileLines(fileLines) {}
+
+    Kind kind;
+    std::string field;       // the field as the entry has it (the number that is not one)
+    std::string localName;   // the entry's local name
+    std::int64_t line;       // LineMissing: the line the entry names
+    std::int64_t fileLines;  // LineMissing: the local list's file lines (after its header)
+};
 
 class FetchedFiles;
 
