@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "net/http_error.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/file.h"
@@ -80,9 +81,12 @@ bool ServerWasBusy(const net::FetchResult& result) {
         return false;
     }
     if (result.error) {
+        // A connection closed before any status line is how some servers (and a reset as
+        // Wine reports it) turn a connection away.
         return result.error == asio::error::connection_refused ||
                result.error == asio::error::connection_reset ||
-               result.error == asio::error::connection_aborted;
+               result.error == asio::error::connection_aborted ||
+               (result.error == net::HttpError::HeaderCut && result.replyCode == 0);
     }
     return result.replyCode == kServiceUnavailable || result.replyCode == kTooManyRequests;
 }

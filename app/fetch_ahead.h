@@ -19,7 +19,8 @@
 namespace orvane::app {
 
 // Whether a failed fetch says the server had too many connections at once (503, 429, a
-// refused connection or a reset): fewer at once may succeed where this one failed.
+// refused connection, a reset, or a close before any status line): fewer at once may
+// succeed where this one failed.
 bool ServerWasBusy(const net::FetchResult& result);
 
 struct FetchAheadSettings {

@@ -170,7 +170,9 @@ TEST(FetchBackOffTest, OnlyABusyServersAnswersCountAsBusy) {
         {"404", 404, {}, false},
         {"500", 500, {}, false},
         {"time-out after a 503", 503, make_error_code(net::NetError::TimedOut), false},
-        {"a cut header", 0, make_error_code(net::HttpError::HeaderCut), false},
+        {"closed before a status line", 0, make_error_code(net::HttpError::HeaderCut), true},
+        {"closed after the status line", 200, make_error_code(net::HttpError::HeaderCut), false},
+        {"refused the file itself", 0, make_error_code(net::HttpError::BodyOverLimit), false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
