@@ -1,5 +1,7 @@
 #include "tests/support/busy_http_server.h"
 
+#include "tests/support/polled_socket.h"
+
 #include <asio.hpp>
 
 #include <atomic>
@@ -17,12 +19,6 @@ using Clock = std::chrono::steady_clock;
 
 // Everything polls in small steps so that the server can be stopped at any moment.
 constexpr auto kPollStep = std::chrono::milliseconds(1);
-constexpr std::size_t kMaxRequest = 64 * 1024;
-
-bool WouldBlock(const asio::error_code& error) {
-    return error == asio::error::would_block || error == asio::error::try_again;
-}
-
 std::string Reply(const std::string& status, const std::string& body) {
     return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\nConnection: close\r\n\r\n" + body;
@@ -47,48 +43,13 @@ struct BusyHttpServer::Impl {
     int served = 0;
 
     bool Write(tcp::socket& socket, std::string_view data) {
-        while (!data.empty() && !stopping) {
-            asio::error_code error;
-            const std::size_t n = socket.write_some(asio::buffer(data.data(), data.size()), error);
-            if (WouldBlock(error)) {
-                std::this_thread::sleep_for(kPollStep);
-                continue;
-            }
-            if (error) {
-                return false;
-            }
-            data.remove_prefix(n);
-        }
-        return data.empty();
-    }
-
-    std::string ReadPath(tcp::socket& socket) {
-        std::string request;
-        char buffer[4096];
-        while (!stopping && request.find("\r\n\r\n") == std::string::npos &&
-               request.size() < kMaxRequest) {
-            asio::error_code error;
-            const std::size_t n = socket.read_some(asio::buffer(buffer), error);
-            if (WouldBlock(error)) {
-                std::this_thread::sleep_for(kPollStep);
-                continue;
-            }
-            if (error) {
-                break;
-            }
-            request.append(buffer, n);
-        }
-        const std::size_t start = request.find(' ');
-        const std::size_t end = request.find(' ', start + 1);
-        return start == std::string::npos || end == std::string::npos
-                   ? std::string()
-                   : request.substr(start + 1, end - start - 1);
+        return WriteAll(socket, data, stopping);
     }
 
     void Serve(tcp::socket socket, bool turnedAway) {
         asio::error_code ignored;
         socket.non_blocking(true, ignored);
-        const std::string path = ReadPath(socket);
+        const std::string path = RequestPath(ReadRequestHead(socket, stopping));
         if (turnedAway) {
             if (options.refusal == Refusal::Reset) {
                 socket.set_option(asio::socket_base::linger(true, 0), ignored);
