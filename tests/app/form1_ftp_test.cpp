@@ -23,6 +23,18 @@ void AskPassword(FakeFtpServer& server) {
     server.On("PASS", FakeFtpServer::Replying("230 In.\r\n"));
 }
 
+// A server that logs in anyone and sends "hello" for every RETR.
+void ServeHelloForEveryFile(FakeFtpServer& server) {
+    AskPassword(server);
+    Response retr;
+    retr.reply = "150 Opening BINARY mode data connection (5 bytes).\r\n";
+    retr.transfer = FakeFtpServer::Transfer{};
+    retr.transfer->data = "hello";
+    retr.finalReply = "226 Transfer complete.\r\n";
+    server.On("RETR", retr);
+    server.Start();
+}
+
 std::string Line(const std::string& name, const FakeFtpServer& server, const char* user) {
     return name + " " + server.Address() + " " + std::to_string(server.Port()) + " 3000 " + user;
 }
@@ -132,14 +144,7 @@ TEST(TForm1FtpTest, AClientReplacedInsideItsOwnOperationIsFreedOnlyAfterIt) {
 
 TEST(TForm1FtpTest, TheRunOverFtpShowsNameAndBytesAndRecordsTheFile) {
     FakeFtpServer server;
-    AskPassword(server);
-    Response retr;
-    retr.reply = "150 Opening BINARY mode data connection for a.txt (5 bytes).\r\n";
-    retr.transfer = FakeFtpServer::Transfer{};
-    retr.transfer->data = "hello";
-    retr.finalReply = "226 Transfer complete.\r\n";
-    server.On("RETR", retr);
-    server.Start();
+    ServeHelloForEveryFile(server);
 
     FormFixture f;
     f.Create();
@@ -172,14 +177,7 @@ TEST(TForm1FtpTest, TheRunOverFtpShowsNameAndBytesAndRecordsTheFile) {
 // entry not applied and why, the label says how many, and no start button claims all is done.
 TEST(TForm1FtpTest, EntriesNotAppliedAreNamedAndTheRunIsNotUpToDate) {
     FakeFtpServer server;
-    AskPassword(server);
-    Response retr;
-    retr.reply = "150 Opening BINARY mode data connection (5 bytes).\r\n";
-    retr.transfer = FakeFtpServer::Transfer{};
-    retr.transfer->data = "hello";
-    retr.finalReply = "226 Transfer complete.\r\n";
-    server.On("RETR", retr);
-    server.Start();
+    ServeHelloForEveryFile(server);
 
     for (const char lang : {'n', 't'}) {
         SCOPED_TRACE(lang);
