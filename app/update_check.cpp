@@ -193,9 +193,16 @@ void TForm1::RunCheck() {
         ShowMessage(MessageId::FailedToInitialize);
         return;
     }
-    dialog->ShowModal();
+    const bool confirmed = dialog->ShowModal();
     if (Closing) {
         LastCheck = CheckOutcome::NotRun;
+        return;
+    }
+    if (!confirmed) {
+        // Cancelled: the player chose no server, so the patcher ends as after a declined
+        // agreement, with nothing tried and nothing stored.
+        LastCheck = CheckOutcome::NotRun;
+        Close();
         return;
     }
 
