@@ -11,6 +11,14 @@ endif()
 if(TARGET orvane-tool)
     install(TARGETS orvane-tool RUNTIME DESTINATION bin)
 endif()
+# The C library's start files bring a compiler note (.comment) that stripping keeps.
+find_program(ORVANE_OBJCOPY NAMES ${CMAKE_OBJCOPY} objcopy)
+foreach(_program orvane orvane-tool)
+    if(TARGET ${_program} AND ORVANE_OBJCOPY)
+        install(CODE "execute_process(COMMAND \"${ORVANE_OBJCOPY}\" --remove-section=.comment
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${_program}\" COMMAND_ERROR_IS_FATAL ANY)")
+    endif()
+endforeach()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/skin/ DESTINATION share/orvane/skin)
 
 set(_orvane_linux ${PROJECT_SOURCE_DIR}/resources/linux)
