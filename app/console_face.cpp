@@ -246,7 +246,7 @@ public:
         }
     }
     const ui::ServerDialogModel& Model() const override { return m_model; }
-    void ShowModal() override {
+    bool ShowModal() override {
         // The choice is taken as it stands and not stored: a script never changes what the
         // player chose.
         const int selected = m_model.SelectedIndex();
@@ -254,6 +254,7 @@ public:
             const text::LocalText& entry = m_model.Entries()[static_cast<std::size_t>(selected)];
             m_view.Line("server: " + ToUtf8(entry.bytes, ui::CharsetOf(entry)));
         }
+        return true;
     }
 
 private:

@@ -204,9 +204,16 @@ void TForm1::RunCheck() {
         ShowText(MessageId::ServerListMissing, {AppDir + std::string(ui::kServerListName)});
         return;
     }
-    dialog->ShowModal();
+    const bool confirmed = dialog->ShowModal();
     if (Closing) {
         LastCheck = CheckOutcome::NotRun;
+        return;
+    }
+    if (!confirmed) {
+        // Cancelled: the player chose no server, so the patcher ends as after a declined
+        // agreement, with nothing tried and nothing stored.
+        LastCheck = CheckOutcome::NotRun;
+        Close();
         return;
     }
 

@@ -130,6 +130,27 @@ TEST(TForm1CheckTest, AServerListWithNoServerToTryIsReportedAndNothingIsTried) {
     }
 }
 
+TEST(TForm1CheckTest, ACancelledServerDialogClosesWithNothingTriedOrStored) {
+    FormFixture f;
+    f.dir.Write("isp0.dat", "A 127.0.0.1 21 1000 u\r\nB 127.0.0.1 80 1000 -\r\nend\r\n");
+    f.dir.Write("isp1.dat", "1\r\n");
+    ui::ScriptedDialogs::ServerAnswer cancel;
+    cancel.select = 0;  // moved, then cancelled: the move is not stored
+    cancel.cancel = true;
+    f.dialogs.serverAnswers = {cancel};
+    f.CreateAndCheck();
+    EXPECT_EQ(f.dialogs.serverDialogsShown, 1);
+    EXPECT_EQ(f.view.closeRequests, 1);
+    EXPECT_TRUE(f.form->Closing);
+    EXPECT_EQ(f.form->LastCheck, CheckOutcome::NotRun);
+    EXPECT_TRUE(f.prompt.Texts("message").empty());
+    EXPECT_FALSE(f.view.SawLabel3(Text(MessageId::Connecting, 'n', 1)));
+    EXPECT_FALSE(f.form->FtpClient);
+    EXPECT_FALSE(f.form->Lists);
+    EXPECT_EQ(f.dir.Read("isp1.dat"), "1\r\n");
+    EXPECT_FALSE(f.dir.Exists("update2.dat"));
+}
+
 TEST(TForm1GuardTest, TheForceButtonDoesNothingWhileTheListsDoNotExist) {
     FormFixture f;  // the check fails: no lists, Button1 still enabled as created
     f.dir.Write("isp0.dat", "end\r\n");
