@@ -202,6 +202,12 @@ private:
     bool DownloadCheckedFtpList(std::string_view server);
     // With TrustKey, over HTTP: update3.sig of the server in use, nothing when it failed.
     std::optional<std::string> HttpGetSignature();
+    // The news page fetched over FTP waits under this name until the list's header vouches
+    // for it; PlaceFetchedNews puts it in place then, or refuses it (the view stays empty).
+    std::string NewsPartPath() const;
+    void PlaceFetchedNews();
+    // The news view: AppDir + bulletin.htm, or nothing when the fetched page was refused.
+    void ShowNewsPage();
     // No server had a usable list: Disconnected, and why the last list was refused.
     void ShowNoUsableList();
     // A new FtpClient with its events wired; the old one is put aside, never freed while one
@@ -246,6 +252,9 @@ private:
     std::string FirstPendingName() const;
     // LocalList while the lists exist and the window is not closing, else nullptr.
     update::LineList* LiveLocalList();
+    // A refused waiting launcher is no longer installed: its line leaves LocalList, and the
+    // close saves update2.dat without it.
+    void ForgetWaitingLauncher();
 
     IForm1View& m_view;
     ExitFunction m_exit;
@@ -262,6 +271,9 @@ private:
     // Why the last update list fetched under TrustKey was refused, in the player's language;
     // nothing when none was.
     std::optional<text::LocalText> m_listRefusal;
+    // This check fetched a news page / refused it.
+    bool m_newsFetched = false;
+    bool m_newsRefused = false;
     // The running update's fetch-ahead, stopped (its temporaries removed) by a close.
     FetchAhead* m_fetchAhead = nullptr;
     // The running update's overall progress, shown as the gauge's tool tip.

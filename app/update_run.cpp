@@ -216,7 +216,7 @@ void TForm1::DoButton1Click() {
         ShowText(MessageId::LocalListNotSaved, {localListPath});
     }
     ShowStart();
-    m_view.ShowNews(AppDir + std::string(kNewsFile));
+    ShowNewsPage();
     Stage = kStageUpdated;
     LastRun = RunOutcome::Finished;
 }

@@ -47,6 +47,7 @@ enum class MessageId {
     EntrySizeNotNumber,       // %1 the size field, %2 the local name
     EntryLineNotNumber,       // %1 the line field, %2 the local name
     SerialNotRecorded,        // %1 update3.serial's path
+    LauncherRefused,          // %1 PlayGate.exe.tmp's path
     // In one form for every language.
     PleaseWait,                // status label after the exit was confirmed
     CloseGameLauncher,         // message box; Big5 in every language, never converted
