@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "platform/process.h"
 #include "tests/app/form1_fixture.h"
 #include "ui/text/messages.h"
+#include "update/digest.h"
 #include "update/agreement_file.h"
 
 namespace orvane::app {
@@ -265,6 +268,51 @@ TEST(TForm1StartTest, TheStartButtonReplacesTheLauncherStartsTheGameAndCloses) {
     EXPECT_EQ(started[0].arguments, std::vector<std::string>{"-fast"});
     EXPECT_NE(started[0].program.find("PlayGate.exe"), std::string::npos);
     EXPECT_EQ(f.view.closeRequests, 1);
+}
+
+// A waiting launcher that is not the one the list names is never put in place or started:
+// the player is told, the file goes, and update2.dat forgets it so the next check fetches it
+// again; the launcher already installed is started instead.
+TEST(TForm1StartTest, AWaitingLauncherThatDiffersFromTheListIsRefused) {
+    FormFixture f;
+    f.Create();
+    f.form->LangCode = 'n';
+    f.dir.Write("PlayGate.exe", "old");
+    f.dir.Write("PlayGate.exe.tmp", "tampered");
+    f.form->Lists = std::make_unique<update::UpdateLists>();
+    update::UpdateLists& lists = *f.form->Lists;
+    lists.ServerList.push_back("orvane-publish highest=2");
+    lists.ServerList.push_back("E PlayGate.exe.tmp.gz PlayGate.exe.tmp 2 10 sha256=" +
+                               update::ToHex(update::Sha256Of("gz")) + " installed-sha256=" +
+                               update::ToHex(update::Sha256Of("genuine")));
+    lists.LocalList.push_back("AVWSEN");
+    lists.LocalList.push_back("data\\a.dat 1");
+    lists.LocalList.push_back("playgate.exe.TMP 2");
+    f.form->LocalListSaved = true;
+    std::vector<platform::StartRequest> started;
+    platform::SetStartRecorder([&started](const platform::StartRequest& request) {
+        started.push_back(request);
+        return true;
+    });
+    f.form->Image3Click();
+    platform::SetStartRecorder({});
+
+    EXPECT_EQ(f.dir.Read("PlayGate.exe"), "old");
+    EXPECT_FALSE(f.dir.Exists("PlayGate.exe.tmp"));
+    EXPECT_FALSE(f.dir.Exists("PlayGate.tmp"));
+    EXPECT_EQ(f.prompt.Texts("message"),
+              std::vector<std::string>{
+                  text::FormatText(text::MessageId::LauncherRefused, 'n',
+                                   {f.form->AppDir + "PlayGate.exe.tmp"})
+                      .bytes});
+    ASSERT_EQ(started.size(), 1u);
+    std::string program = started[0].program;
+    for (char& c : program) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    EXPECT_NE(program.find("playgate.exe"), std::string::npos);
+    f.form->FormClose();
+    EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\ndata\\a.dat 1\r\n\r\n");
 }
 
 }  // namespace

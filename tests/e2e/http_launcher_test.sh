@@ -50,3 +50,33 @@ for _ in $(seq 1 100); do
 done
 [ "$(cat started 2>/dev/null)" = "new -window two words" ] ||
     fail "started as '$(cat started 2>/dev/null)'"
+
+# A waiting launcher that is not the one the list names is neither put in place nor
+# started: the player is told, it is removed, update2.dat forgets it, and the next run
+# fetches the genuine one again.
+new_list "$root"
+publish_o "$root" 'PlayGate.exe.tmp' 3 new-launcher
+sed -i "\$s/\r\$/ sha256=$(sha256sum <new-launcher | cut -c1-64) installed-sha256=$(
+    sha256sum <new-launcher | cut -c1-64)\r/" "$root/update3.dat"
+cp new-launcher expected-launcher
+cp game/PlayGate.exe installed-launcher
+rm -f started
+patch game
+expect_status 0
+expect_same game/PlayGate.exe.tmp new-launcher
+printf '#!/usr/bin/env bash\nprintf "tampered\\n" >"%s/started"\n' "$SCRATCH" >game/PlayGate.exe.tmp
+patch game --start
+expect_output "The new game launcher $SCRATCH/game/PlayGate.exe.tmp does not match the update list, so it was not put in place and has been removed; the game launcher already installed is started instead. Please start the updater again to download the new launcher, and tell the game's operator if this goes on."
+[ ! -e game/PlayGate.exe.tmp ] || fail "the refused launcher is still there"
+expect_same game/PlayGate.exe installed-launcher
+for _ in $(seq 1 100); do
+    [ -s started ] && break
+    sleep 0.1
+done
+[ "$(cat started 2>/dev/null)" = "new -window two words" ] ||
+    fail "started as '$(cat started 2>/dev/null)'"
+grep -qi 'playgate.exe.tmp' game/update2.dat && fail "update2.dat still records the launcher"
+patch game
+expect_status 0
+expect_output "[1/1] PlayGate.exe.tmp: updated"
+expect_same game/PlayGate.exe.tmp new-launcher

@@ -230,6 +230,11 @@ const Named kNamedTexts[] = {
      "or write-protected?). The update goes on, but an older list could later be "
      "accepted unnoticed; please make the game folder writable, then start the updater"
      " again."},
+    {MessageId::LauncherRefused, 1,
+     "The new game launcher ARG1 does not match the update list, so it was not put in "
+     "place and has been removed; the game launcher already installed is started "
+     "instead. Please start the updater again to download the new launcher, and tell the "
+     "game's operator if this goes on."},
 
 };
 
