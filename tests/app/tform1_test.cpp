@@ -8,8 +8,8 @@
 #include "platform/process.h"
 #include "tests/app/form1_fixture.h"
 #include "ui/text/messages.h"
-#include "update/digest.h"
 #include "update/agreement_file.h"
+#include "update/digest.h"
 
 namespace orvane::app {
 namespace {
@@ -283,8 +283,8 @@ TEST(TForm1StartTest, AWaitingLauncherThatDiffersFromTheListIsRefused) {
     update::UpdateLists& lists = *f.form->Lists;
     lists.ServerList.push_back("orvane-publish highest=2");
     lists.ServerList.push_back("E PlayGate.exe.tmp.gz PlayGate.exe.tmp 2 10 sha256=" +
-                               update::ToHex(update::Sha256Of("gz")) + " installed-sha256=" +
-                               update::ToHex(update::Sha256Of("genuine")));
+                               update::ToHex(update::Sha256Of("gz")) +
+                               " installed-sha256=" + update::ToHex(update::Sha256Of("genuine")));
     lists.LocalList.push_back("AVWSEN");
     lists.LocalList.push_back("data\\a.dat 1");
     lists.LocalList.push_back("playgate.exe.TMP 2");
@@ -301,10 +301,9 @@ TEST(TForm1StartTest, AWaitingLauncherThatDiffersFromTheListIsRefused) {
     EXPECT_FALSE(f.dir.Exists("PlayGate.exe.tmp"));
     EXPECT_FALSE(f.dir.Exists("PlayGate.tmp"));
     EXPECT_EQ(f.prompt.Texts("message"),
-              std::vector<std::string>{
-                  text::FormatText(text::MessageId::LauncherRefused, 'n',
-                                   {f.form->AppDir + "PlayGate.exe.tmp"})
-                      .bytes});
+              std::vector<std::string>{text::FormatText(text::MessageId::LauncherRefused, 'n',
+                                                        {f.form->AppDir + "PlayGate.exe.tmp"})
+                                           .bytes});
     ASSERT_EQ(started.size(), 1u);
     std::string program = started[0].program;
     for (char& c : program) {
