@@ -75,7 +75,7 @@ for _ in $(seq 1 100); do
 done
 [ "$(cat started 2>/dev/null)" = "new -window two words" ] ||
     fail "started as '$(cat started 2>/dev/null)'"
-grep -qi 'playgate.exe.tmp' game/update2.dat && fail "update2.dat still records the launcher"
+! grep -qi 'playgate.exe.tmp' game/update2.dat || fail "update2.dat still records the launcher"
 patch game
 expect_status 0
 expect_output "[1/1] PlayGate.exe.tmp: updated"
