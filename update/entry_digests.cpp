@@ -43,16 +43,6 @@ bool NeedsEscape(unsigned char byte) {
     return byte <= 0x20 || byte == 0x7F || byte == static_cast<unsigned char>(kNameEscape);
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::optional<std::string> UnescapeName(std::string_view text) {
     std::string name;
     name.reserve(text.size());
@@ -61,15 +51,11 @@ std::optional<std::string> UnescapeName(std::string_view text) {
             name += text[i];
             continue;
         }
-        if (i + 2 >= text.size()) {
+        const std::optional<std::string> byte = ParseHex(text.substr(i + 1, 2), 1);
+        if (!byte) {
             return std::nullopt;
         }
-        const int high = HexValue(text[i + 1]);
-        const int low = HexValue(text[i + 2]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        name += static_cast<char>(high * 16 + low);
+        name += *byte;
         i += 2;
     }
     return name;

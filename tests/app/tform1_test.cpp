@@ -247,13 +247,8 @@ TEST(TForm1CloseTest, CloseSavesTheLocalListOnlyWhenItExistsAndIsNotSaved) {
     }
 }
 
-TEST(TForm1StartTest, TheStartButtonReplacesTheLauncherStartsTheGameAndCloses) {
-    FormFixture f;
-    f.Create();
-    f.dir.Write("PlayGate.exe", "old");
-    f.dir.Write("PlayGate.exe.tmp", "new");
-    f.dir.Write("FtpConfig.ini", "[EXECUTE]\r\nEXEFILE=PlayGate.exe -fast\r\n");
-    f.form->FtpConfig.ExeFile = "PlayGate.exe -fast";
+// Clicks the start button with program starts recorded, not made.
+std::vector<platform::StartRequest> ClickStart(FormFixture& f) {
     std::vector<platform::StartRequest> started;
     platform::SetStartRecorder([&started](const platform::StartRequest& request) {
         started.push_back(request);
@@ -261,6 +256,17 @@ TEST(TForm1StartTest, TheStartButtonReplacesTheLauncherStartsTheGameAndCloses) {
     });
     f.form->Image3Click();
     platform::SetStartRecorder({});
+    return started;
+}
+
+TEST(TForm1StartTest, TheStartButtonReplacesTheLauncherStartsTheGameAndCloses) {
+    FormFixture f;
+    f.Create();
+    f.dir.Write("PlayGate.exe", "old");
+    f.dir.Write("PlayGate.exe.tmp", "new");
+    f.dir.Write("FtpConfig.ini", "[EXECUTE]\r\nEXEFILE=PlayGate.exe -fast\r\n");
+    f.form->FtpConfig.ExeFile = "PlayGate.exe -fast";
+    const std::vector<platform::StartRequest> started = ClickStart(f);
     EXPECT_TRUE(f.view.hidden);
     EXPECT_EQ(f.dir.Read("PlayGate.exe"), "new");
     EXPECT_FALSE(f.dir.Exists("PlayGate.exe.tmp"));
@@ -289,13 +295,7 @@ TEST(TForm1StartTest, AWaitingLauncherThatDiffersFromTheListIsRefused) {
     lists.LocalList.push_back("data\\a.dat 1");
     lists.LocalList.push_back("playgate.exe.TMP 2");
     f.form->LocalListSaved = true;
-    std::vector<platform::StartRequest> started;
-    platform::SetStartRecorder([&started](const platform::StartRequest& request) {
-        started.push_back(request);
-        return true;
-    });
-    f.form->Image3Click();
-    platform::SetStartRecorder({});
+    const std::vector<platform::StartRequest> started = ClickStart(f);
 
     EXPECT_EQ(f.dir.Read("PlayGate.exe"), "old");
     EXPECT_FALSE(f.dir.Exists("PlayGate.exe.tmp"));
