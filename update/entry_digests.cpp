@@ -78,7 +78,7 @@ void ForEachFieldAfter(std::string_view line, int skip, Visit&& field) {
     }
 }
 
-// What a member name must be for its file to be opened: what the unpacker would write.
+// How the file installed under a local name stands against the digest recorded for it.
 enum class MemberCheck { Matches, Missing, Differs, Refused };
 
 MemberCheck CheckInstalled(const std::string& appDir, std::string_view localName,
