@@ -2,7 +2,9 @@
 
 #include "app/tform1.h"
 #include "ui/text/messages.h"
+#include "update/entry_digests.h"
 #include "update/launcher.h"
+#include "update/list_line.h"
 
 namespace orvane::app {
 
@@ -24,13 +26,48 @@ void TForm1::Image3Click() {
     m_view.HideWindow();
     // The window is hidden now: whatever happens below, the updater closes at the end.
     Guarded([this] {
-        if (update::ReplaceLauncher(AppDir) == update::LauncherReplacement::Failed) {
-            ShowMessage(text::MessageId::CloseGameLauncher);
+        update::ExpectedLauncher expected;
+        expected.digestRequired = TrustKey.has_value();
+        if (Lists && !Closing) {
+            expected.digest =
+                update::InstalledDigestFor(Lists->ServerList, update::kWaitingLauncherName);
+        }
+        switch (update::ReplaceLauncher(AppDir, expected)) {
+            case update::LauncherReplacement::Failed:
+                ShowMessage(text::MessageId::CloseGameLauncher);
+                break;
+            case update::LauncherReplacement::Refused:
+                ForgetWaitingLauncher();
+                ShowText(text::MessageId::LauncherRefused,
+                         {AppDir + std::string(update::kWaitingLauncherName)});
+                break;
+            case update::LauncherReplacement::NotDue:
+            case update::LauncherReplacement::Replaced:
+                break;
         }
     });
     // Whether the launcher started is not looked at.
     Guarded([this] { update::StartGame(AppDir, FtpConfig.ExeFile); });
     Close();
+}
+
+void TForm1::ForgetWaitingLauncher() {
+    update::LineList* local = LiveLocalList();
+    if (local == nullptr) {
+        return;
+    }
+    // Blanked rather than removed: to-do entries of this start name local lines by position.
+    bool changed = false;
+    for (std::size_t i = 1; i < local->size(); ++i) {
+        if (update::NamesMatch(update::FieldView(1, (*local)[i]), update::kWaitingLauncherName)) {
+            local->Set(i, {});
+            changed = true;
+        }
+    }
+    // The close saves the list, so the next check fetches the launcher again.
+    if (changed) {
+        LocalListSaved = false;
+    }
 }
 
 }  // namespace orvane::app

@@ -52,9 +52,9 @@ void ReportStatus(ConsoleView& console, int status) {
     }
 }
 
-// --verify: one line for every installed file that differs from the server's list, and one
-// for every line whose name leads outside the game folder (refused, never read). True when
-// there was any.
+// --verify: one line for every installed file (a package's members too) that differs from
+// the server's list, and one for every name that leads outside the game folder (refused,
+// never read). True when there was any.
 bool ReportInstallMismatches(ConsoleView& console, const TForm1& form) {
     const std::vector<update::InstallMismatch> mismatches =
         update::FindInstallMismatches(form.Lists->ServerList, form.AppDir);
@@ -62,7 +62,10 @@ bool ReportInstallMismatches(ConsoleView& console, const TForm1& form) {
     std::size_t refused = 0;
     for (const update::InstallMismatch& mismatch : mismatches) {
         // Line shows the name's control bytes (a NUL, an escape sequence) as '?'.
-        const std::string name = ToUtf8(mismatch.localName, platform::Charset::Big5);
+        std::string name = ToUtf8(mismatch.localName, platform::Charset::Big5);
+        if (!mismatch.package.empty()) {
+            name += " (from the package " + ToUtf8(mismatch.package, platform::Charset::Big5) + ")";
+        }
         switch (mismatch.kind) {
             case update::InstallMismatch::Kind::Missing:
                 console.Line("verify: " + name + " is missing");

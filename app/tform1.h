@@ -202,6 +202,12 @@ private:
     bool DownloadCheckedFtpList(std::string_view server);
     // With TrustKey, over HTTP: update3.sig of the server in use, nothing when it failed.
     std::optional<std::string> HttpGetSignature();
+    // The news page fetched over FTP waits under this name until the list's header vouches
+    // for it; PlaceFetchedNews puts it in place then, or refuses it (the view stays empty).
+    std::string NewsPartPath() const;
+    void PlaceFetchedNews();
+    // The news view: AppDir + bulletin.htm, or nothing when the fetched page was refused.
+    void ShowNewsPage();
     // No server had a usable list: Disconnected, and for each server tried why not.
     void ShowNoUsableList();
     // Notes why `server` gave no usable list, for ShowNoUsableList.
@@ -256,6 +262,9 @@ private:
     std::string FirstPendingName() const;
     // LocalList while the lists exist and the window is not closing, else nullptr.
     update::LineList* LiveLocalList();
+    // A refused waiting launcher is no longer installed: its line leaves LocalList, and the
+    // close saves update2.dat without it.
+    void ForgetWaitingLauncher();
 
     IForm1View& m_view;
     ExitFunction m_exit;
@@ -275,6 +284,9 @@ private:
     // One line for each server the check tried in vain, "server: cause", in the player's
     // language; bounded by the lines of isp0.dat.
     std::vector<std::string> m_attemptCauses;
+    // This check fetched a news page / refused it.
+    bool m_newsFetched = false;
+    bool m_newsRefused = false;
     // The running update's fetch-ahead, stopped (its temporaries removed) by a close.
     FetchAhead* m_fetchAhead = nullptr;
     // The running update's overall progress, shown as the gauge's tool tip.

@@ -19,6 +19,7 @@
 #include "ui/dialogs.h"
 #include "ui/dialogs_charset.h"
 #include "ui/server_dialog_model.h"
+#include "update/entry_digests.h"
 #include "update/file_routines.h"
 #include "update/list_line.h"
 #include "update/signed_list.h"
@@ -190,6 +191,13 @@ void TForm1::RunCheck() {
     LastCheck = CheckOutcome::Failed;
     m_listRefusal.reset();
     m_attemptCauses.clear();
+    m_newsFetched = false;
+    m_newsRefused = false;
+    // A fetched news page that was not put in place goes, however the check ends.
+    struct RemoveNewsPart {
+        std::string path;
+        ~RemoveNewsPart() { platform::RemoveFile(platform::NativePath(path)); }
+    } newsPart{NewsPartPath()};
     if (!FtpConfig.TrustKey.empty() && !TrustKey) {
         ShowText(MessageId::MalformedTrustKey,
                  {AppDir + std::string(update::kFtpConfigName), ShownKeyText(FtpConfig.TrustKey)});
@@ -392,6 +400,7 @@ void TForm1::RunCheck() {
         return;
     }
     Lists = std::move(lists);
+    PlaceFetchedNews();
     if (Lists->InstallStateUnknown) {
         ShowText(MessageId::LocalListUnknown, {localListPath});
         if (Closing || !Lists) {
@@ -416,7 +425,7 @@ void TForm1::RunCheck() {
         LocalListSaved = true;
         LastCheck = CheckOutcome::NothingToUpdate;
     }
-    m_view.ShowNews(AppDir + std::string(kNewsFile));
+    ShowNewsPage();
 }
 
 bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
@@ -509,13 +518,54 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
                            std::to_string(FtpClient->BytesAnnounced())});
     }
     if (FindInFtpListing(kNewsFile)) {
-        FtpDownload(std::string(kNewsFile), AppDir + std::string(kNewsFile));
+        // Put in place only once the list's header vouches for it (PlaceFetchedNews).
+        FtpDownload(std::string(kNewsFile), NewsPartPath());
+        m_newsFetched = true;
         if (Closing) {
             LastCheck = CheckOutcome::NotRun;
             return false;
         }
     }
     return true;
+}
+
+// --- The news page ----------------------------------------------------------------------------
+
+std::string TForm1::NewsPartPath() const {
+    return AppDir + std::string(kNewsFile) + std::string(kPartSuffix);
+}
+
+void TForm1::PlaceFetchedNews() {
+    if (!m_newsFetched || !Lists || Lists->ServerList.empty()) {
+        return;
+    }
+    const std::string part = NewsPartPath();
+    const std::string server = FtpClient ? FtpClient->Host() : std::string();
+    switch (update::CheckNewsPage(Lists->ServerList[0], part, TrustKey.has_value())) {
+        case update::NewsPageVerdict::Matches:
+        case update::NewsPageVerdict::Unchecked:
+            if (platform::RenameReplace(platform::NativePath(part),
+                                        platform::NativePath(AppDir + std::string(kNewsFile)))) {
+                return;
+            }
+            SetStatus(std::string(kNewsFile) + " from " + server +
+                      " could not be put in place; the page is not shown");
+            break;
+        case update::NewsPageVerdict::Differs:
+            SetStatus(std::string(kNewsFile) + " from " + server +
+                      " does not match the update list; the page is not shown");
+            break;
+        case update::NewsPageVerdict::NotVouched:
+            SetStatus(std::string(kNewsFile) + " from " + server +
+                      " has no digest in the signed update list; the page is not shown");
+            break;
+    }
+    // The page the server meant is not shown, so no older one stands in for it.
+    m_newsRefused = true;
+}
+
+void TForm1::ShowNewsPage() {
+    m_view.ShowNews(m_newsRefused ? std::string() : AppDir + std::string(kNewsFile));
 }
 
 void TForm1::ShowNoUsableList() {

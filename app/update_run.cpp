@@ -259,7 +259,7 @@ void TForm1::DoButton1Click() {
         return;
     }
     ShowStart();
-    m_view.ShowNews(AppDir + std::string(kNewsFile));
+    ShowNewsPage();
     Stage = kStageUpdated;
     LastRun = RunOutcome::Finished;
 }

@@ -1,5 +1,6 @@
 // The readers of a signed list on arbitrary bytes: the public key setting, update3.sig, the
-// header line, the digest fields of list lines, and the whole check of a list under a key.
+// header line, the digest fields of list lines (a package's member fields too), and the whole
+// check of a list under a key.
 // None may accept what is not exactly its form: a signature check passes only for a list
 // that the test key really signed.
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "update/entry_digests.h"
 #include "update/signature.h"
 #include "update/signed_list.h"
 
@@ -48,6 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const LineDigests digests = TodoEntryDigests(input);
     (void)digests;
+    // A package line's member fields: whatever is read writes back to fields that read the
+    // same.
+    if (const auto members = PackageMemberDigests(input)) {
+        std::string line = "C r p 1 1";
+        for (const MemberDigest& member : *members) {
+            line += " " + FormatMemberDigestField(member.localName, member.digest);
+        }
+        const auto again = PackageMemberDigests(line);
+        Check(again && again->size() == members->size());
+        for (std::size_t i = 0; i < members->size(); ++i) {
+            Check((*again)[i].localName == (*members)[i].localName &&
+                  (*again)[i].digest == (*members)[i].digest);
+        }
+    }
     (void)ParseEd25519SecretKey(input.substr(0, 512));
 
     // The input as a list with the first 130 bytes as its signature file: never accepted.

@@ -3,12 +3,14 @@
 // The digests of update list lines at work: the served bytes checked before anything is
 // written, and the installed files compared for a repair or a check of an installation.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "update/digest.h"
 #include "update/line_list.h"
+#include "update/signed_list.h"
 
 namespace orvane::update {
 
@@ -21,11 +23,49 @@ bool ServedDigestMatches(std::string_view entry, const Sha256Digest& digest);
 // The same for a downloaded file (a program path); false also when it cannot be read.
 bool ServedFileMatches(std::string_view entry, const std::string& path);
 
-// Whether the file an "E" or "O" entry installs is already in place: the entry carries a
-// valid installed digest (field 7) and AppDir + its local name hashes to it. False for any
-// other entry, for a local name that IsCheckableLocalName refuses (never opened), and for a
-// missing or unreadable file.
+// A package line's record of one member as installed: "member-sha256=", 64 hex digits, ":"
+// and the member's local name, one such field per member after field 7. Older patchers read
+// five fields and never see them. In the name the bytes a field cannot hold (blank, control
+// bytes) and "~" itself are written as "~" and two upper-case hex digits.
+inline constexpr std::string_view kMemberDigestPrefix = "member-sha256=";
+
+struct MemberDigest {
+    std::string localName;  // code page, backslashes, as the package's directory names it
+    Sha256Digest digest{};
+};
+
+// The member field for one member, as the publisher writes it.
+std::string FormatMemberDigestField(std::string_view localName, const Sha256Digest& digest);
+
+// The member fields of a server line or to-do entry, in their order; nothing when one of
+// them is malformed (then no member of the line can be trusted to be checked).
+std::optional<std::vector<MemberDigest>> PackageMemberDigests(std::string_view line);
+
+// Whether what an entry installs is already in place. "E" and "O": the entry carries a valid
+// installed digest (field 7) and AppDir + its local name hashes to it. "C": the entry records
+// its members and every one of them is in place with its digest. False for any other entry,
+// for a local name that IsCheckableLocalName refuses (never opened), and for a missing or
+// unreadable file.
 bool InstalledFileMatches(std::string_view entry, const std::string& appDir);
+
+// The installed digest the server list gives a local name: field 7 of the "E" or "O" line that
+// installs it, or the member field of a package that does. Absent when no line names it or the
+// line carries none; Malformed when the line's field is malformed.
+DigestField InstalledDigestFor(const LineList& serverList, std::string_view localName);
+
+// A header field of the list: the SHA-256 of the news page bulletin.htm published with it.
+// Older patchers never read line 1.
+inline constexpr std::string_view kBulletinDigestPrefix = "bulletin-sha256=";
+
+// What the list's header says of a news page fetched with it.
+enum class NewsPageVerdict {
+    Matches,     // the header's digest is the page's
+    Unchecked,   // no digest and no key: shown as pages always were
+    Differs,     // the digest is another, malformed, or the page cannot be read
+    NotVouched,  // a key is set and the signed list gives no digest for the page
+};
+// `header` is line 1 of the list; `path` the fetched page (a program path).
+NewsPageVerdict CheckNewsPage(std::string_view header, const std::string& path, bool keyed);
 
 // One file of a list that is not installed as the list says.
 struct InstallMismatch {
@@ -36,12 +76,14 @@ struct InstallMismatch {
     };
     std::string localName;
     Kind kind = Kind::Differs;
+    std::string package;  // a package member: the package line's local name; else empty
 };
 
-// Every "E" and "O" line of a server list (index 0, the header, is passed over) whose
-// installed digest names a file that is missing or differs below `appDir`, or whose local
-// name is refused (then nothing is opened or tested under it). Lines without a valid
-// installed digest, and packages, cannot be checked and are not reported.
+// Every file a server list installs (index 0, the header, is passed over) whose recorded
+// digest names a file that is missing or differs below `appDir`, or whose local name is
+// refused (then nothing is opened or tested under it): "E" and "O" lines by field 7, package
+// members by their member fields. Lines without a valid installed digest, and packages
+// without (valid) member fields, cannot be checked and are not reported.
 std::vector<InstallMismatch> FindInstallMismatches(const std::vector<std::string>& serverList,
                                                    const std::string& appDir);
 std::vector<InstallMismatch> FindInstallMismatches(const LineList& serverList,

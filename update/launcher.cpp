@@ -42,8 +42,9 @@ public:
 // One replacement: the three files and what is known about them as the steps go.
 class Replacement {
 public:
-    Replacement(const std::string& appDir, LauncherFiles& files)
+    Replacement(const std::string& appDir, LauncherFiles& files, const ExpectedLauncher& expected)
         : m_files(files),
+          m_expected(expected),
           m_waiting(appDir + std::string(kWaitingLauncherName)),
           m_launcher(appDir + std::string(kLauncherName)),
           m_backup(appDir + std::string(kLauncherBackupName)) {}
@@ -51,6 +52,11 @@ public:
     LauncherReplacement Run() {
         if (!m_files.Exists(m_waiting)) {
             return LauncherReplacement::NotDue;
+        }
+        if (!WaitingLauncherVouched()) {
+            // Kept, it would be swapped in by a later start with no list at hand.
+            m_files.Remove(m_waiting);
+            return LauncherReplacement::Refused;
         }
         m_oldBits = platform::FilePermissions(platform::NativePath(m_launcher));
         try {
@@ -75,6 +81,18 @@ public:
     }
 
 private:
+    bool WaitingLauncherVouched() {
+        switch (m_expected.digest.state) {
+            case DigestField::State::Absent:
+                return !m_expected.digestRequired;
+            case DigestField::State::Malformed:
+                return false;
+            case DigestField::State::Valid:
+                break;
+        }
+        return m_files.Digest(m_waiting) == std::optional<Sha256Digest>(m_expected.digest.digest);
+    }
+
     // The old launcher goes to the backup name, by a move or else by a copy.
     void BackUpOldLauncher() {
         bool backupFromFile = true;
@@ -164,6 +182,7 @@ private:
     }
 
     LauncherFiles& m_files;
+    const ExpectedLauncher& m_expected;
     const std::string m_waiting;   // T: PlayGate.exe.tmp
     const std::string m_launcher;  // E: PlayGate.exe
     const std::string m_backup;    // B: PlayGate.tmp
@@ -178,17 +197,22 @@ private:
 
 }  // namespace
 
+std::optional<Sha256Digest> LauncherFiles::Digest(const std::string& path) {
+    return Sha256OfFile(path);
+}
+
 LauncherFiles& SystemLauncherFiles() {
     static SystemFiles files;
     return files;
 }
 
-LauncherReplacement ReplaceLauncher(const std::string& appDir) {
-    return ReplaceLauncher(appDir, SystemLauncherFiles());
+LauncherReplacement ReplaceLauncher(const std::string& appDir, const ExpectedLauncher& expected) {
+    return ReplaceLauncher(appDir, SystemLauncherFiles(), expected);
 }
 
-LauncherReplacement ReplaceLauncher(const std::string& appDir, LauncherFiles& files) {
-    return Replacement(appDir, files).Run();
+LauncherReplacement ReplaceLauncher(const std::string& appDir, LauncherFiles& files,
+                                    const ExpectedLauncher& expected) {
+    return Replacement(appDir, files, expected).Run();
 }
 
 std::optional<GameCommand> GameCommandFor(const std::string& appDir, std::string_view exeFile) {

@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "update/digest.h"
+#include "update/signed_list.h"
+
 namespace orvane::update {
 
 // The game's launcher in AppDir, the new one an update leaves waiting beside it, and the
@@ -23,6 +26,17 @@ enum class LauncherReplacement {
     Failed,    // the new launcher could not be put in place: the old one stays (or was put
                // back) and the waiting file stays for the next start. The shell shows
                // "請關閉遊戲程式(PlayGate.exe)執行檔".
+    Refused,   // the waiting file is not the launcher the update list names: nothing was
+               // swapped, and the waiting file was removed so no later start takes it
+};
+
+// What the update list says of the waiting launcher, checked just before the swap.
+struct ExpectedLauncher {
+    // Its installed digest in the list (see InstalledDigestFor). A malformed one refuses it.
+    DigestField digest;
+    // A key is set: a waiting launcher the list gives no digest for is refused too. Without
+    // one, such a launcher is swapped in unchecked, as lists without digests always were.
+    bool digestRequired = false;
 };
 
 // How a write ended: whether the file could be opened at all tells whether it changed.
@@ -43,6 +57,8 @@ public:
     // Creates or truncates the file and writes the bytes, letting others read and write it.
     virtual WriteResult Write(const std::string& path, std::string_view bytes) = 0;
     virtual bool Remove(const std::string& path) = 0;
+    // The SHA-256 of the whole file, read in blocks; nothing when it cannot be read.
+    virtual std::optional<Sha256Digest> Digest(const std::string& path);
 };
 
 // The file system's operations.
@@ -54,8 +70,12 @@ LauncherFiles& SystemLauncherFiles();
 // place the old one is kept or restored: the backup is removed only once PlayGate.exe holds
 // a whole launcher, old or new. On POSIX the new launcher gets the permission bits of the one
 // it replaces, or, when there was none, execute permission as the file creation mask allows.
-LauncherReplacement ReplaceLauncher(const std::string& appDir);
-LauncherReplacement ReplaceLauncher(const std::string& appDir, LauncherFiles& files);
+// Before anything moves, the waiting file is checked against `expected`: one that fails is
+// removed and touches nothing else (Refused).
+LauncherReplacement ReplaceLauncher(const std::string& appDir,
+                                    const ExpectedLauncher& expected = {});
+LauncherReplacement ReplaceLauncher(const std::string& appDir, LauncherFiles& files,
+                                    const ExpectedLauncher& expected = {});
 
 // The game launcher's program and arguments: the first word of `exeFile` (or of
 // "playgate.exe sss" when it is empty) below `appDir`, found without regard to case, and the

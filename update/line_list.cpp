@@ -90,7 +90,9 @@ void LineList::Set(std::size_t i, std::string_view line) {
     Span& span = m_spans.at(i);
     if (line.size() <= span.length) {
         // In place: a line of a list being recorded mostly keeps its length (a new version).
-        std::memmove(m_text.data() + span.start, line.data(), line.size());
+        if (!line.empty()) {  // an empty view may have no data at all
+            std::memmove(m_text.data() + span.start, line.data(), line.size());
+        }
         span.length = static_cast<std::uint32_t>(line.size());
         return;
     }

@@ -12,6 +12,7 @@
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "update/digest.h"
+#include "update/entry_digests.h"
 #include "update/list_line.h"
 #include "update/package.h"
 #include "update/package_writer.h"
@@ -242,10 +243,11 @@ struct PlannedEntry {
     char type = 'E';
     std::string localName;
     std::string remoteName;
-    std::vector<const SourceFile*> members;  // one for "E" and "O", the members for "C"
-    std::string packageFolder;               // "C": the folder of SRC it bundles (UTF-8)
-    std::string installedDigest;             // of the file as installed (a package: its bytes)
-    std::string servedDigest;                // of the file as served
+    std::vector<const SourceFile*> members;   // one for "E" and "O", the members for "C"
+    std::string packageFolder;                // "C": the folder of SRC it bundles (UTF-8)
+    std::string installedDigest;              // of the file as installed (a package: its bytes)
+    std::vector<Sha256Digest> memberDigests;  // "C": of each member as installed, in order
+    std::string servedDigest;                 // of the file as served
     std::uintmax_t servedSize = 0;
     std::string version;
 };
@@ -544,8 +546,14 @@ void WriteEntry(const PublishOptions& options, const fs::path& target, PlannedEn
     if (entry.type == 'C') {
         std::vector<PackageEntry> records;
         std::int64_t offset = 0;
+        entry.memberDigests.clear();
         for (const SourceFile* member : entry.members) {
-            StreamFile(options, *member, sink);
+            Sha256 memberDigest;
+            StreamFile(options, *member, [&](std::string_view bytes) {
+                memberDigest.Update(bytes);
+                sink(bytes);
+            });
+            entry.memberDigests.push_back(memberDigest.Final());
             PackageEntry record;
             record.startOffset = static_cast<std::int32_t>(offset);
             offset += static_cast<std::int64_t>(member->size);
@@ -574,7 +582,9 @@ void WriteEntry(const PublishOptions& options, const fs::path& target, PlannedEn
     }
 }
 
-void CopyBulletin(const fs::path& from, const fs::path& to) {
+// Copies the news page; the SHA-256 of the bytes copied.
+Sha256Digest CopyBulletin(const fs::path& from, const fs::path& to) {
+    Sha256 digest;
     std::ifstream in(from, std::ios::binary);
     if (!in) {
         throw Error("cannot read the news page " + Quoted(from));
@@ -586,11 +596,13 @@ void CopyBulletin(const fs::path& from, const fs::path& to) {
         if (in.gcount() > 0 && !out.write(buffer.data(), in.gcount())) {
             throw Error("cannot write " + Quoted(to) + " (is the disk full?)");
         }
+        digest.Update(buffer.data(), static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad()) {
         throw Error("cannot read the news page " + Quoted(from));
     }
     CloseWritten(out, to);
+    return digest.Final();
 }
 
 // --- the output folder ----------------------------------------------------------------------
@@ -692,7 +704,8 @@ std::int64_t ExpiryAfter(std::int64_t now, std::int64_t days) {
 
 std::string ListText(const std::vector<PlannedEntry>& entries,
                      const std::optional<std::string>& highest,
-                     const std::optional<SignedListHeader>& signedHeader) {
+                     const std::optional<SignedListHeader>& signedHeader,
+                     const std::optional<Sha256Digest>& bulletinDigest) {
     std::string text;
     if (signedHeader) {
         text = FormatSignedListHeader(*signedHeader) + " ";
@@ -701,12 +714,19 @@ std::string ListText(const std::vector<PlannedEntry>& entries,
     if (highest) {
         text += " " + std::string(kHighestPrefix) + *highest;
     }
+    if (bulletinDigest) {
+        text += " " + std::string(kBulletinDigestPrefix) + ToHex(*bulletinDigest);
+    }
     text += kCrLf;
     for (const PlannedEntry& entry : entries) {
         text += std::string(1, entry.type) + " " + entry.remoteName + " " + entry.localName + " " +
                 entry.version + " " + std::to_string(entry.servedSize) + " " +
                 std::string(kServedDigestField) + entry.servedDigest + " " +
                 std::string(kInstalledDigestField) + entry.installedDigest;
+        for (std::size_t i = 0; i < entry.memberDigests.size(); ++i) {
+            text +=
+                " " + FormatMemberDigestField(entry.members[i]->localName, entry.memberDigests[i]);
+        }
         text += kCrLf;
     }
     return text;
@@ -834,7 +854,12 @@ PublishSummary Publish(const PublishOptions& options) {
             summary.serial = signedHeader->serial;
             summary.expires = signedHeader->expires;
         }
-        const std::string text = ListText(entries, highest, signedHeader);
+        // The news page first: its digest goes into the list (and so under the signature).
+        std::optional<Sha256Digest> bulletinDigest;
+        if (options.bulletin) {
+            bulletinDigest = CopyBulletin(*options.bulletin, staged / std::string(kBulletinName));
+        }
+        const std::string text = ListText(entries, highest, signedHeader, bulletinDigest);
         list.write(text.data(), static_cast<std::streamsize>(text.size()));
         CloseWritten(list, listPath);
         if (options.signingKey) {
@@ -846,9 +871,6 @@ PublishSummary Publish(const PublishOptions& options) {
             signature.write(signatureText.data(),
                             static_cast<std::streamsize>(signatureText.size()));
             CloseWritten(signature, signaturePath);
-        }
-        if (options.bulletin) {
-            CopyBulletin(*options.bulletin, staged / std::string(kBulletinName));
         }
         ReplaceFolder(staged, output);
         return summary;

@@ -142,8 +142,7 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
 
     const std::string localPath = target.appDir + entry.localName;
 
-    if (target.keepMatching && type != FileType::Package &&
-        InstalledFileMatches(entryLine, target.appDir)) {
+    if (target.keepMatching && InstalledFileMatches(entryLine, target.appDir)) {
         EntryResult kept = RecordLocalLine(entry, localIndex, target);
         kept.alreadyInstalled = kept.outcome == EntryOutcome::Applied;
         return kept;

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
+
 #include "app/headless.h"
 #include "net/ftp_client.h"
 #include "tests/app/form1_fixture.h"
 #include "tests/support/fake_ftp_server.h"
 #include "ui/text/messages.h"
+#include "update/digest.h"
 #include "update/fetched_file.h"
 
 namespace orvane::app {
@@ -212,6 +216,74 @@ TEST(TForm1FtpTest, EntriesNotAppliedAreNamedAndTheRunIsNotUpToDate) {
         EXPECT_FALSE(f.dir.Exists("c.gz"));
         EXPECT_FALSE(f.dir.Exists("c.dat"));
         EXPECT_FALSE(f.dir.Exists("b.txt"));
+        f.form->FtpClient.reset();
+    }
+}
+
+// A data connection carrying `data` on RETR or NLST.
+Response Sending(const std::string& data) {
+    Response response;
+    response.reply = "150 Opening BINARY mode data connection.\r\n";
+    response.transfer = FakeFtpServer::Transfer{};
+    response.transfer->data = data;
+    response.finalReply = "226 Transfer complete.\r\n";
+    return response;
+}
+
+// The news page fetched over FTP is put in place and shown only when the list's header
+// vouches for it (or, without a key, says nothing of it); any other page is dropped, and
+// the view stays empty rather than show the page before it.
+TEST(TForm1FtpTest, TheNewsPageIsShownOnlyWhenTheListVouchesForIt) {
+    const std::string served = "<p>served news</p>";
+    const std::string digestOf = update::ToHex(update::Sha256Of(served));
+    const std::string other = update::ToHex(update::Sha256Of("<p>the publisher's news</p>"));
+    struct Case {
+        const char* name;
+        std::string header;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"its digest", "orvane-publish highest=1 bulletin-sha256=" + digestOf, true},
+        {"no digest", "orvane-publish highest=1", true},
+        {"another digest", "orvane-publish highest=1 bulletin-sha256=" + other, false},
+        {"a malformed digest", "orvane-publish bulletin-sha256=" + digestOf.substr(1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The check takes port 21 for FTP: a loopback address of this test's own.
+        const unsigned draw = std::random_device{}();
+        const std::string address =
+            "127.21." + std::to_string(draw % 250 + 1) + "." + std::to_string(draw / 250 % 250 + 2);
+        std::unique_ptr<FakeFtpServer> made;
+        try {
+            made = std::make_unique<FakeFtpServer>(address, 21);
+        } catch (const std::exception& e) {
+            GTEST_SKIP() << "port 21 of " << address << " cannot be had: " << e.what();
+        }
+        FakeFtpServer& server = *made;
+        AskPassword(server);
+        server.On("NLST", Sending("update3.dat\r\nbulletin.htm\r\n"));
+        server.On("RETR", Sending(c.header + "\r\nO a.txt a.txt 1 1\r\n"));
+        server.On("RETR", Sending(served));
+        server.Start();
+
+        FormFixture f;
+        f.dir.Write("isp0.dat", "A " + address + " 21 3000 u\r\nend\r\n");
+        f.dir.Write("bulletin.htm", "<p>last week's news</p>");
+        f.dialogs.serverAnswers = {{0, true}};
+        f.CreateAndCheck('n');
+
+        EXPECT_EQ(f.prompt.Texts("message"), std::vector<std::string>{});
+        EXPECT_EQ(f.prompt.Texts("error"), std::vector<std::string>{});
+        EXPECT_EQ(f.form->LastCheck, CheckOutcome::FilesPending);
+        ASSERT_FALSE(f.view.newsShown.empty());
+        EXPECT_EQ(f.view.newsShown.back(), c.shown ? f.dir.Path() + "bulletin.htm" : "");
+        EXPECT_EQ(f.dir.Read("bulletin.htm"), c.shown ? served : "<p>last week's news</p>");
+        EXPECT_FALSE(f.dir.Exists("bulletin.htm.part"));
+        if (!c.shown) {
+            EXPECT_NE(f.view.statusHistory.back().find("does not match the update list"),
+                      std::string::npos);
+        }
         f.form->FtpClient.reset();
     }
 }

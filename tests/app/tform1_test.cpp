@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "platform/process.h"
 #include "tests/app/form1_fixture.h"
 #include "ui/text/messages.h"
 #include "update/agreement_file.h"
+#include "update/digest.h"
 
 namespace orvane::app {
 namespace {
@@ -265,13 +268,8 @@ TEST(TForm1CloseTest, CloseSavesTheLocalListOnlyWhenItExistsAndIsNotSaved) {
     }
 }
 
-TEST(TForm1StartTest, TheStartButtonReplacesTheLauncherStartsTheGameAndCloses) {
-    FormFixture f;
-    f.Create();
-    f.dir.Write("PlayGate.exe", "old");
-    f.dir.Write("PlayGate.exe.tmp", "new");
-    f.dir.Write("FtpConfig.ini", "[EXECUTE]\r\nEXEFILE=PlayGate.exe -fast\r\n");
-    f.form->FtpConfig.ExeFile = "PlayGate.exe -fast";
+// Clicks the start button with program starts recorded, not made.
+std::vector<platform::StartRequest> ClickStart(FormFixture& f) {
     std::vector<platform::StartRequest> started;
     platform::SetStartRecorder([&started](const platform::StartRequest& request) {
         started.push_back(request);
@@ -279,6 +277,17 @@ TEST(TForm1StartTest, TheStartButtonReplacesTheLauncherStartsTheGameAndCloses) {
     });
     f.form->Image3Click();
     platform::SetStartRecorder({});
+    return started;
+}
+
+TEST(TForm1StartTest, TheStartButtonReplacesTheLauncherStartsTheGameAndCloses) {
+    FormFixture f;
+    f.Create();
+    f.dir.Write("PlayGate.exe", "old");
+    f.dir.Write("PlayGate.exe.tmp", "new");
+    f.dir.Write("FtpConfig.ini", "[EXECUTE]\r\nEXEFILE=PlayGate.exe -fast\r\n");
+    f.form->FtpConfig.ExeFile = "PlayGate.exe -fast";
+    const std::vector<platform::StartRequest> started = ClickStart(f);
     EXPECT_TRUE(f.view.hidden);
     EXPECT_EQ(f.dir.Read("PlayGate.exe"), "new");
     EXPECT_FALSE(f.dir.Exists("PlayGate.exe.tmp"));
@@ -286,6 +295,44 @@ TEST(TForm1StartTest, TheStartButtonReplacesTheLauncherStartsTheGameAndCloses) {
     EXPECT_EQ(started[0].arguments, std::vector<std::string>{"-fast"});
     EXPECT_NE(started[0].program.find("PlayGate.exe"), std::string::npos);
     EXPECT_EQ(f.view.closeRequests, 1);
+}
+
+// A waiting launcher that is not the one the list names is never put in place or started:
+// the player is told, the file goes, and update2.dat forgets it so the next check fetches it
+// again; the launcher already installed is started instead.
+TEST(TForm1StartTest, AWaitingLauncherThatDiffersFromTheListIsRefused) {
+    FormFixture f;
+    f.Create();
+    f.form->LangCode = 'n';
+    f.dir.Write("PlayGate.exe", "old");
+    f.dir.Write("PlayGate.exe.tmp", "tampered");
+    f.form->Lists = std::make_unique<update::UpdateLists>();
+    update::UpdateLists& lists = *f.form->Lists;
+    lists.ServerList.push_back("orvane-publish highest=2");
+    lists.ServerList.push_back("E PlayGate.exe.tmp.gz PlayGate.exe.tmp 2 10 sha256=" +
+                               update::ToHex(update::Sha256Of("gz")) +
+                               " installed-sha256=" + update::ToHex(update::Sha256Of("genuine")));
+    lists.LocalList.push_back("AVWSEN");
+    lists.LocalList.push_back("data\\a.dat 1");
+    lists.LocalList.push_back("playgate.exe.TMP 2");
+    f.form->LocalListSaved = true;
+    const std::vector<platform::StartRequest> started = ClickStart(f);
+
+    EXPECT_EQ(f.dir.Read("PlayGate.exe"), "old");
+    EXPECT_FALSE(f.dir.Exists("PlayGate.exe.tmp"));
+    EXPECT_FALSE(f.dir.Exists("PlayGate.tmp"));
+    EXPECT_EQ(f.prompt.Texts("message"),
+              std::vector<std::string>{text::FormatText(text::MessageId::LauncherRefused, 'n',
+                                                        {f.form->AppDir + "PlayGate.exe.tmp"})
+                                           .bytes});
+    ASSERT_EQ(started.size(), 1u);
+    std::string program = started[0].program;
+    for (char& c : program) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    EXPECT_NE(program.find("playgate.exe"), std::string::npos);
+    f.form->FormClose();
+    EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\ndata\\a.dat 1\r\n\r\n");
 }
 
 }  // namespace

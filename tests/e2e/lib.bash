@@ -188,3 +188,10 @@ requests() {
     awk -v mine="/$TEST_NAME/" 'index($1, mine) == 1 && index($1, mine "settled-") != 1 {
         print $1 }' "$E2E_SERVERS/nginx/access.log"
 }
+
+# fetched_since N: the paths of this test's folder fetched after its first N logged requests,
+# the update list and its signature left out, sorted, on one line.
+fetched_since() {
+    requests | tail -n +$(($1 + 1)) | grep -v -e '/update3.dat$' -e '/update3.sig$' |
+        sort | tr '\n' ' '
+}

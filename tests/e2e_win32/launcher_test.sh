@@ -41,3 +41,34 @@ tr '\0' '\n' <started >started.txt
 sed -n 2p started.txt | grep -qF "\\game\\playgate.EXE\" args " || fail "command line: $(sed -n 2p started.txt)"
 grep -qxF -- '-window' started.txt || fail "arguments: $(cat started.txt)"
 grep -qxF -- 'two words' started.txt || fail "arguments: $(cat started.txt)"
+
+# A waiting launcher that is not the one the list names is neither put in place nor
+# started: the player is told, it is removed, update2.dat forgets it, the launcher already
+# installed is started, and the next run fetches the genuine one again.
+cp "$ORVANE_HELPER" newer-launcher.exe
+printf 'newer' >>newer-launcher.exe
+new_list "$root"
+publish_o "$root" 'PlayGate.exe.tmp' 3 newer-launcher.exe
+digest=$(sha256sum <newer-launcher.exe | cut -c1-64)
+sed -i "\$s/\r\$/ sha256=$digest installed-sha256=$digest\r/" "$root/update3.dat"
+patch game
+expect_status 0
+expect_same game/PlayGate.exe.tmp newer-launcher.exe
+cp "$ORVANE_HELPER" game/PlayGate.exe.tmp
+printf 'tampered' >>game/PlayGate.exe.tmp
+rm -f started
+patch game --start
+grep -qF "PlayGate.exe.tmp does not match the update list, so it was not put in place and has been removed" \
+    out.log || fail "the player was not told of the refused launcher"
+[ ! -e game/PlayGate.exe.tmp ] || fail "the refused launcher is still there"
+expect_same game/PlayGate.exe new-launcher.exe
+for _ in $(seq 1 150); do
+    [ -s started ] && break
+    sleep 0.2
+done
+[ -s started ] || fail "the installed launcher was not started"
+! grep -qi 'playgate.exe.tmp' game/update2.dat || fail "update2.dat still records the launcher"
+patch game
+expect_status 0
+expect_output "[1/1] PlayGate.exe.tmp: updated"
+expect_same game/PlayGate.exe.tmp newer-launcher.exe

@@ -35,10 +35,16 @@ bool ParsePort(const std::string& line, tcp::endpoint& target) {
 
 }  // namespace
 
-FakeFtpServer::FakeFtpServer(const std::string& address)
+FakeFtpServer::FakeFtpServer(const std::string& address) : FakeFtpServer(address, 0) {}
+
+FakeFtpServer::FakeFtpServer(const std::string& address, std::uint16_t port)
     : m_address(address), m_acceptor(m_context) {
-    const tcp::endpoint endpoint(asio::ip::make_address(address), 0);
+    const tcp::endpoint endpoint(asio::ip::make_address(address), port);
     m_acceptor.open(endpoint.protocol());
+    if (port != 0) {
+        // A fixed port may still have connections of an earlier server in TIME-WAIT.
+        m_acceptor.set_option(tcp::acceptor::reuse_address(true));
+    }
     m_acceptor.bind(endpoint);
     m_acceptor.listen();
     m_port = m_acceptor.local_endpoint().port();

@@ -61,6 +61,9 @@ public:
     }
 
     explicit FakeFtpServer(const std::string& address = "127.0.0.1");
+    // On a given port: 21 makes a server the patcher's check takes for FTP (binding it needs
+    // root; the constructor throws otherwise).
+    FakeFtpServer(const std::string& address, std::uint16_t port);
     ~FakeFtpServer();
     FakeFtpServer(const FakeFtpServer&) = delete;
     FakeFtpServer& operator=(const FakeFtpServer&) = delete;

@@ -33,7 +33,9 @@ grep -qx 'published 6 files: 6 new, 0 changed, 0 unchanged, 0 removed; [0-9]* by
 # The list: a header, then TYPE REMOTE LOCAL VERSION SIZE sha256=SERVED
 # installed-sha256=INSTALLED, CR LF after every line,
 # lines in the order of their local names.
-[ "$(head -n 1 out/update3.dat)" = $'orvane-publish highest=0000000001\r' ] || fail "header: $(head -n 1 out/update3.dat)"
+# The header carries the news page's digest, so a signature covers the page too.
+[ "$(head -n 1 out/update3.dat)" = "orvane-publish highest=0000000001 bulletin-sha256=$(sha news.htm)"$'\r' ] ||
+    fail "header: $(head -n 1 out/update3.dat)"
 [ "$(wc -l < out/update3.dat)" = 7 ] || fail "line count $(wc -l < out/update3.dat)"
 [ "$(tr -cd '\r' < out/update3.dat | wc -c)" = 7 ] || fail "not every line ends with CR LF"
 [ "$(tail -c 2 out/update3.dat | od -An -c | tr -d ' ')" = '\r\n' ] || fail "last line end"
@@ -84,6 +86,11 @@ mkdir game
 cmp -s game/maps/a.map src/maps/a.map && cmp -s game/maps/town/b.map src/maps/town/b.map ||
     fail "unpacked maps differ"
 [ "$(field 7 'maps\__package1.pak')" = "installed-sha256=$(sha package)" ] || fail "package digest"
+# Each member's digest as installed, in the package's order, after the line's own fields;
+# no other line has any.
+[ "$(line_of 'maps\__package1.pak' | tr ' ' '\n' | grep '^member-sha256=')" = "member-sha256=$(sha src/maps/a.map):maps\a.map
+member-sha256=$(sha src/maps/town/b.map):maps\town\b.map" ] || fail "package members: $(line_of 'maps\__package1.pak')"
+[ "$(grep -c 'member-sha256=' out/update3.dat)" = 1 ] || fail "member fields outside the package line"
 
 # The same build gives the same bytes, into a new folder and into the folder it replaces.
 "$TOOL" publish src again --package maps --bulletin news.htm > /dev/null

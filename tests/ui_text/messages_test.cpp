@@ -260,6 +260,11 @@ const Named kNamedTexts[] = {
     {MessageId::CauseLineSkipped, 0, "its line in isp0.dat is damaged and was skipped"},
     {MessageId::CauseListIncomplete, 2, "update3.dat arrived incomplete (ARG1 of ARG2 bytes)"},
     {MessageId::CauseNoConnection, 1, "no connection: ARG1"},
+    {MessageId::LauncherRefused, 1,
+     "The new game launcher ARG1 does not match the update list, so it was not put in "
+     "place and has been removed; the game launcher already installed is started "
+     "instead. Please start the updater again to download the new launcher, and tell the "
+     "game's operator if this goes on."},
 };
 
 // True when `bytes` is ASCII and Big5 characters of the standard ranges only, each of which

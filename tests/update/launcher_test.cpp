@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "tests/support/temp_dir.h"
+#include "update/digest.h"
 
 namespace orvane::update {
 namespace {
@@ -244,6 +245,59 @@ TEST(ReplaceLauncher, AnUnexpectedErrorStillPutsTheOldLauncherBack) {
     EXPECT_EQ(dir.Read(E), kOld);
     EXPECT_EQ(dir.Read(T), kNew);
     EXPECT_FALSE(dir.Exists(B));
+}
+
+DigestField ValidDigest(std::string_view bytes) {
+    DigestField field;
+    field.state = DigestField::State::Valid;
+    field.digest = Sha256Of(bytes);
+    return field;
+}
+
+// The waiting launcher against what the update list says of it: only one the list vouches
+// for (or, without a key, one the list says nothing of) is swapped in; any other is removed
+// and nothing else is touched, the old launcher and a leftover backup included.
+TEST(ReplaceLauncher, TheWaitingLauncherIsCheckedAgainstTheList) {
+    DigestField malformed;
+    malformed.state = DigestField::State::Malformed;
+    struct Case {
+        const char* name;
+        ExpectedLauncher expected;
+        LauncherReplacement result;
+    };
+    const Case cases[] = {
+        {"its digest", {ValidDigest(kNew), false}, LauncherReplacement::Replaced},
+        {"its digest, under a key", {ValidDigest(kNew), true}, LauncherReplacement::Replaced},
+        {"another digest", {ValidDigest(kOld), false}, LauncherReplacement::Refused},
+        {"a digest one byte off", {ValidDigest(kNew + "\n"), true}, LauncherReplacement::Refused},
+        {"a malformed digest", {malformed, false}, LauncherReplacement::Refused},
+        {"no digest, no key", {DigestField{}, false}, LauncherReplacement::Replaced},
+        {"no digest, under a key", {DigestField{}, true}, LauncherReplacement::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        dir.Write(T, kNew);
+        dir.Write(E, kOld);
+        dir.Write(B, kLeftover);
+        EXPECT_EQ(ReplaceLauncher(dir.Path(), c.expected), c.result);
+        EXPECT_FALSE(dir.Exists(T));
+        if (c.result == LauncherReplacement::Refused) {
+            EXPECT_EQ(dir.Read(E), kOld);
+            EXPECT_EQ(dir.Read(B), kLeftover);
+        } else {
+            EXPECT_EQ(dir.Read(E), kNew);
+            EXPECT_FALSE(dir.Exists(B));
+        }
+    }
+}
+
+// With no launcher waiting, what the list says of one changes nothing.
+TEST(ReplaceLauncher, NoWaitingLauncherIsNotDueWhateverTheListSays) {
+    test::TempDir dir;
+    dir.Write(E, kOld);
+    EXPECT_EQ(ReplaceLauncher(dir.Path(), {DigestField{}, true}), LauncherReplacement::NotDue);
+    EXPECT_EQ(dir.Read(E), kOld);
 }
 
 TEST(ReplaceLauncher, OnTheFileSystemItself) {

@@ -53,6 +53,10 @@ TEST(LineList, SetReplacesOneLineAndLeavesTheOthers) {
     EXPECT_EQ(list[3], "AVWSEN with a longer header");
     EXPECT_EQ(list[4], "data\\a.dat 2");
     EXPECT_EQ(list[2], ".dat 3");
+    // Blanked by an empty view, which may carry no data pointer at all.
+    list.Set(2, std::string_view());
+    EXPECT_EQ(list[2], "");
+    list.Set(2, ".dat 3");
     EXPECT_THROW(list.Set(5, "x"), std::out_of_range);
     EXPECT_THROW(list.at(5), std::out_of_range);
     list.assign(2, list[1]);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_keys.h"
 #include "update/digest.h"
 #include "update/entry_digests.h"
+#include "update/line_list.h"
+#include "update/list_line.h"
 #include "update/signature.h"
 #include "update/signed_list.h"
 
@@ -338,6 +342,138 @@ TEST(EntryDigests, InstalledFilesForRepairAndVerify) {
     EXPECT_EQ(mismatches[0].kind, InstallMismatch::Kind::Differs);
     EXPECT_EQ(mismatches[1].localName, "data\\gone.dat");
     EXPECT_EQ(mismatches[1].kind, InstallMismatch::Kind::Missing);
+}
+
+// A package line as the publisher writes it: fields 1 to 7, then one field per member.
+std::string PackageLine(const std::vector<std::pair<std::string, std::string>>& members) {
+    std::string line = DigestLine('C', "maps\\__package1.pak", "gz", "pak");
+    for (const auto& [name, bytes] : members) {
+        line += " " + FormatMemberDigestField(name, Sha256Of(bytes));
+    }
+    return line;
+}
+
+TEST(EntryDigests, MemberFieldsCarryAnyNameAndRefuseDamage) {
+    // Blanks, the escape byte, control bytes and Big5 (whose second byte may be '\' or '~')
+    // come back as they went in, in order.
+    const std::vector<std::pair<std::string, std::string>> members = {
+        {"maps\\a b.dat", "one"},
+        {"maps\\~tilde\t\x7F.dat", "two"},
+        {"maps\\\xA5\x5C\xA6\x7E.dat", "three"},
+    };
+    const std::string line = PackageLine(members);
+    EXPECT_EQ(FieldView(9, line).empty(), false);
+    EXPECT_TRUE(FieldView(11, line).empty());  // three member fields, no blank inside one
+    const auto read = PackageMemberDigests(line);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 3u);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        EXPECT_EQ((*read)[i].localName, members[i].first);
+        EXPECT_EQ((*read)[i].digest, Sha256Of(members[i].second));
+    }
+    EXPECT_EQ(PackageMemberDigests("U 7 " + line)->size(), 3u);
+    EXPECT_TRUE(PackageMemberDigests(DigestLine('C', "p.pak", "gz", "pak"))->empty());
+    // A name or version that merely looks like a member field is never read as one.
+    EXPECT_TRUE(PackageMemberDigests("C member-sha256=x member-sha256=y 1 2")->empty());
+
+    const std::string hex = ToHex(Sha256Of("x"));
+    const std::string good = DigestLine('C', "p.pak", "gz", "pak") + " member-sha256=" + hex;
+    for (const std::string& damaged : std::vector<std::string>{
+             good,                                        // no name
+             good + ":",                                  // an empty name
+             good + "a.dat",                              // no ':' after the digest
+             good.substr(0, good.size() - 1) + ":a.dat",  // 63 digits
+             good + ":a~2.dat",                           // an escape without two hex digits
+             good + ":a~G0.dat",
+             good + ":a~2",
+         }) {
+        SCOPED_TRACE(damaged);
+        EXPECT_FALSE(PackageMemberDigests(damaged + " " + FormatMemberDigestField("b", {})));
+    }
+    EXPECT_TRUE(PackageMemberDigests(good + ":a~7E.dat"));
+    EXPECT_EQ(PackageMemberDigests(good + ":a~7e.dat")->front().localName, "a~.dat");
+}
+
+// The repair and the check of an installation see a package's members as files of their
+// own; a package the forced run may keep is one whose every member is in place.
+TEST(EntryDigests, PackageMembersForRepairAndVerify) {
+    test::TempDir dir;
+    dir.Write("maps/a.dat", "alpha");
+    dir.Write("maps/b.dat", "damaged");
+    dir.Write("maps/c.dat", "gamma");
+    const std::string whole = PackageLine({{"maps\\a.dat", "alpha"}, {"maps\\c.dat", "gamma"}});
+    const std::string broken = PackageLine(
+        {{"maps\\a.dat", "alpha"}, {"maps\\b.dat", "beta"}, {"maps\\gone.dat", "gone"}});
+    const std::string climbing = PackageLine({{"..\\outside.dat", "x"}, {"maps\\a.dat", "alpha"}});
+    const std::string damaged = DigestLine('C', "p.pak", "gz", "pak") + " member-sha256=00";
+    const std::vector<std::string> list = {"header", whole, broken, climbing, damaged};
+
+    EXPECT_TRUE(InstalledFileMatches(whole, dir.Path()));
+    EXPECT_TRUE(InstalledFileMatches("U 2 " + whole, dir.Path()));
+    EXPECT_FALSE(InstalledFileMatches(broken, dir.Path()));
+    EXPECT_FALSE(InstalledFileMatches(climbing, dir.Path()));
+    EXPECT_FALSE(InstalledFileMatches(damaged, dir.Path()));
+    EXPECT_FALSE(InstalledFileMatches(DigestLine('C', "p.pak", "gz", "pak"), dir.Path()));
+
+    const std::vector<InstallMismatch> found = FindInstallMismatches(list, dir.Path());
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].localName, "maps\\b.dat");
+    EXPECT_EQ(found[0].kind, InstallMismatch::Kind::Differs);
+    EXPECT_EQ(found[0].package, "maps\\__package1.pak");
+    EXPECT_EQ(found[1].localName, "maps\\gone.dat");
+    EXPECT_EQ(found[1].kind, InstallMismatch::Kind::Missing);
+    EXPECT_EQ(found[2].localName, "..\\outside.dat");
+    EXPECT_EQ(found[2].kind, InstallMismatch::Kind::Refused);
+}
+
+TEST(EntryDigests, TheDigestTheListGivesALocalName) {
+    LineList list;
+    list.push_back("header");
+    list.push_back(DigestLine('E', "PlayGate.exe.tmp", "gz", "launcher"));
+    list.push_back(PackageLine({{"maps\\a.dat", "alpha"}}));
+    list.push_back("E r/old.dat old.dat 1 2");
+    list.push_back("O r/bad.dat bad.dat 1 2 sha256=" + ToHex(Sha256Of("x")) +
+                   " installed-sha256=zz");
+    const auto is = [](const DigestField& field, DigestField::State state) {
+        return field.state == state;
+    };
+    EXPECT_EQ(InstalledDigestFor(list, "playgate.EXE.tmp").digest, Sha256Of("launcher"));
+    EXPECT_EQ(InstalledDigestFor(list, "MAPS\\A.DAT").digest, Sha256Of("alpha"));
+    EXPECT_TRUE(is(InstalledDigestFor(list, "old.dat"), DigestField::State::Absent));
+    EXPECT_TRUE(is(InstalledDigestFor(list, "nowhere.dat"), DigestField::State::Absent));
+    EXPECT_TRUE(is(InstalledDigestFor(list, "bad.dat"), DigestField::State::Malformed));
+    // The package line itself names no installed file.
+    EXPECT_TRUE(is(InstalledDigestFor(list, "maps\\__package1.pak"), DigestField::State::Absent));
+}
+
+TEST(EntryDigests, TheNewsPageAgainstTheListHeader) {
+    test::TempDir dir;
+    dir.Write("bulletin.htm", "<p>news</p>");
+    const std::string page = dir.Path() + "bulletin.htm";
+    const std::string digest = "bulletin-sha256=" + ToHex(Sha256Of("<p>news</p>"));
+    const std::string other = "bulletin-sha256=" + ToHex(Sha256Of("<p>other</p>"));
+    struct Case {
+        std::string header;
+        bool keyed;
+        std::string path;
+        NewsPageVerdict verdict;
+    };
+    const Case cases[] = {
+        {"ORVANE-LIST serial=1 expires=2030-01-01T00:00:00Z orvane-publish " + digest, true, page,
+         NewsPageVerdict::Matches},
+        {"orvane-publish highest=2 " + digest, false, page, NewsPageVerdict::Matches},
+        {"orvane-publish " + other, false, page, NewsPageVerdict::Differs},
+        {"orvane-publish " + other, true, page, NewsPageVerdict::Differs},
+        {"orvane-publish bulletin-sha256=12", true, page, NewsPageVerdict::Differs},
+        {"orvane-publish " + digest, true, dir.Path() + "missing.htm", NewsPageVerdict::Differs},
+        {"orvane-publish highest=2", false, page, NewsPageVerdict::Unchecked},
+        {"ORVANE-LIST serial=1 expires=2030-01-01T00:00:00Z", true, page,
+         NewsPageVerdict::NotVouched},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        EXPECT_EQ(CheckNewsPage(c.header, c.path, c.keyed), c.verdict);
+    }
 }
 
 }  // namespace

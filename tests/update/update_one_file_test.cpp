@@ -20,6 +20,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/update/fake_transfer.h"
 #include "update/digest.h"
+#include "update/entry_digests.h"
 #include "update/file_routines.h"
 #include "update/list_line.h"
 #include "update/package_writer.h"
@@ -793,6 +794,51 @@ TEST_F(UpdateOneFileTest, ARepairKeepsOnlyFilesThatAlreadyMatch) {
         EXPECT_EQ(Game("data/a.dat"), kAlpha);
         EXPECT_EQ(Lines(lists->LocalList.begin(), lists->LocalList.end()),
                   (Lines{"AVWSEN", "data\\a.dat 2"}));
+    }
+}
+
+// The repair of a package: kept without a request only when every member its line records
+// is in place with its digest; one damaged or missing member, or a line that records none,
+// fetches the package, which puts every member back.
+TEST_F(UpdateOneFileTest, ARepairKeepsAPackageOnlyWhenEveryMemberMatches) {
+    const std::string members = " " +
+                                FormatMemberDigestField("data\\m1.dat", Sha256Of("member one")) +
+                                " " + FormatMemberDigestField("m2.txt", Sha256Of("member two"));
+    const std::string recorded = Entry(
+        "C p.gz pack.pak 5 $ sha256=" + HexOf(transfer.served["p.gz"]) + " installed-sha256=" +
+            HexOf(BuildPackage({{"data\\m1.dat", "member one"}, {"m2.txt", "member two"}})) +
+            members,
+        "p.gz");
+    struct Case {
+        const char* name;
+        std::string entry;
+        std::optional<std::string> m1;  // data/m1.dat before the entry; none: missing
+        bool fetched;
+    };
+    for (const Case& c :
+         {Case{"every member in place", recorded, "member one", false},
+          Case{"a member damaged", recorded, "member 1ne", true},
+          Case{"a member missing", recorded, std::nullopt, true},
+          Case{"no member fields", Entry("C p.gz pack.pak 5 $", "p.gz"), "member one", true}}) {
+        SCOPED_TRACE(c.name);
+        transfer.requests.clear();
+        lists->LocalList = {"AVWSEN"};
+        fs::remove(appDir + "data/m1.dat");
+        root.Write("game/m2.txt", "member two");
+        if (c.m1) {
+            root.Write("game/data/m1.dat", *c.m1);
+        }
+        UpdateTarget target{appDir, &transfer, &httpBuffer,
+                            [this] { return lists ? &lists->LocalList : nullptr; }};
+        target.keepMatching = true;
+        const EntryResult result = UpdateOneFile(c.entry, target);
+        EXPECT_EQ(result.outcome, EntryOutcome::Applied);
+        EXPECT_EQ(result.alreadyInstalled, !c.fetched);
+        EXPECT_EQ(transfer.requests.size(), c.fetched ? 1u : 0u);
+        EXPECT_EQ(Game("data/m1.dat"), "member one");
+        EXPECT_EQ(Game("m2.txt"), "member two");
+        EXPECT_EQ(Lines(lists->LocalList.begin(), lists->LocalList.end()),
+                  (Lines{"AVWSEN", "pack.pak 5"}));
     }
 }
 

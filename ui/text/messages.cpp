@@ -281,6 +281,25 @@ constexpr std::string_view kSerialNotRecordedN =
     "protected?). The update goes on, but an older list could later be accepted unnoticed; "
     "please make the game folder writable, then start the updater again.";
 
+// 新的遊戲啟動程式 %1 與更新清單不符，因此沒有換上，並已刪除；將改為啟動原有的
+// 遊戲啟動程式。請重新啟動更新程式以再次下載新的啟動程式；若問題持續發生，
+// 請通知遊戲營運單位。
+constexpr std::string_view kLauncherRefusedT =
+    "\xB7\x73\xAA\xBA\xB9\x43\xC0\xB8\xB1\xD2\xB0\xCA\xB5\x7B\xA6\xA1 %1 \xBB\x50\xA7\xF3"
+    "\xB7\x73\xB2\x4D\xB3\xE6\xA4\xA3\xB2\xC5\xA1\x41\xA6\x5D\xA6\xB9\xA8\x53\xA6\xB3"
+    "\xB4\xAB\xA4\x57\xA1\x41\xA8\xC3\xA4\x77\xA7\x52\xB0\xA3\xA1\x46\xB1\x4E\xA7\xEF"
+    "\xAC\xB0\xB1\xD2\xB0\xCA\xAD\xEC\xA6\xB3\xAA\xBA\xB9\x43\xC0\xB8\xB1\xD2\xB0\xCA"
+    "\xB5\x7B\xA6\xA1\xA1\x43\xBD\xD0\xAD\xAB\xB7\x73\xB1\xD2\xB0\xCA\xA7\xF3\xB7\x73"
+    "\xB5\x7B\xA6\xA1\xA5\x48\xA6\x41\xA6\xB8\xA4\x55\xB8\xFC\xB7\x73\xAA\xBA\xB1\xD2"
+    "\xB0\xCA\xB5\x7B\xA6\xA1\xA1\x46\xAD\x59\xB0\xDD\xC3\x44\xAB\xF9\xC4\xF2\xB5\x6F"
+    "\xA5\xCD\xA1\x41\xBD\xD0\xB3\x71\xAA\xBE\xB9\x43\xC0\xB8\xC0\xE7\xB9\x42\xB3\xE6"
+    "\xA6\xEC\xA1\x43";
+constexpr std::string_view kLauncherRefusedN =
+    "The new game launcher %1 does not match the update list, so it was not put in place and "
+    "has been removed; the game launcher already installed is started instead. Please start "
+    "the updater again to download the new launcher, and tell the game's operator if this "
+    "goes on.";
+
 // 伺服器更新清單 update3.dat 中 %2 的檔案大小「%1」不是有效的整數。
 // 更新清單已損壞，請稍後再試。
 constexpr std::string_view kEntrySizeNotNumberT =
@@ -567,6 +586,8 @@ Forms ThreeForms(MessageId id, std::int64_t number) {
             return {std::string(kCauseListIncompleteT), std::string(kCauseListIncompleteN), {}};
         case MessageId::CauseNoConnection:
             return {std::string(kCauseNoConnectionT), std::string(kCauseNoConnectionN), {}};
+        case MessageId::LauncherRefused:
+            return {std::string(kLauncherRefusedT), std::string(kLauncherRefusedN), {}};
         default:
             return {};
     }

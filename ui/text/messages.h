@@ -62,6 +62,7 @@ enum class MessageId {
     CauseLineSkipped,     // the server line is damaged
     CauseListIncomplete,  // %1 bytes received, %2 bytes announced
     CauseNoConnection,    // %1 the system's reason
+    LauncherRefused,      // %1 PlayGate.exe.tmp's path
     // In one form for every language.
     PleaseWait,                // status label after the exit was confirmed
     CloseGameLauncher,         // message box; Big5 in every language, never converted
