@@ -50,6 +50,12 @@ public:
     // chunk's last byte, when `ends` is set and the next call starts a new chunk.
     std::size_t Scan(std::string_view bytes, bool& ends);
 
+    // Forgets the current chunk: the next byte starts a new stream.
+    void Reset() {
+        m_hash = 0;
+        m_length = 0;
+    }
+
     // Bytes of the current, unfinished chunk so far.
     std::uint64_t Pending() const { return m_length; }
 
