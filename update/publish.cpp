@@ -451,12 +451,16 @@ void CheckRemoteNames(const PublishOptions& options, const std::vector<PlannedEn
     for (const PlannedEntry& entry : entries) {
         const std::string folded = Folded(entry.remoteName);
         if (folded == Folded(kServerListName) || folded == Folded(kBulletinName) ||
-            folded == Folded(kSignatureName) || folded == Folded(kChunkFolderName)) {
+            folded == Folded(kSignatureName)) {
             throw Error(Describe(options, entry) + " would be served as " + entry.remoteName +
-                        ", the name of the update list, its signature, the news page or the "
-                        "chunk folder; "
+                        ", the name of the update list, its signature or the news page; "
                         "remove it from the build "
                         "or give the news page with --bulletin");
+        }
+        if (folded == Folded(kChunkFolderName)) {
+            throw Error(Describe(options, entry) + " would be served as " + entry.remoteName +
+                        ", the name of the folder of chunks for delta updates; rename it or "
+                        "remove it from the build");
         }
         if (entry.type != 'O' && rootNames.count(folded) != 0) {
             throw Error(Describe(options, entry) + " would be served as " + entry.remoteName +
