@@ -133,6 +133,15 @@ std::string ServedChunkIndexPath(const Sha256Digest& digest) {
     return std::string(kChunkFolderName) + "/" + ChunkIndexFileName(digest);
 }
 
+bool IsChunkFolderFileName(std::string_view name) {
+    constexpr std::size_t kHexDigits = 2 * kSha256Size;
+    if (name.size() <= kHexDigits || !IsHexDigest(name.substr(0, kHexDigits))) {
+        return false;
+    }
+    const std::string_view suffix = name.substr(kHexDigits);
+    return suffix == kChunkSuffix || suffix == kChunkIndexSuffix;
+}
+
 std::optional<Sha256Digest> ChunkIndexOfLine(std::string_view line) {
     // One pass over the fields, so a line of many fields costs no more than its length.
     int number = 0;

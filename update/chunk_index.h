@@ -69,6 +69,10 @@ std::string ChunkIndexFileName(const Sha256Digest& digest);
 std::string ServedChunkPath(const Sha256Digest& digest);
 std::string ServedChunkIndexPath(const Sha256Digest& digest);
 
+// Whether a file name is one the chunk folder holds: 64 lower-case hex digits, then
+// kChunkSuffix or kChunkIndexSuffix.
+bool IsChunkFolderFileName(std::string_view name);
+
 // The digest a line's chunk field names (the first field after the seventh that begins with
 // kChunkIndexField); nothing when it has none or a malformed one, which fetches the whole file.
 std::optional<Sha256Digest> ChunkIndexOfLine(std::string_view line);

@@ -606,6 +606,21 @@ void CopyBulletin(const fs::path& from, const fs::path& to) {
 
 // --- the output folder ----------------------------------------------------------------------
 
+// The chunk folder of OUT goes with OUT, so it too may hold only chunks and indexes.
+void CheckChunkFolder(const fs::path& output, const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || !IsChunkFolderFileName(Utf8Of(it->path().filename()))) {
+            throw Error(Quoted(output) + " holds " + Quoted(it->path()) +
+                        ", which is not part of an earlier publication; publishing replaces the "
+                        "whole folder, so move it away or choose another folder");
+        }
+    }
+    if (ec) {
+        throw Error("cannot list the folder " + Quoted(folder) + ": " + ec.message());
+    }
+}
+
 // OUT is replaced as a whole, so it may only hold what an earlier publication put there.
 void CheckOutputFolder(const fs::path& output) {
     std::error_code ec;
@@ -631,7 +646,8 @@ void CheckOutputFolder(const fs::path& output) {
     for (fs::directory_iterator it(output, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = Utf8Of(it->path().filename());
         if (name == kChunkFolderName && it->is_directory(ec)) {
-            continue;  // an earlier publication's chunks
+            CheckChunkFolder(output, it->path());  // an earlier publication's chunks
+            continue;
         }
         if (!it->is_regular_file(ec) || published.count(Folded(name)) == 0) {
             throw Error(Quoted(output) + " holds " + Quoted(it->path()) +

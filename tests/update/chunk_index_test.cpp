@@ -134,6 +134,17 @@ TEST(ChunkIndex, ALineNamesItsIndexAfterTheSeventhField) {
             EXPECT_EQ(*named, digest);
         }
     }
+    for (const auto& [name, kept] : std::vector<std::pair<std::string, bool>>{
+             {hex + ".gz", true},
+             {hex + ".idx", true},
+             {hex, false},
+             {hex + ".txt", false},
+             {hex.substr(1) + ".gz", false},
+             {"0" + hex + ".gz", false},
+             {std::string(64, 'A') + ".gz", false},  // upper case: never written
+         }) {
+        EXPECT_EQ(IsChunkFolderFileName(name), kept) << name;
+    }
     EXPECT_EQ(ServedChunkPath(digest), "orvane-chunks/" + hex + ".gz");
     EXPECT_EQ(ServedChunkIndexPath(digest), "orvane-chunks/" + hex + ".idx");
 }

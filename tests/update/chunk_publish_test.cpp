@@ -187,6 +187,23 @@ TEST(ChunkFolder, PublishingCutsLargeFilesAndKeepsOneVersionBack) {
     EXPECT_EQ(third.chunkFolder, wanted);
 }
 
+// The chunk folder is replaced with OUT: a file of the operator's in it is never deleted.
+TEST(ChunkFolder, AFileOfAnotherKindInTheChunkFolderStopsThePublication) {
+    test::TempDir dir;
+    dir.Write("src/big.dat", RandomBytes(2 << 20, 9));
+    const Publication first = PublishOnce(dir, "out");
+    ASSERT_FALSE(first.chunkFolder.empty());
+    dir.Write("out/orvane-chunks/notes.txt", "the operator's");
+    try {
+        PublishOnce(dir, "out");
+        ADD_FAILURE() << "published over a stray file";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("notes.txt"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(dir.Read("out/orvane-chunks/notes.txt"), "the operator's");
+    EXPECT_EQ(SplitLines(dir.Read("out/update3.dat")), first.lines);
+}
+
 TEST(ChunkFolder, AGameFileServedAsTheChunkFolderIsRefused) {
     test::TempDir dir;
     dir.Write("src/orvane-chunks", "a file of the game with that name");
