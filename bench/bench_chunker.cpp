@@ -10,43 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/game_like_bytes.h"
 #include "update/chunk_index.h"
 #include "update/chunker.h"
 #include "update/digest.h"
 
 namespace {
 
+using orvane::bench::GameLikeBytes;
 using orvane::update::Chunker;
 using orvane::update::ChunkSizes;
 
 constexpr std::size_t kFileSize = 256u << 20;
-
-// Incompressible bytes, then text-like runs and zero runs, as in a game's archives.
-std::string GameLikeBytes(std::size_t size, unsigned seed) {
-    static const char* const kWords[] = {"sword ", "shield ", "potion ", "dragon ", "\r\n",
-                                         "level=", "0x00ff ", "quest ",  "npc_"};
-    std::mt19937_64 random(seed);
-    std::string out;
-    out.reserve(size);
-    while (out.size() < size) {
-        const std::size_t end = std::min(size, out.size() + 256 + random() % 65536);
-        switch (random() % 3) {
-            case 0:
-                while (out.size() < end)
-                    out += kWords[random() % 9];
-                break;
-            case 1:
-                out.append(end - out.size(), '\0');
-                break;
-            default:
-                while (out.size() < end)
-                    out += static_cast<char>(random() & 0xFF);
-                break;
-        }
-    }
-    out.resize(size);
-    return out;
-}
 
 const std::string& OldFile() {
     static const std::string bytes = GameLikeBytes(kFileSize, 1);

@@ -4,6 +4,19 @@
 # chunk folder on the server it is fetched whole. Requests counted in nginx's access log.
 source "$(dirname "$0")/lib.bash"
 
+# patch_counted: patches the game, checks it installed the build, and sets FETCHED to the
+# paths nginx served for that run.
+patch_counted() {
+    requests_settled
+    local before
+    before=$(requests | wc -l)
+    patch game
+    expect_status 0
+    expect_same game/data/big.dat src/data/big.dat
+    requests_settled
+    FETCHED=$(requests | tail -n +$((before + 1)))
+}
+
 http_root
 mkdir -p src/data
 head -c $((4 << 20)) /dev/urandom >src/data/big.dat
@@ -20,16 +33,10 @@ expect_same game/data/big.dat src/data/big.dat
   tail -c +$(((1 << 20) + 1)) src/data/big.dat; } >big.new
 mv big.new src/data/big.dat
 "$TOOL" publish src "$HTTP_ROOT/out" --plain '*.txt' >/dev/null
-requests_settled
-before=$(requests | wc -l)
-patch game
-expect_status 0
-expect_same game/data/big.dat src/data/big.dat
-requests_settled
-fetched=$(requests | tail -n +$((before + 1)))
-echo "$fetched" | grep -q '/out/data+big\.dat\(\.gz\)\?$' && fail "the whole file was fetched: $fetched"
-echo "$fetched" | grep -q '/out/orvane-chunks/[0-9a-f]\{64\}\.idx$' || fail "no index fetched: $fetched"
-chunks=$(echo "$fetched" | grep -c '/out/orvane-chunks/[0-9a-f]\{64\}\.gz$' || true)
+patch_counted
+echo "$FETCHED" | grep -q '/out/data+big\.dat\(\.gz\)\?$' && fail "the whole file was fetched: $fetched"
+echo "$FETCHED" | grep -q '/out/orvane-chunks/[0-9a-f]\{64\}\.idx$' || fail "no index fetched: $fetched"
+chunks=$(echo "$FETCHED" | grep -c '/out/orvane-chunks/[0-9a-f]\{64\}\.gz$' || true)
 [ "$chunks" -ge 1 ] && [ "$chunks" -le 6 ] || fail "$chunks chunks fetched for a 100 KiB insertion"
 [ -z "$(find game -name '*.orvane-*')" ] || fail "a temporary was left behind"
 expect_list game AVWSEN '' 'data\big.dat 0000000002' 'readme.txt 0000000001'
@@ -38,12 +45,7 @@ expect_list game AVWSEN '' 'data\big.dat 0000000002' 'readme.txt 0000000001'
 head -c 5000 /dev/urandom >>src/data/big.dat
 "$TOOL" publish src "$HTTP_ROOT/out" --plain '*.txt' >/dev/null
 rm -r "$HTTP_ROOT/out/orvane-chunks"
-requests_settled
-before=$(requests | wc -l)
-patch game
-expect_status 0
-expect_same game/data/big.dat src/data/big.dat
-requests_settled
-requests | tail -n +$((before + 1)) | grep -q '/out/data+big\.dat\(\.gz\)\?$' ||
+patch_counted
+echo "$FETCHED" | grep -q '/out/data+big\.dat\(\.gz\)\?$' ||
     fail "the whole file was not fetched without the chunk folder"
 expect_list game AVWSEN '' 'data\big.dat 0000000003' 'readme.txt 0000000001'
