@@ -10,38 +10,15 @@
 #include <random>
 #include <string>
 
+#include "bench/game_like_bytes.h"
 #include "update/digest.h"
 #include "update/gzip_buffer.h"
 
 namespace {
 
-constexpr std::size_t kDecodedSize = 256u << 20;
+using orvane::bench::GameLikeBytes;
 
-std::string GameLikeBytes(std::size_t size) {
-    static const char* const kWords[] = {"sword ", "shield ", "potion ", "dragon ", "\r\n",
-                                         "level=", "0x00ff ", "quest ",  "npc_"};
-    std::mt19937 random(2026);
-    std::string out;
-    out.reserve(size);
-    while (out.size() < size) {
-        const std::size_t end = std::min(size, out.size() + 256 + random() % 65536);
-        switch (random() % 3) {
-            case 0:
-                while (out.size() < end)
-                    out += kWords[random() % 9];
-                break;
-            case 1:
-                out.append(end - out.size(), '\0');
-                break;
-            default:
-                while (out.size() < end)
-                    out += static_cast<char>(random() & 0xFF);
-                break;
-        }
-    }
-    out.resize(size);
-    return out;
-}
+constexpr std::size_t kDecodedSize = 256u << 20;
 
 std::string Gzip(const std::string& data) {
     z_stream stream{};

@@ -11,41 +11,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/game_like_bytes.h"
 #include "update/gzip_buffer.h"
 
 namespace {
 
+using orvane::bench::GameLikeBytes;
+
 constexpr std::size_t kDecodedSize = 256u << 20;
 constexpr unsigned kChunk = 16384;
-
-std::string GameLikeBytes(std::size_t size) {
-    static const char* const kWords[] = {"sword ", "shield ", "potion ", "dragon ", "\r\n",
-                                         "level=", "0x00ff ", "quest ",  "npc_"};
-    std::mt19937 random(2026);
-    std::string out;
-    out.reserve(size);
-    while (out.size() < size) {
-        const std::size_t run = 256 + random() % 65536;
-        const std::size_t end = std::min(size, out.size() + run);
-        switch (random() % 3) {
-            case 0:
-                while (out.size() < end) {
-                    out += kWords[random() % 9];
-                }
-                break;
-            case 1:
-                out.append(end - out.size(), '\0');
-                break;
-            default:
-                while (out.size() < end) {
-                    out += static_cast<char>(random() & 0xFF);
-                }
-                break;
-        }
-    }
-    out.resize(size);
-    return out;
-}
 
 struct Fixture {
     std::string compressed;

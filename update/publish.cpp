@@ -11,6 +11,7 @@
 
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "update/chunk_folder.h"
 #include "update/digest.h"
 #include "update/entry_digests.h"
 #include "update/list_line.h"
@@ -175,7 +176,8 @@ struct PreviousEntry {
 struct PreviousList {
     std::unordered_map<std::string, PreviousEntry> byFoldedName;  // the first line wins
     std::optional<std::string> highest;
-    std::optional<std::uint64_t> serial;  // a signed list's
+    std::optional<std::uint64_t> serial;     // a signed list's
+    std::vector<Sha256Digest> chunkIndexes;  // named by its lines, in order
 };
 
 void RaiseHighest(std::optional<std::string>& highest, std::string_view version) {
@@ -231,6 +233,9 @@ PreviousList ReadPreviousList(const fs::path& path) {
             IsHexDigest(installed.substr(kInstalledDigestField.size()))) {
             entry.installedDigest = std::string(installed.substr(kInstalledDigestField.size()));
         }  // otherwise a list from elsewhere: the file counts as changed
+        if (const std::optional<Sha256Digest> index = ChunkIndexOfLine(line)) {
+            list.chunkIndexes.push_back(*index);
+        }
         RaiseHighest(list.highest, entry.version);
         list.byFoldedName.emplace(Folded(entry.localName), std::move(entry));
     }
@@ -250,6 +255,7 @@ struct PlannedEntry {
     std::string servedDigest;                 // of the file as served
     std::uintmax_t servedSize = 0;
     std::string version;
+    std::string chunkIndex;  // hex digest of its chunk index; empty when it was not cut
 };
 
 struct PackageFolder {
@@ -453,6 +459,11 @@ void CheckRemoteNames(const PublishOptions& options, const std::vector<PlannedEn
                         "remove it from the build "
                         "or give the news page with --bulletin");
         }
+        if (folded == Folded(kChunkFolderName)) {
+            throw Error(Describe(options, entry) + " would be served as " + entry.remoteName +
+                        ", the name of the folder of chunks for delta updates; rename it or "
+                        "remove it from the build");
+        }
         if (entry.type != 'O' && rootNames.count(folded) != 0) {
             throw Error(Describe(options, entry) + " would be served as " + entry.remoteName +
                         ", which is also the name of a file in the game directory");
@@ -607,6 +618,21 @@ Sha256Digest CopyBulletin(const fs::path& from, const fs::path& to) {
 
 // --- the output folder ----------------------------------------------------------------------
 
+// The chunk folder of OUT goes with OUT, so it too may hold only chunks and indexes.
+void CheckChunkFolder(const fs::path& output, const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || !IsChunkFolderFileName(Utf8Of(it->path().filename()))) {
+            throw Error(Quoted(output) + " holds " + Quoted(it->path()) +
+                        ", which is not part of an earlier publication; publishing replaces the "
+                        "whole folder, so move it away or choose another folder");
+        }
+    }
+    if (ec) {
+        throw Error("cannot list the folder " + Quoted(folder) + ": " + ec.message());
+    }
+}
+
 // OUT is replaced as a whole, so it may only hold what an earlier publication put there.
 void CheckOutputFolder(const fs::path& output) {
     std::error_code ec;
@@ -631,6 +657,10 @@ void CheckOutputFolder(const fs::path& output) {
     }
     for (fs::directory_iterator it(output, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = Utf8Of(it->path().filename());
+        if (name == kChunkFolderName && it->is_directory(ec)) {
+            CheckChunkFolder(output, it->path());  // an earlier publication's chunks
+            continue;
+        }
         if (!it->is_regular_file(ec) || published.count(Folded(name)) == 0) {
             throw Error(Quoted(output) + " holds " + Quoted(it->path()) +
                         ", which is not part of an earlier publication; publishing replaces the "
@@ -691,6 +721,38 @@ void ReplaceFolder(const fs::path& staged, const fs::path& output) {
     fs::remove_all(old, ec);  // the earlier publication; a leftover harms nothing
 }
 
+// --- chunks for delta updates ----------------------------------------------------------------
+
+// Players may still have the previous publication's files, so its chunks and indexes stay
+// served beside the new ones; anything older goes with the folder it was in.
+void KeepPreviousChunks(const PreviousList& previous, const fs::path& earlier,
+                        ChunkFolderWriter& chunks) {
+    std::error_code ec;
+    if (!fs::is_directory(earlier, ec)) {
+        return;
+    }
+    for (const Sha256Digest& index : previous.chunkIndexes) {
+        chunks.KeepFrom(earlier, index);  // a missing one leaves those players the whole file
+    }
+}
+
+// Cuts a single file above the threshold into chunks and names its index on the entry.
+void CutEntry(const PublishOptions& options, PlannedEntry& entry, ChunkFolderWriter& chunks,
+              PublishSummary& summary) {
+    const SourceFile& file = *entry.members.front();
+    if (entry.type == 'C' || !options.chunkAbove || file.size <= *options.chunkAbove) {
+        return;
+    }
+    StreamFile(options, file, [&](std::string_view bytes) { chunks.Write(bytes); });
+    const CutFile cut = chunks.End();
+    if (ToHex(cut.installedDigest) != entry.installedDigest) {
+        throw Error(Quoted(options.source / PathOfUtf8(file.sourcePath)) +
+                    " changed while it was published; publish again");
+    }
+    entry.chunkIndex = ToHex(cut.indexDigest);
+    ++summary.chunkedFiles;
+}
+
 // The expiry `days` days after `now` (the clock when 0).
 std::int64_t ExpiryAfter(std::int64_t now, std::int64_t days) {
     if (now == 0) {
@@ -726,6 +788,9 @@ std::string ListText(const std::vector<PlannedEntry>& entries,
         for (std::size_t i = 0; i < entry.memberDigests.size(); ++i) {
             text +=
                 " " + FormatMemberDigestField(entry.members[i]->localName, entry.memberDigests[i]);
+        }
+        if (!entry.chunkIndex.empty()) {
+            text += " " + std::string(kChunkIndexField) + entry.chunkIndex;
         }
         text += kCrLf;
     }
@@ -799,11 +864,15 @@ PublishSummary Publish(const PublishOptions& options) {
         if (ec) {
             throw Error("cannot create " + Quoted(parts) + ": " + ec.message());
         }
+        ChunkFolderWriter chunks(staged / std::string(kChunkFolderName));
+        KeepPreviousChunks(previous, output / std::string(kChunkFolderName), chunks);
+        summary.chunkFilesKept = chunks.Names().size();
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (options.progress) {
                 options.progress(i, entries.size(), Describe(options, entries[i]));
             }
             WriteEntry(options, parts / std::to_string(i), entries[i]);
+            CutEntry(options, entries[i], chunks, summary);
             entries[i].remoteName =
                 RemoteNameFor(entries[i].localName, entries[i].type == 'O' ? "" : kGzipSuffix);
         }
@@ -815,6 +884,10 @@ PublishSummary Publish(const PublishOptions& options) {
             }
         }
         fs::remove(parts, ec);
+        summary.chunksWritten = chunks.ChunksWritten();
+        if (chunks.Names().empty()) {
+            fs::remove(staged / std::string(kChunkFolderName), ec);
+        }
         std::unordered_set<std::string> seen;
         bool versionUsed = false;
         for (PlannedEntry& entry : entries) {
@@ -894,6 +967,11 @@ std::string SummaryLine(const PublishSummary& summary) {
         " bytes served, " + std::to_string(summary.bytesNewOrChanged) + " of them new or changed";
     if (!summary.version.empty()) {
         line += "; version " + summary.version;
+    }
+    if (summary.chunkedFiles > 0) {
+        line += "; " + std::to_string(summary.chunkedFiles) +
+                (summary.chunkedFiles == 1 ? " file" : " files") + " cut into chunks, " +
+                std::to_string(summary.chunksWritten) + " new chunks";
     }
     if (summary.serial) {
         line += "; signed, serial " + std::to_string(*summary.serial) + ", expires " +

@@ -17,6 +17,10 @@ namespace orvane::update {
 inline constexpr std::int64_t kDefaultExpiresDays = 30;
 inline constexpr std::int64_t kMaxExpiresDays = 36500;
 
+// Files above this size are cut into chunks unless told otherwise: below it a chunk index
+// and a few chunks save little over the whole file.
+inline constexpr std::uintmax_t kDefaultChunkAbove = 1024 * 1024;
+
 // What to publish: a game build and where the served files go.
 struct PublishOptions {
     std::filesystem::path source;  // the game build, as the game directory must end up
@@ -45,6 +49,9 @@ struct PublishOptions {
     std::optional<Ed25519SecretKey> signingKey;
     std::int64_t expiresDays = kDefaultExpiresDays;
     std::int64_t now = 0;
+    // Single files ("E", "O") larger than this are also cut into chunks for delta updates;
+    // nothing is cut when it is nullopt.
+    std::optional<std::uintmax_t> chunkAbove = kDefaultChunkAbove;
 };
 
 // What a publication did, counted in lines of the update list (a package is one).
@@ -61,6 +68,11 @@ struct PublishSummary {
     // A signed list's serial and expiry (seconds since 1970, UTC).
     std::optional<std::uint64_t> serial;
     std::int64_t expires = 0;
+    // Delta updates: files cut into chunks, chunks written anew, and chunks of the previous
+    // publication carried over for players who still have it.
+    int chunkedFiles = 0;
+    std::uint64_t chunksWritten = 0;
+    std::uint64_t chunkFilesKept = 0;
 };
 
 // Publishes SRC into OUT: every file served gzip-compressed ("E"), plain ("O": matched by a

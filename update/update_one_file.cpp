@@ -11,6 +11,7 @@
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/permissions.h"
+#include "update/chunked_entry.h"
 #include "update/entry_digests.h"
 #include "update/fetched_file.h"
 #include "update/file_routines.h"
@@ -146,6 +147,21 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
         EntryResult kept = RecordLocalLine(entry, localIndex, target);
         kept.alreadyInstalled = kept.outcome == EntryOutcome::Applied;
         return kept;
+    }
+
+    // 0. A changed file whose line names a chunk index is rebuilt from the chunks it already
+    //    has and the missing ones; anything wrong there falls back to the whole file. Files
+    //    fetched ahead are already on their way whole.
+    std::string chunkFallback;
+    if (entry.changedFile && target.fetched == nullptr && type != FileType::Package) {
+        if (const auto rebuilt = ApplyChunkedEntry(entryLine, localPath, transfer)) {
+            if (rebuilt->rebuilt) {
+                EntryResult applied = RecordLocalLine(entry, localIndex, target);
+                applied.fromChunks = applied.outcome == EntryOutcome::Applied;
+                return applied;
+            }
+            chunkFallback = entry.localName + ": " + rebuilt->reason;
+        }
     }
 
     // 1. Fetch, and check what arrived against the sizes before anything is decoded or
@@ -285,7 +301,9 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
     }
 
     // 3. Record the local line, now that the file is in place.
-    return RecordLocalLine(entry, localIndex, target);
+    EntryResult recorded = RecordLocalLine(entry, localIndex, target);
+    recorded.chunkFallback = std::move(chunkFallback);
+    return recorded;
 }
 
 namespace {

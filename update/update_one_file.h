@@ -56,6 +56,10 @@ struct EntryResult {
     std::string reason;  // why it was not applied, naming the file; empty when applied
     // Applied without a download: the installed file already matched (see keepMatching).
     bool alreadyInstalled = false;
+    // Applied by rebuilding the file from chunks; or, when that was tried and failed (the
+    // whole file was then fetched), why.
+    bool fromChunks = false;
+    std::string chunkFallback = {};
 };
 
 // Where and through what an update run applies its entries.

@@ -1,0 +1,286 @@
+#include "update/chunk_rebuild.h"
+
+#include <cstring>
+#include <unordered_set>
+
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "update/file_routines.h"
+#include "update/gzip_stream.h"
+
+namespace orvane::update {
+namespace {
+
+// Installed files are cut in blocks of this size.
+constexpr std::size_t kCutBlock = 1 << 20;
+// A fetched chunk over FTP lands here, beside the file being rebuilt, until it is checked.
+constexpr std::string_view kChunkDownloadSuffix = ".orvane-chunk";
+
+// Fills `bytes` from the file's position on; false when it ends or fails first.
+bool ReadFully(platform::File& file, std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::int64_t got = file.Read(bytes.data() + done, bytes.size() - done);
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// Fetches one served file of the chunk folder, at most `limit` bytes; nothing, with `reason`
+// set, when it cannot be had whole.
+std::optional<std::string> FetchServed(Transfer& transfer, const std::string& served,
+                                       std::uint64_t limit, const std::string& besidePath,
+                                       std::string& reason) {
+    std::string bytes;
+    if (transfer.HttpMode()) {
+        const HttpGetResult got = transfer.Get(served, bytes);
+        if (!got.GetSucceeded) {
+            reason = "the server did not send " + served;
+            return std::nullopt;
+        }
+        if (got.BytesReceived != bytes.size() ||
+            (got.ByteTotal != 0 && got.ByteTotal != got.BytesReceived)) {
+            reason = served + " arrived incomplete";
+            return std::nullopt;
+        }
+    } else {
+        const std::string native =
+            platform::NativePath(besidePath + std::string(kChunkDownloadSuffix));
+        try {
+            transfer.Download(served, besidePath + std::string(kChunkDownloadSuffix));
+        } catch (const Error& e) {
+            platform::RemoveFile(native);
+            reason = "the server did not send " + served + ": " + e.what();
+            return std::nullopt;
+        }
+        platform::File file;
+        const std::int64_t size =
+            file.Open(native, platform::OpenMode::Read, platform::ShareMode::Read) ? file.Size()
+                                                                                   : -1;
+        if (size >= 0 && static_cast<std::uint64_t>(size) <= limit) {
+            bytes.resize(static_cast<std::size_t>(size));
+            if (!ReadFully(file, bytes)) {
+                reason = "cannot read the download of " + served;
+            }
+        } else {
+            reason = size < 0 ? "cannot read the download of " + served
+                              : served + " has more than the " + std::to_string(limit) +
+                                    " bytes it may have";
+        }
+        file.Close();
+        platform::RemoveFile(native);
+        if (!reason.empty()) {
+            return std::nullopt;
+        }
+    }
+    if (bytes.size() > limit) {
+        reason = served + " has more than the " + std::to_string(limit) + " bytes it may have";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// The chunk's bytes from its served gzip member: exactly `record.length` bytes whose SHA-256
+// is its name, or nothing with `reason` set.
+std::optional<std::string> DecodeChunk(std::string_view member, const ChunkRecord& record,
+                                       const std::string& served, std::string& reason) {
+    if (member.size() < 2 || static_cast<unsigned char>(member[0]) != 0x1F ||
+        static_cast<unsigned char>(member[1]) != 0x8B) {
+        reason = served + " is no gzip member";
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(record.length);
+    try {
+        GzipStreamDecoder decoder([&](std::string_view piece) {
+            if (bytes.size() + piece.size() > record.length) {
+                throw Error(served + " decodes to more than its " + std::to_string(record.length) +
+                            " bytes");
+            }
+            bytes.append(piece);
+        });
+        decoder.Feed(member);
+        decoder.Finish();
+    } catch (const Error& e) {
+        reason = served + ": " + e.what();
+        return std::nullopt;
+    }
+    if (bytes.size() != record.length || Sha256Of(bytes) != record.digest) {
+        reason = served + " does not hold the bytes its name says";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::size_t DigestHash::operator()(const Sha256Digest& digest) const {
+    std::size_t value = 0;
+    std::memcpy(&value, digest.data(), sizeof value);  // the digest is uniform already
+    return value;
+}
+
+std::uint64_t MaxServedChunkSize(const ChunkSizes& sizes) {
+    // Stored deflate blocks cost 5 bytes per 65535; the member's header and trailer 18.
+    return std::uint64_t{sizes.max} + sizes.max / 1024 + 1024;
+}
+
+LocalChunks CutLocalFile(const std::string& nativePath, const ChunkSizes& sizes) {
+    LocalChunks chunks;
+    platform::File file;
+    if (!file.Open(nativePath, platform::OpenMode::Read, platform::ShareMode::Read)) {
+        return chunks;
+    }
+    Chunker chunker(sizes);
+    std::string block(kCutBlock, '\0');
+    std::optional<Sha256> digest;
+    digest.emplace();
+    std::uint64_t start = 0;
+    std::uint64_t length = 0;
+    const auto finishChunk = [&] {
+        chunks.emplace(digest->Final(), ChunkPlace{start, static_cast<std::uint32_t>(length)});
+        digest.emplace();
+        start += length;
+        length = 0;
+    };
+    for (;;) {
+        const std::int64_t got = file.Read(block.data(), block.size());
+        if (got < 0) {
+            return {};
+        }
+        if (got == 0) {
+            break;
+        }
+        std::string_view rest(block.data(), static_cast<std::size_t>(got));
+        while (!rest.empty()) {
+            bool ends = false;
+            const std::size_t used = chunker.Scan(rest, ends);
+            digest->Update(rest.substr(0, used));
+            length += used;
+            rest.remove_prefix(used);
+            if (ends) {
+                finishChunk();
+            }
+        }
+    }
+    if (length > 0) {
+        finishChunk();
+    }
+    return chunks;
+}
+
+std::optional<ChunkPlan> PlanChunkRebuild(Transfer& transfer, const Sha256Digest& digest,
+                                          const std::string& localPath, std::string& reason) {
+    const std::string served = ServedChunkIndexPath(digest);
+    const std::optional<std::string> bytes =
+        FetchServed(transfer, served, kMaxChunkIndexSize, localPath, reason);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    if (Sha256Of(*bytes) != digest) {
+        reason = served + " does not hold the bytes its name says";
+        return std::nullopt;
+    }
+    ChunkPlan plan;
+    try {
+        plan.index = ParseChunkIndex(*bytes);
+    } catch (const Error& e) {
+        reason = served + ": " + e.what();
+        return std::nullopt;
+    }
+    plan.indexBytes = bytes->size();
+    plan.local = CutLocalFile(platform::NativePath(localPath), plan.index.sizes);
+    std::unordered_set<Sha256Digest, DigestHash> fetched;
+    for (const ChunkRecord& record : plan.index.chunks) {
+        if (plan.local.count(record.digest) != 0) {
+            plan.bytesReused += record.length;
+        } else if (fetched.insert(record.digest).second) {
+            plan.bytesToFetch += record.length;
+            ++plan.chunksToFetch;
+        }
+    }
+    return plan;
+}
+
+ChunkRebuildResult RebuildFromChunks(Transfer& transfer, const ChunkPlan& plan,
+                                     const std::string& localPath,
+                                     const Sha256Digest& installedDigest) {
+    ChunkRebuildResult result;
+    const std::string native = platform::NativePath(localPath);
+    platform::File installed;
+    if (!plan.local.empty() &&
+        !installed.Open(native, platform::OpenMode::Read, platform::ShareMode::Read)) {
+        result.reason = "cannot read " + localPath;
+        return result;
+    }
+    const std::uint64_t servedLimit = MaxServedChunkSize(plan.index.sizes);
+    // Chunks fetched once and met again further on are read back from the new file.
+    LocalChunks written;
+    std::string buffer;
+    const auto readAt = [&](platform::File& file, const ChunkPlace& place) {
+        buffer.resize(place.length);
+        return file.Seek(static_cast<std::int64_t>(place.offset)) && ReadFully(file, buffer);
+    };
+    const bool replaced = ReplaceFileWith(localPath, [&](platform::File& out) {
+        Sha256 whole;
+        std::uint64_t offset = 0;
+        for (const ChunkRecord& record : plan.index.chunks) {
+            const auto local = plan.local.find(record.digest);
+            const auto again = written.find(record.digest);
+            if (local != plan.local.end()) {
+                if (!readAt(installed, local->second)) {
+                    result.reason = "cannot read " + localPath;
+                    return false;
+                }
+                result.bytesReused += record.length;
+            } else if (again != written.end()) {
+                if (!readAt(out, again->second) || !out.Seek(static_cast<std::int64_t>(offset))) {
+                    result.reason = "cannot read back " + localPath + std::string(kTemporarySuffix);
+                    return false;
+                }
+            } else {
+                const std::string served = ServedChunkPath(record.digest);
+                const std::optional<std::string> member =
+                    FetchServed(transfer, served, servedLimit, localPath, result.reason);
+                if (!member) {
+                    return false;
+                }
+                result.bytesFetched += member->size();
+                std::optional<std::string> bytes =
+                    DecodeChunk(*member, record, served, result.reason);
+                if (!bytes) {
+                    return false;
+                }
+                buffer = std::move(*bytes);
+                written.emplace(record.digest, ChunkPlace{offset, record.length});
+            }
+            whole.Update(buffer);
+            if (!out.Write(buffer.data(), buffer.size())) {
+                result.reason = "cannot write " + localPath + std::string(kTemporarySuffix) +
+                                " (is the disk full?)";
+                return false;
+            }
+            offset += record.length;
+        }
+        installed.Close();  // Windows renames nothing over a file that is open
+        if (whole.Final() != installedDigest) {
+            result.reason = "the file rebuilt from chunks is not the one the list names";
+            return false;
+        }
+        return true;
+    });
+    if (!replaced && result.reason.empty()) {
+        result.reason = "cannot put the rebuilt " + localPath + " in place";
+    }
+    result.rebuilt = replaced && platform::SyncParentDirectory(native);
+    if (replaced && !result.rebuilt) {
+        result.reason = "cannot make the rebuilt " + localPath + " durable";
+    }
+    return result;
+}
+
+}  // namespace orvane::update
