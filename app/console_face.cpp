@@ -4,6 +4,7 @@
 
 #include "app/tform1.h"
 #include "platform/codepage.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "ui/dialogs_charset.h"
@@ -108,7 +109,7 @@ void ConsoleView::SetLabelText(Form1Label label, std::string_view text, platform
         std::fputs("\r", m_out);
         std::fputs(kLinePrefix.data(), m_out);
         std::fputs(PrintableText(utf8).c_str(), m_out);
-        std::fputs("\x1b[K", m_out);
+        platform::ClearToLineEnd(m_out);
         // The run's overall progress after the transfer, cleared by the next redraw.
         if (!m_overall.empty()) {
             std::fputs(("  (" + m_overall + ")").c_str(), m_out);
@@ -195,7 +196,8 @@ void ConsoleView::Raw(std::string_view text) {
 
 void ConsoleView::ClearLiveLine() {
     if (m_liveLineShown) {
-        std::fputs("\r\x1b[K", m_out);
+        std::fputs("\r", m_out);
+        platform::ClearToLineEnd(m_out);
         m_liveLineShown = false;
     }
 }

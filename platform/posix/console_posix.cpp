@@ -28,6 +28,12 @@ bool StandardErrorIsTerminal() {
     return isatty(fileno(stderr)) == 1;
 }
 
+void UseParentConsole() {}
+
+void ClearToLineEnd(std::FILE* terminal) {
+    std::fputs("\x1b[K", terminal);
+}
+
 void WatchInterrupts() {
     struct sigaction action {};
     action.sa_handler = NoteInterrupt;

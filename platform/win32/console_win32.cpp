@@ -1,6 +1,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -11,6 +12,23 @@ namespace orvane::platform {
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+
+// True when `handle` is a console (not a file, a pipe or the NUL device).
+bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+}
+
+HANDLE HandleOf(std::FILE* stream) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+// A standard handle that the parent gave us no file, pipe or console for.
+bool LeadsNowhere(DWORD which) {
+    const HANDLE handle = ::GetStdHandle(which);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+           ::GetFileType(handle) == FILE_TYPE_UNKNOWN;
+}
 
 // Runs on a thread of its own that the system starts for the event.
 BOOL WINAPI NoteInterrupt(DWORD event) {
@@ -26,7 +44,42 @@ void UseUtf8Console() {
 }
 
 bool StandardErrorIsTerminal() {
-    return _isatty(_fileno(stderr)) != 0;
+    // _isatty also says yes for NUL, where a redrawn line would only be noise.
+    return IsConsole(HandleOf(stderr));
+}
+
+void UseParentConsole() {
+    const bool input = LeadsNowhere(STD_INPUT_HANDLE);
+    const bool output = LeadsNowhere(STD_OUTPUT_HANDLE);
+    const bool error = LeadsNowhere(STD_ERROR_HANDLE);
+    if (!(input || output || error) || !::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        return;
+    }
+    // The C runtime set its streams up before there was a console: point them at it.
+    if (output && std::freopen("CONOUT$", "w", stdout)) {
+        ::SetStdHandle(STD_OUTPUT_HANDLE, HandleOf(stdout));
+    }
+    if (error && std::freopen("CONOUT$", "w", stderr)) {
+        ::SetStdHandle(STD_ERROR_HANDLE, HandleOf(stderr));
+    }
+    if (input && std::freopen("CONIN$", "r", stdin)) {
+        ::SetStdHandle(STD_INPUT_HANDLE, HandleOf(stdin));
+    }
+}
+
+void ClearToLineEnd(std::FILE* terminal) {
+    std::fflush(terminal);
+    const HANDLE console = HandleOf(terminal);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(console, &info)) {
+        return;
+    }
+    // Escape sequences are printed as they are by consoles without virtual terminal
+    // processing: blank the cells themselves.
+    const DWORD cells = static_cast<DWORD>(std::max(0, info.dwSize.X - info.dwCursorPosition.X));
+    DWORD done = 0;
+    ::FillConsoleOutputCharacterW(console, L' ', cells, info.dwCursorPosition, &done);
+    ::FillConsoleOutputAttribute(console, info.wAttributes, cells, info.dwCursorPosition, &done);
 }
 
 void WatchInterrupts() {
