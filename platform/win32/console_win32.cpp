@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -30,6 +31,27 @@ bool LeadsNowhere(DWORD which) {
            ::GetFileType(handle) == FILE_TYPE_UNKNOWN;
 }
 
+// Points the C runtime's `stream` (descriptor `fd`) at the console device `device`. The
+// runtime set its streams up before there was a console, without a descriptor (-2) in a
+// windows-subsystem program, and some runtimes (Wine's) do not reopen such a stream: it gets
+// the descriptor first.
+void ConnectStream(std::FILE* stream, int fd, const char* device, const char* mode, DWORD which) {
+    if (_fileno(stream) < 0) {
+        const int opened = _open(device, (fd == 0 ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
+        if (opened < 0) {
+            return;
+        }
+        if (opened != fd) {
+            _dup2(opened, fd);
+            _close(opened);
+        }
+        stream->_file = fd;
+    }
+    if (std::freopen(device, mode, stream)) {
+        ::SetStdHandle(which, HandleOf(stream));
+    }
+}
+
 // Runs on a thread of its own that the system starts for the event.
 BOOL WINAPI NoteInterrupt(DWORD event) {
     (void)event;
@@ -55,15 +77,14 @@ void UseParentConsole() {
     if (!(input || output || error) || !::AttachConsole(ATTACH_PARENT_PROCESS)) {
         return;
     }
-    // The C runtime set its streams up before there was a console: point them at it.
-    if (output && std::freopen("CONOUT$", "w", stdout)) {
-        ::SetStdHandle(STD_OUTPUT_HANDLE, HandleOf(stdout));
+    if (input) {
+        ConnectStream(stdin, 0, "CONIN$", "r", STD_INPUT_HANDLE);
     }
-    if (error && std::freopen("CONOUT$", "w", stderr)) {
-        ::SetStdHandle(STD_ERROR_HANDLE, HandleOf(stderr));
+    if (output) {
+        ConnectStream(stdout, 1, "CONOUT$", "w", STD_OUTPUT_HANDLE);
     }
-    if (input && std::freopen("CONIN$", "r", stdin)) {
-        ::SetStdHandle(STD_INPUT_HANDLE, HandleOf(stdin));
+    if (error) {
+        ConnectStream(stderr, 2, "CONOUT$", "w", STD_ERROR_HANDLE);
     }
 }
 
