@@ -6,6 +6,7 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -233,6 +234,58 @@ TEST(Win32MainWindow, LabelTextsAreConvertedFromTheirCodePage) {
               gauge.left + ((gauge.right - gauge.left) - (label.right - label.left)) / 2);
     // Bytes that are no character do not stop the conversion.
     EXPECT_FALSE(ToWide("\xff\xff\x81", platform::Charset::Big5).empty());
+}
+
+// True when the face draws every character of `text` with a glyph of its own.
+bool FaceHasAll(const std::wstring& face, const std::wstring& text) {
+    HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH, face.c_str());
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    std::vector<WORD> glyphs(text.size());
+    const DWORD done = GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()),
+                                        glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return done != GDI_ERROR && std::find(glyphs.begin(), glyphs.end(), 0xFFFF) == glyphs.end();
+}
+
+TEST(Win32MainWindow, ChineseTextsAreDrawnInAFaceThatHasTheirCharacters) {
+    // The test prefix runs US English with none of Windows' Chinese faces, only a free CJK
+    // font: the first families of the descriptions (新細明體, Arial) are not there or have
+    // no Chinese, and the text must still find its glyphs.
+    ASSERT_TRUE(FontFamilyInstalled(L"Noto Sans CJK TC"))
+        << "the test prefix has no CJK font (fonts-noto-cjk, linked by cmake/wine-run.sh)";
+    MainWindow window(kTitle);
+    struct Case {
+        const char* label;
+        const char* bytes;
+        platform::Charset charset;
+        std::wstring text;
+        std::wstring face;  // the one chosen on this system
+    };
+    const std::vector<Case> cases = {
+        {"Label3", "\xa7\x41\xa6\x6e", platform::Charset::Big5, L"\x4f60\x597d",
+         L"Noto Sans CJK TC"},
+        {"Label3", "\xc4\xe3\xba\xc3", platform::Charset::Gb2312, L"\x4f60\x597d",
+         L"Noto Sans CJK SC"},
+        // The transfer label names files: Arial's line, until a name has Chinese in it.
+        {"Label4", "data\\\xa7\x41.dat 42%", platform::Charset::Big5, L"data\\\x4f60.dat 42%",
+         L"Noto Sans CJK TC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        window.SetLabelText(c.label, c.bytes, c.charset);
+        ASSERT_EQ(window.Window().LabelText(c.label), c.text);
+        const std::wstring face = window.Window().LabelFace(c.label);
+        EXPECT_EQ(face, c.face);
+        EXPECT_TRUE(FaceHasAll(face, c.text));
+    }
+    window.SetLabelText("Label4", "42%", platform::Charset::Ascii);
+    EXPECT_TRUE(FaceHasAll(window.Window().LabelFace("Label4"), L"42%"));
+    EXPECT_NE(window.Window().LabelFace("Label4"), L"Noto Sans CJK TC");
 }
 
 TEST(Win32MainWindow, AsciiTextsNamingFilesReadInTheSystemsCodePageBig5) {

@@ -48,17 +48,20 @@ COLORREF ToColorRef(const Colour& c, COLORREF fallback) {
     return c.valid ? RGB(c.red, c.green, c.blue) : fallback;
 }
 
-HFONT MakeFont(const std::optional<FontDescription>& font) {
+std::unique_ptr<FontChain> MakeFontChain(const std::optional<FontDescription>& font) {
     if (!font)
         return nullptr;
-    const std::wstring family =
-        font->families.empty() ? std::wstring() : ToWide(font->families.front(), CP_UTF8);
-    return CreateFontW(-font->pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       static_cast<DWORD>((font->fixedPitch ? FIXED_PITCH : DEFAULT_PITCH) |
-                                          (font->fixedPitch ? FF_MODERN : FF_SWISS)),
-                       family.c_str());
+    std::vector<std::wstring> families;
+    for (const std::string& family : font->families)
+        families.push_back(ToWide(family, CP_UTF8));
+    return std::make_unique<FontChain>(std::move(families), font->pixels, font->fixedPitch, false);
 }
+
+// The news view's text, as the Qt view's default: a sans-serif face at 14 pixels.
+std::vector<std::wstring> NewsFamilies() {
+    return {L"Arial", L"Liberation Sans", L"DejaVu Sans"};
+}
+constexpr int kNewsPixels = 14;
 
 std::wstring WithCrLf(const std::wstring& text) {
     std::wstring out;
@@ -84,14 +87,16 @@ struct NewsText {
         std::wstring text;
         std::string href;
         RECT box{};
+        HFONT font = nullptr;
     };
     std::vector<NewsLine> lines;
     unsigned codePage = 1252;
     std::vector<Word> words;  // laid out
     int contentHeight = 0;
     int scroll = 0;
-    HFONT font = nullptr;
-    HFONT linkFont = nullptr;
+    FontChain fonts{NewsFamilies(), kNewsPixels, false, false};
+    FontChain linkFonts{NewsFamilies(), kNewsPixels, false, true};
+    ChineseForm playerForm = ChineseForm::Traditional;
     std::function<void(const std::string&)> link;
 
     void Layout(HWND hwnd) {
@@ -99,11 +104,25 @@ struct NewsText {
         RECT client{};
         GetClientRect(hwnd, &client);
         const int width = std::max<int>(1, client.right - 8);
+        // A page in Big5 or GB reads its Chinese in that form's faces; any other in the
+        // player's.
+        const ChineseForm form = ChineseFormOfCodePage(codePage, playerForm);
         HDC dc = GetDC(hwnd);
-        HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+        HGDIOBJ old = SelectObject(dc, fonts.For(L"", form));
         TEXTMETRICW tm{};
         GetTextMetricsW(dc, &tm);
-        const int lineHeight = tm.tmHeight + tm.tmExternalLeading + 2;
+        // Room for the tallest face a line may use: the Chinese faces are taller than Arial.
+        int tallest = tm.tmHeight + tm.tmExternalLeading;
+        for (const std::wstring& face : SystemChineseFaces(form)) {
+            if (!FontFamilyInstalled(face))
+                continue;
+            FontChain one({face}, kNewsPixels, false, false);
+            SelectObject(dc, one.For(L"", form));
+            GetTextMetricsW(dc, &tm);
+            tallest = std::max<int>(tallest, tm.tmHeight + tm.tmExternalLeading);
+            break;
+        }
+        const int lineHeight = tallest + 2;
         int y = 4;
         for (const NewsLine& line : lines) {
             int x = 4;
@@ -113,7 +132,9 @@ struct NewsText {
                 while (start < text.size()) {
                     std::size_t end = text.find(L' ', start);
                     end = end == std::wstring::npos ? text.size() : end + 1;
-                    Word w{text.substr(start, end - start), span.href, {}};
+                    Word w{text.substr(start, end - start), span.href, {}, nullptr};
+                    w.font = (span.href.empty() ? fonts : linkFonts).For(w.text, form);
+                    SelectObject(dc, w.font);
                     SIZE size{};
                     GetTextExtentPoint32W(dc, w.text.c_str(), static_cast<int>(w.text.size()),
                                           &size);
@@ -164,8 +185,7 @@ struct NewsText {
             OffsetRect(&box, 0, -scroll);
             if (box.bottom < 0 || box.top > client.bottom)
                 continue;
-            SelectObject(
-                dc, w.href.empty() ? (font ? font : GetStockObject(DEFAULT_GUI_FONT)) : linkFont);
+            SelectObject(dc, w.font);
             SetTextColor(dc, w.href.empty() ? kPanelTextColour : kLinkColour);
             ExtTextOutW(dc, box.left, box.top, 0, nullptr, w.text.c_str(),
                         static_cast<UINT>(w.text.size()), nullptr);
@@ -337,7 +357,8 @@ struct SkinWindow::Control {
     bool reloadUpOnRelease = true;
     std::wstring text;
     COLORREF colour = RGB(0, 0, 0), backColour = RGB(0, 0, 0);
-    HFONT font = nullptr;
+    std::unique_ptr<FontChain> fonts;  // from the description; null without a font
+    HFONT font = nullptr;              // of `fonts`, the one its text is drawn in now
     std::int64_t maximum = 0, progress = 0;
     HWND child = nullptr;
     UINT_PTR toolId = 0;  // its tool in the tool tip window; 0 for none
@@ -367,7 +388,9 @@ SkinWindow::SkinWindow(const FormDescription& form, std::wstring title, HWND own
         c->reloadUpOnRelease = d.reloadUpOnRelease;
         c->colour = ToColorRef(d.color, RGB(0, 0, 0));
         c->backColour = ToColorRef(d.backColor, RGB(0, 0, 0));
-        c->font = MakeFont(d.font);
+        c->fonts = MakeFontChain(d.font);
+        if (c->fonts)
+            c->font = c->fonts->For(L"", m_chineseForm);
         if (c->kind == Kind::Background) {
             c->left = c->top = 0;
             c->width = d.width.value_or(m_form.width);
@@ -443,12 +466,7 @@ SkinWindow::SkinWindow(const FormDescription& form, std::wstring title, HWND own
                 SendMessageW(c->child, WM_SETFONT, reinterpret_cast<WPARAM>(c->font), FALSE);
         } else if (c->kind == Kind::News) {
             c->news = std::make_unique<NewsText>();
-            c->news->font = CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
-            c->news->linkFont = CreateFontW(
-                -14, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+            c->news->playerForm = m_chineseForm;
             c->news->link = [this](const std::string& href) {
                 if (m_events.link)
                     m_events.link(href);
@@ -466,14 +484,6 @@ SkinWindow::SkinWindow(const FormDescription& form, std::wstring title, HWND own
 
 SkinWindow::~SkinWindow() {
     Destroy();
-    for (auto& c : m_controls) {
-        if (c->font)
-            DeleteObject(c->font);
-        if (c->news) {
-            DeleteObject(c->news->font);
-            DeleteObject(c->news->linkFont);
-        }
-    }
     DeleteObject(m_panelBrush);
 }
 
@@ -599,10 +609,21 @@ RECT SkinWindow::Box(const std::string& control) const {
     return Find(control).Rect();
 }
 
-void SkinWindow::SetLabelText(const std::string& label, std::wstring text) {
+void SkinWindow::SetChineseForm(ChineseForm form) {
+    m_chineseForm = form;
+    for (auto& c : m_controls) {
+        if (c->news)
+            c->news->playerForm = form;
+    }
+}
+
+void SkinWindow::SetLabelText(const std::string& label, std::wstring text,
+                              std::optional<ChineseForm> form) {
     Control& c = Find(label);
     Invalidate(c);
     c.text = std::move(text);
+    if (c.fonts)
+        c.font = c.fonts->For(c.text, form.value_or(m_chineseForm));
     HDC dc = GetDC(m_hwnd);
     HGDIOBJ old = SelectObject(dc, c.font ? c.font : GetStockObject(DEFAULT_GUI_FONT));
     RECT r{0, 0, 0, 0};
@@ -613,6 +634,11 @@ void SkinWindow::SetLabelText(const std::string& label, std::wstring text) {
     c.width = r.right;
     c.height = r.bottom;
     Invalidate(c);
+}
+
+std::wstring SkinWindow::LabelFace(const std::string& label) const {
+    const Control& c = Find(label);
+    return c.fonts ? c.fonts->FaceOf(c.font) : std::wstring();
 }
 
 const std::wstring& SkinWindow::LabelText(const std::string& label) const {
@@ -774,8 +800,13 @@ HWND SkinWindow::ChildHandle(const std::string& control) const {
 
 void SkinWindow::SetMemoText(const std::string& memo, const std::wstring& text) {
     Control& c = Find(memo);
-    if (c.child)
-        SetWindowTextW(c.child, WithCrLf(text).c_str());
+    if (!c.child)
+        return;
+    if (c.fonts) {
+        c.font = c.fonts->For(text, m_chineseForm);
+        SendMessageW(c.child, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
+    }
+    SetWindowTextW(c.child, WithCrLf(text).c_str());
 }
 
 std::wstring SkinWindow::MemoText(const std::string& memo) const {
@@ -1265,8 +1296,15 @@ LRESULT SkinWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 SetTextColor(di->hDC, selected ? RGB(0x10, 0x10, 0x10) : kPanelTextColour);
                 RECT r = di->rcItem;
                 r.left += 4;
+                HGDIOBJ old = nullptr;
+                for (const auto& c : m_controls) {
+                    if (c->child == di->hwndItem && c->fonts)
+                        old = SelectObject(di->hDC, c->fonts->For(text, m_chineseForm));
+                }
                 DrawTextW(di->hDC, text.c_str(), static_cast<int>(text.size()), &r,
                           DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+                if (old)
+                    SelectObject(di->hDC, old);
             }
             return TRUE;
         }

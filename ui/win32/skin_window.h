@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/news_text.h"
 #include "ui/skin_description.h"
+#include "ui/win32/font_chain.h"
 #include "ui/win32/picture.h"
 
 namespace orvane::ui::win32 {
@@ -81,8 +83,15 @@ public:
     void Move(const std::string& control, int left, int top);
     // The control's box in window coordinates.
     RECT Box(const std::string& control) const;
-    // A label's text; the label takes the size of the text.
-    void SetLabelText(const std::string& label, std::wstring text);
+    // The player's Chinese form: whose faces are tried first for a text of no known form
+    // (the lists, the memo, ASCII labels, a news page in neither Big5 nor GB).
+    void SetChineseForm(ChineseForm form);
+    // A label's text; the label takes the size of the text, drawn in the first face of its
+    // font that has all of its characters (`form`: whose Chinese faces come first).
+    void SetLabelText(const std::string& label, std::wstring text,
+                      std::optional<ChineseForm> form = std::nullopt);
+    // The face a label's text is drawn in now ("" for a label without a font).
+    std::wstring LabelFace(const std::string& label) const;
     const std::wstring& LabelText(const std::string& label) const;
     // The gauge's maximum and progress (progress is shown clamped to 0..maximum).
     void SetGauge(const std::string& gauge, std::int64_t maximum, std::int64_t progress);
@@ -164,6 +173,7 @@ private:
     bool m_tracking = false;
     HBRUSH m_panelBrush = nullptr;
     HWND m_toolTip = nullptr;
+    ChineseForm m_chineseForm = ChineseForm::Traditional;
 };
 
 // The longest tool tip text kept; the tool tip window is read back with a buffer one larger.
