@@ -29,6 +29,17 @@ HelperReport AwaitReport(const std::string& path) {
     return report;
 }
 
+// Starts the helper through StartProgram with `arguments` after its report's name (`all`:
+// every argument it was given) and reads its report.
+HelperReport StartHelper(const std::vector<std::string>& arguments, std::vector<std::string>& all) {
+    test::TempDir dir;
+    const std::string report = dir.Path() + "report";
+    all = {"args", report};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    EXPECT_TRUE(StartProgram(HelperPath(), all));
+    return AwaitReport(report);
+}
+
 TEST(Win32Process, StartProgramPassesEachArgumentUnchanged) {
     // ShellExecute takes one parameter string; the arguments are quoted so that the program
     // reads back exactly the list it was given, whatever a URL from the settings holds.
@@ -44,12 +55,8 @@ TEST(Win32Process, StartProgramPassesEachArgumentUnchanged) {
         "%1 stays",
         "--option=x\" --injected",
     };
-    test::TempDir dir;
-    const std::string report = dir.Path() + "report";
-    std::vector<std::string> all = {"args", report};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    ASSERT_TRUE(StartProgram(HelperPath(), all));
-    const HelperReport got = AwaitReport(report);
+    std::vector<std::string> all;
+    const HelperReport got = StartHelper(arguments, all);
     EXPECT_EQ(got.arguments, arguments) << "command line: " << got.commandLine;
     EXPECT_EQ(got.show, SW_SHOW);
 }
@@ -91,12 +98,8 @@ TEST(Win32Process, StartProgramKeepsBig5ArgumentsWhole) {
         "ends in a lead byte \xA5",
         "--next",
     };
-    test::TempDir dir;
-    const std::string report = dir.Path() + "report";
-    std::vector<std::string> all = {"args", report};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    ASSERT_TRUE(StartProgram(HelperPath(), all));
-    const HelperReport got = AwaitReport(report);
+    std::vector<std::string> all;
+    const HelperReport got = StartHelper(arguments, all);
     const std::vector<std::wstring> words = WordsOf(Wide(got.wideCommandLine, CP_UTF8));
     ASSERT_EQ(words.size(), all.size() + 1) << "command line: " << got.wideCommandLine;
     for (std::size_t i = 0; i < all.size(); ++i) {
