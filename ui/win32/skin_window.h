@@ -131,6 +131,8 @@ public:
     bool NewsUsesHtmlView(const std::string& control) const;
     // The code page the text view reads its page in.
     unsigned NewsCodePage(const std::string& control) const;
+    // How far the text view is scrolled down, in pixels (0 at the top).
+    int NewsScrollPosition(const std::string& control) const;
     // The lines the text view shows (empty with the HTML view).
     const std::vector<NewsLine>& NewsLines(const std::string& control) const;
 
@@ -169,8 +171,6 @@ private:
     Events m_events;
     std::vector<std::unique_ptr<Control>> m_controls;
     Control* m_pressed = nullptr;
-    Control* m_hover = nullptr;
-    bool m_tracking = false;
     HBRUSH m_panelBrush = nullptr;
     HWND m_toolTip = nullptr;
     ChineseForm m_chineseForm = ChineseForm::Traditional;
@@ -183,5 +183,6 @@ inline constexpr std::size_t kMaxToolTipChars = 1023;
 inline constexpr COLORREF kPanelColour = RGB(0x0b, 0x1a, 0x2e);
 inline constexpr COLORREF kPanelTextColour = RGB(0xe6, 0xee, 0xf8);
 inline constexpr COLORREF kLinkColour = RGB(0x7f, 0xc4, 0xff);
+inline constexpr COLORREF kScrollThumbColour = RGB(0x3d, 0x65, 0x91);
 
 }  // namespace orvane::ui::win32
