@@ -23,7 +23,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "news page shown: %d, %zu lines\n", shown ? 1 : 0,
                  window.Window().NewsLines("WebBrowser1").size());
     window.Window().SetVisible("Label3", true);
-    window.SetLabelText("Label3", "Updating data\\map.dat", orvane::platform::Charset::Ascii);
+    // A file of a Chinese game on an English system: "Updating data\地圖.dat" in Big5.
+    window.SetLabelText("Label3", "Updating data\\\xa6\x61\xb9\xcf.dat",
+                        orvane::platform::Charset::Big5);
     window.Window().SetGauge("Gauge1", 100, 62);
     window.SetLabelText("Label4", "62%", orvane::platform::Charset::Ascii);
     window.Window().Show();
