@@ -21,6 +21,10 @@ bool StandardErrorIsTerminal();
 // Nothing elsewhere, and nothing when the parent has no console.
 void UseParentConsole();
 
+// The columns of the terminal or console `terminal` writes to (a longer line wraps onto the
+// next row), or 0 when it has none or does not say.
+int TerminalColumns(std::FILE* terminal);
+
 // Blanks `terminal` from its cursor to the end of the line, the cursor staying where it is
 // (an escape sequence on POSIX, the console buffer itself on Windows). The stream is
 // flushed first.

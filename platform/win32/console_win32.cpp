@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/console.h"
@@ -47,9 +48,28 @@ void ConnectStream(std::FILE* stream, int fd, const char* device, const char* mo
         }
         stream->_file = fd;
     }
-    if (std::freopen(device, mode, stream)) {
-        ::SetStdHandle(which, HandleOf(stream));
+    if (!std::freopen(device, mode, stream)) {
+        return;
     }
+    if (fd != 0) {
+        // freopen opens the console for writing only, and the console functions that tell a
+        // console and redraw the live line (GetConsoleMode, GetConsoleScreenBufferInfo) need
+        // read access too: the descriptor gets a handle with both.
+        const HANDLE both =
+            ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (both != INVALID_HANDLE_VALUE) {
+            const int opened = _open_osfhandle(reinterpret_cast<intptr_t>(both), _O_WRONLY);
+            if (opened < 0) {
+                ::CloseHandle(both);
+            } else {
+                std::fflush(stream);
+                _dup2(opened, fd);
+                _close(opened);
+            }
+        }
+    }
+    ::SetStdHandle(which, HandleOf(stream));
 }
 
 // Runs on a thread of its own that the system starts for the event.
@@ -86,6 +106,12 @@ void UseParentConsole() {
     if (error) {
         ConnectStream(stderr, 2, "CONOUT$", "w", STD_ERROR_HANDLE);
     }
+}
+
+int TerminalColumns(std::FILE* terminal) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    // The buffer's width: lines wrap there, whatever part of it the window shows.
+    return ::GetConsoleScreenBufferInfo(HandleOf(terminal), &info) ? info.dwSize.X : 0;
 }
 
 void ClearToLineEnd(std::FILE* terminal) {

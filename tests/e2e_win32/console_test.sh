@@ -17,6 +17,7 @@ printf 'hello\r\n' >readme.txt
 new_list "$root"
 publish_o "$root" 'readme.txt' 1 readme.txt
 new_game game "Web $HTTP_HOST 80 5000 none"
+new_game redirected "Web $HTTP_HOST 80 5000 none"
 mkdir nothing
 winpath() { echo "Z:$(cd "$1" && pwd | tr / '\\')"; }
 exe="Z:$(echo "$ORVANE_EXE" | tr / '\\')"
@@ -27,6 +28,9 @@ exe="Z:$(echo "$ORVANE_EXE" | tr / '\\')"
     printf 'start "" /wait "%s" --headless --yes --dir %s\r\necho status=%%ERRORLEVEL%%\r\n' \
         "$exe" "$(winpath game)"
     printf '"%s" --headless --dir %s\r\necho status=%%ERRORLEVEL%%\r\n' "$exe" "$(winpath nothing)"
+    # Standard error into a file, from the same console: whole lines, no live line.
+    printf '"%s" --headless --yes --dir %s 2>%s\\headless.log\r\necho status=%%ERRORLEVEL%%\r\n' \
+        "$exe" "$(winpath redirected)" "$(winpath .)"
 } >run.bat
 script -qec "bash '$ORVANE_WINE_RUN' '$ORVANE_WINE_PREFIX' cmd /c '$(winpath .)\\run.bat'" /dev/null \
     >console.raw </dev/null || true
@@ -45,6 +49,7 @@ expected=(
     "status=0"
     "orvane: stopped: no update list could be fetched"
     "status=4"
+    "status=0"
 )
 line=0
 for pattern in "${expected[@]}"; do
@@ -53,3 +58,10 @@ for pattern in "${expected[@]}"; do
     line=$((line + found))
 done
 expect_same game/readme.txt readme.txt
+# Redirected: the same run's lines, each ended by CR LF, without a transfer line or an erase.
+[ -f headless.log ] || fail "the redirected run wrote no headless.log"
+grep -q "orvane: \[1/1\] readme.txt: updated" headless.log || fail "headless.log lacks the entry line"
+! grep -q " of [0-9]" headless.log || fail "a transfer line went into headless.log"
+! sed 's/\r$//' headless.log | grep -q $'[\r\x1b]' || fail "a CR or escape went into headless.log"
+[ "$(grep -c "readme.txt: updated" console.txt)" = 1 ] || fail "the redirected run wrote to the console"
+expect_same redirected/readme.txt readme.txt
