@@ -1,9 +1,12 @@
 #include "app/console_face.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "app/tform1.h"
 #include "platform/codepage.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "ui/dialogs_charset.h"
@@ -23,6 +26,33 @@ std::string AsciiOnly(std::string_view bytes) {
         text += (byte < 0x80 && (byte >= 0x20 || c == '\n' || c == '\t')) ? c : '?';
     }
     return text;
+}
+
+// The columns a character of the terminal takes: two for the wide East Asian ones.
+int Columns(char32_t c) {
+    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                      (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                      (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+    return wide ? 2 : 1;
+}
+
+// The start of UTF-8 `text` that fits in `room` columns (which it lessens by what it takes);
+// characters are never split.
+std::string Fit(std::string_view text, int& room) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[end]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length && end + i < text.size(); ++i)
+            c = (c << 6) | (static_cast<unsigned char>(text[end + i]) & 0x3F);
+        if (Columns(c) > room)
+            break;
+        room -= Columns(c);
+        end = std::min(text.size(), end + length);
+    }
+    return std::string(text.substr(0, end));
 }
 
 }  // namespace
@@ -105,13 +135,16 @@ void ConsoleView::SetLabelText(Form1Label label, std::string_view text, platform
     }
     // Label4: the running transfer, redrawn in place on a terminal only.
     if (m_terminal) {
+        // A line that wraps cannot be redrawn in place: it is cut to the terminal's width,
+        // one column kept free (a line that fills it takes the cursor to the next row).
+        const int columns = platform::TerminalColumns(m_out);
+        int room = columns > 1 ? columns - 1 : std::numeric_limits<int>::max();
         std::fputs("\r", m_out);
-        std::fputs(kLinePrefix.data(), m_out);
-        std::fputs(PrintableText(utf8).c_str(), m_out);
-        std::fputs("\x1b[K", m_out);
+        std::fputs(Fit(std::string(kLinePrefix) + PrintableText(utf8), room).c_str(), m_out);
+        platform::ClearToLineEnd(m_out);
         // The run's overall progress after the transfer, cleared by the next redraw.
         if (!m_overall.empty()) {
-            std::fputs(("  (" + m_overall + ")").c_str(), m_out);
+            std::fputs(Fit("  (" + m_overall + ")", room).c_str(), m_out);
         }
         std::fflush(m_out);
         m_liveLineShown = true;
@@ -195,7 +228,8 @@ void ConsoleView::Raw(std::string_view text) {
 
 void ConsoleView::ClearLiveLine() {
     if (m_liveLineShown) {
-        std::fputs("\r\x1b[K", m_out);
+        std::fputs("\r", m_out);
+        platform::ClearToLineEnd(m_out);
         m_liveLineShown = false;
     }
 }

@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "app/tform1.h"
 #include "app/windowed.h"
+#include "platform/console.h"
 #include "platform/paths.h"
 #include "platform/window_lookup.h"
 #include "ui/skin_files.h"
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const CommandLine line =
         orvane::app::ParseCommandLine(arguments, orvane::platform::ExecutableDir());
+    if (line.action != CommandLine::Action::Run || line.options.headless) {
+        orvane::platform::UseParentConsole();
+    }
     switch (line.action) {
         case CommandLine::Action::Help:
             std::fputs(orvane::app::HelpText().c_str(), stdout);

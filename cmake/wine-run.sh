@@ -98,6 +98,12 @@ make_prefix() {
     rm -rf "$prefix/drive_c/users" "$prefix"/*.reg "$prefix/.update-timestamp"
     cp -a "$template/drive_c/users" "$prefix/drive_c/users"
     cp -a "$template"/*.reg "$template/.update-timestamp" "$prefix/"
+    # A CJK font (fonts-noto-cjk) in the prefix's own font folder, as a player installs one:
+    # the window tests draw Chinese on a US English system that has none of Windows' faces.
+    local font
+    for font in /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc; do
+        [ -f "$font" ] && ln -sf "$font" "$prefix/drive_c/windows/Fonts/"
+    done
     : >"$prefix.server.log"
     : >"$prefix/.orvane-ready"
 }

@@ -1,5 +1,6 @@
 #include "update/launcher.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -228,9 +229,43 @@ std::optional<GameCommand> GameCommandFor(const std::string& appDir, std::string
     return command;
 }
 
+std::optional<std::string> GameCommandLine(const GameCommand& command, std::string_view exeFile) {
+    const std::string_view setting = exeFile.empty() ? kDefaultGameCommand : exeFile;
+    // Where the first word ends, as SplitCommandLine reads it: a quoted path or a run of
+    // non-blanks.
+    std::size_t start = setting.find_first_not_of(" \t");
+    if (start == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::size_t end = std::string_view::npos;
+    if (setting[start] == '"') {
+        end = setting.find('"', start + 1);
+        end = end == std::string_view::npos ? end : end + 1;
+    } else {
+        end = setting.find_first_of(" \t", start);
+    }
+    std::string line = '"' + command.program + '"';
+    if (end != std::string_view::npos) {
+        line += setting.substr(end);
+    }
+    std::vector<std::string> words = platform::SplitCommandLine(line);
+    if (words.empty() || words.front() != command.program ||
+        !std::equal(words.begin() + 1, words.end(), command.arguments.begin(),
+                    command.arguments.end())) {
+        return std::nullopt;
+    }
+    return line;
+}
+
 bool StartGame(const std::string& appDir, std::string_view exeFile) {
     const std::optional<GameCommand> command = GameCommandFor(appDir, exeFile);
-    return command && platform::StartProgram(command->program, command->arguments);
+    if (!command) {
+        return false;
+    }
+    if (const std::optional<std::string> line = GameCommandLine(*command, exeFile)) {
+        return platform::StartCommandLine(*line);
+    }
+    return platform::StartProgram(command->program, command->arguments);
 }
 
 }  // namespace orvane::update

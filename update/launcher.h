@@ -87,8 +87,16 @@ struct GameCommand {
 };
 std::optional<GameCommand> GameCommandFor(const std::string& appDir, std::string_view exeFile);
 
-// Starts the game launcher without a shell (platform::StartProgram). False when there was
-// nothing to start or it could not be started; the caller closes the patcher either way.
+// The command line the launcher is started with, as WinExec takes one: the program that
+// `command` names, in double quotes, then the text of `exeFile` (or of the default) after its
+// first word, unchanged. Nothing when that line would not read back as `command` (a program
+// path with a double quote in it).
+std::optional<std::string> GameCommandLine(const GameCommand& command, std::string_view exeFile);
+
+// Starts the game launcher without a shell, from GameCommandLine (platform::StartCommandLine:
+// shown normally), or from the program and its words when there is no such line. False when
+// there was nothing to start or it could not be started; the caller closes the patcher either
+// way.
 bool StartGame(const std::string& appDir, std::string_view exeFile);
 
 }  // namespace orvane::update

@@ -46,6 +46,7 @@ public:
     bool LoadSkin(const std::string& appDir) override { return m_window.LoadSkin(appDir); }
 
     void SetLabelText(Form1Label label, std::string_view text, platform::Charset charset) override {
+        UsePlayerLanguage();
         m_window.SetLabelText(LabelName(label), text, charset);
     }
     void SetLabelVisible(Form1Label label, bool visible) override {
@@ -75,6 +76,7 @@ public:
         m_window.Window().SetVisible("WebBrowser1", true);
         // A page that declares no charset is read in the player's language, as the Qt view
         // reads it.
+        UsePlayerLanguage();
         const platform::Charset fallback =
             ui::CharsetOf(m_form ? m_form->LangCode : static_cast<char>(0));
         if (!m_window.ShowLocalPage(path, fallback))
@@ -99,6 +101,12 @@ public:
     }
 
 private:
+    // Texts of no known form are drawn first in the faces of the player's Chinese.
+    void UsePlayerLanguage() {
+        if (m_form)
+            m_window.Window().SetChineseForm(ui::win32::ChineseFormOfLanguage(m_form->LangCode));
+    }
+
     ui::win32::MainWindow& m_window;
     TForm1* m_form = nullptr;
     std::int64_t m_maximum = 0;

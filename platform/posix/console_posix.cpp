@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,6 +27,17 @@ void UseUtf8Console() {}
 
 bool StandardErrorIsTerminal() {
     return isatty(fileno(stderr)) == 1;
+}
+
+void UseParentConsole() {}
+
+int TerminalColumns(std::FILE* terminal) {
+    winsize size{};
+    return ioctl(fileno(terminal), TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+void ClearToLineEnd(std::FILE* terminal) {
+    std::fputs("\x1b[K", terminal);
 }
 
 void WatchInterrupts() {

@@ -3,6 +3,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/process.h"
@@ -10,36 +11,49 @@
 namespace orvane::platform {
 namespace {
 
+// `text` in the system's ANSI code page as UTF-16, as the ANSI functions read it. A byte that
+// is no character there becomes what the system makes of it, so the quoting below judges the
+// very characters the started program receives.
+std::wstring FromAnsi(const std::string& text) {
+    if (text.empty()) {
+        return std::wstring();
+    }
+    const int length = static_cast<int>(text.size());
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(n, 0)), L'\0');
+    if (n > 0) {
+        ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), n);
+    }
+    return wide;
+}
+
 // One argument quoted so that the child's C runtime (and CommandLineToArgvW) reads it back
-// as exactly one argument with the same bytes: blanks, tabs and quotes put it in quotes, a
-// quote is escaped, and backslashes are doubled only where a quote follows them. The second
-// byte of a double-byte character is never taken for a backslash.
-std::string QuoteArgument(const std::string& argument) {
-    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
+// as exactly one argument with the same characters: blanks, tabs and quotes put it in quotes,
+// a quote is escaped, and backslashes are doubled only where a quote follows them. Quoted as
+// UTF-16, so that no byte of a double-byte character (a lead byte before a quote, a second
+// byte 0x5C) is taken for a quote or a backslash, or hides one.
+std::wstring QuoteArgument(const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
         return argument;
     }
-    std::string quoted = "\"";
+    std::wstring quoted = L"\"";
     std::size_t backslashes = 0;
-    for (std::size_t i = 0; i < argument.size(); ++i) {
-        const char c = argument[i];
-        if (c == '\\') {
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
             ++backslashes;
             continue;
         }
-        if (c == '"') {
-            quoted.append(backslashes * 2 + 1, '\\');
+        if (c == L'"') {
+            quoted.append(backslashes * 2 + 1, L'\\');
         } else {
-            quoted.append(backslashes, '\\');
+            quoted.append(backslashes, L'\\');
         }
         backslashes = 0;
         quoted += c;
-        if (::IsDBCSLeadByte(static_cast<BYTE>(c)) && i + 1 < argument.size()) {
-            quoted += argument[++i];
-        }
     }
     // The closing quote follows: double the backslashes before it.
-    quoted.append(backslashes * 2, '\\');
-    quoted += '"';
+    quoted.append(backslashes * 2, L'\\');
+    quoted += L'"';
     return quoted;
 }
 
@@ -111,16 +125,17 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     if (const StartRecorder* recorder = detail::InstalledStartRecorder()) {
         return (*recorder)(StartRequest{{}, program, arguments});
     }
-    std::string parameters;
+    std::wstring parameters;
     for (const std::string& argument : arguments) {
         if (!parameters.empty()) {
-            parameters += ' ';
+            parameters += L' ';
         }
-        parameters += QuoteArgument(argument);
+        parameters += QuoteArgument(FromAnsi(argument));
     }
     // ShellExecute reports success as a value above 32.
+    const std::wstring file = FromAnsi(program);
     const HINSTANCE result =
-        ::ShellExecuteA(nullptr, "open", program.c_str(),
+        ::ShellExecuteW(nullptr, L"open", file.c_str(),
                         arguments.empty() ? nullptr : parameters.c_str(), nullptr, SW_SHOW);
     return reinterpret_cast<INT_PTR>(result) > 32;
 }

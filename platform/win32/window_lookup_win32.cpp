@@ -9,8 +9,12 @@ bool ActivateWindowByTitle(const std::string& title) {
     if (window == nullptr) {
         return false;
     }
+    // The player started this copy, so it may hand the foreground on: the first window
+    // comes back from the task bar if it was minimised, on top of the others, and active.
+    ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
+    ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    ::BringWindowToTop(window);
     ::SetForegroundWindow(window);
-    ::ShowWindow(window, SW_SHOWDEFAULT);
     return true;
 }
 

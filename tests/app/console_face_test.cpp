@@ -23,6 +23,11 @@ using platform::Charset;
 // ESC (clearing the screen), CR, NUL and DEL inside one name.
 const std::string kHostile = "a\x1b[2J\rb\0c\x7f"s;
 const std::string kShown = "a?[2J?b?c?";
+#ifdef _WIN32
+const std::string kErase;
+#else
+const std::string kErase = "\x1b[K";
+#endif
 
 // Everything `write` sends to a console view, read back from the file it wrote to.
 std::string Written(bool terminal, const std::function<void(ConsoleView&, ConsolePrompt&)>& write) {
@@ -99,8 +104,9 @@ TEST(ConsoleFaceTest, EveryLineShowsControlBytesOfServerTextsAsQuestionMarks) {
              v.SetLabelText(Form1Label::Label4, kHostile + " 5 of 10", Charset::Big5);
              v.Line("done");
          },
-         // The view's own CR and erase sequences redraw the line; the name's are gone.
-         "\rorvane: " + kShown + " 5 of 10\x1b[K\r\x1b[Korvane: done\n"},
+         // The view's own CR and erase sequences redraw the line; the name's are gone. A
+         // Windows console is erased through the console itself, so a file gets no sequence.
+         "\rorvane: " + kShown + " 5 of 10" + kErase + "\r" + kErase + "orvane: done\n"},
         {"a Big5 name is still converted", false,
          [](ConsoleView& v, ConsolePrompt&) {
              v.ShowEntryDone(Entry(0, 1, "\xB3\x5C\x1b.dat", true));

@@ -292,8 +292,10 @@ TEST(TForm1StartTest, TheStartButtonReplacesTheLauncherStartsTheGameAndCloses) {
     EXPECT_EQ(f.dir.Read("PlayGate.exe"), "new");
     EXPECT_FALSE(f.dir.Exists("PlayGate.exe.tmp"));
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].arguments, std::vector<std::string>{"-fast"});
-    EXPECT_NE(started[0].program.find("PlayGate.exe"), std::string::npos);
+    const std::vector<std::string> words = platform::SplitCommandLine(started[0].commandLine);
+    ASSERT_EQ(words.size(), 2u) << started[0].commandLine;
+    EXPECT_NE(words[0].find("PlayGate.exe"), std::string::npos);
+    EXPECT_EQ(words[1], "-fast");
     EXPECT_EQ(f.view.closeRequests, 1);
 }
 

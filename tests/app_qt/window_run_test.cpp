@@ -240,8 +240,7 @@ TEST_F(WindowRun, FreshInstallOverHttpThenStart) {
     game.Write("PlayGate.exe", "#!/bin/sh\n");
     QTest::mouseClick(window->Image3, Qt::LeftButton);
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].program, game.Path() + "PlayGate.exe");
-    EXPECT_EQ(starts[0].arguments, std::vector<std::string>{"sss"});
+    EXPECT_EQ(starts[0].commandLine, '"' + game.Path() + "PlayGate.exe\" sss");
     EXPECT_TRUE(form->Closing);
     EXPECT_FALSE(window->isVisible());
 

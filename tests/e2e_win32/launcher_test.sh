@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows launcher swap: a new launcher arrives with the update as PlayGate.exe.tmp; the
 # start puts it in place of the old one and starts it with the EXEFILE command line. The
-# launchers are the test helper, which records how it was started.
+# launchers are the test helper, which records how it was started: shown normally, from the
+# setting's command line.
 source "$(dirname "$0")/../e2e/lib.bash"
 
 http_root
@@ -34,8 +35,11 @@ for _ in $(seq 1 150); do
     sleep 0.2
 done
 [ -s started ] || fail "the launcher was not started"
-# The record: show command, command line, then the arguments after the record's name.
+# The record: show command, command line (as ANSI text, then as UTF-8), then the arguments
+# after the record's name.
 tr '\0' '\n' <started >started.txt
+# Shown normally, as WinExec shows what it starts (SW_SHOWNORMAL is 1).
+[ "$(sed -n 1p started.txt)" = 1 ] || fail "show command: $(sed -n 1p started.txt), not SW_SHOWNORMAL (1)"
 # The command line: the launcher as the setting names it, in the game directory, with its
 # arguments.
 sed -n 2p started.txt | grep -qF "\\game\\playgate.EXE\" args " || fail "command line: $(sed -n 2p started.txt)"

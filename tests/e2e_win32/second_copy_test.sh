@@ -28,12 +28,22 @@ for _ in $(seq 1 150); do
 done
 [ "$found" -eq 1 ] || fail "no window titled OVftpup: $(cat probe.log first.log)"
 
-STATUS=0
-timeout 60 "$ORVANE" --dir game >second.log 2>&1 || STATUS=$?
-expect_status 0
-"${ORVANE_RUN}orvane_window_probe" OVftpup >probe.log 2>&1 || fail "the first window is gone"
-grep -q '^windows=1 visible=1 foreground=1' probe.log || fail "after the second copy: $(cat probe.log)"
-kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+# Once while it is in front, once minimised (the player went on with something else): the
+# second copy restores it and makes it the foreground window.
+for state in front minimized; do
+    if [ "$state" = minimized ]; then
+        "${ORVANE_RUN}orvane_window_probe" OVftpup minimize >/dev/null
+        "${ORVANE_RUN}orvane_window_probe" OVftpup >probe.log 2>&1 || true
+        grep -q 'iconic=1' probe.log || fail "the window could not be minimised: $(cat probe.log)"
+    fi
+    STATUS=0
+    timeout 60 "$ORVANE" --dir game >second.log 2>&1 || STATUS=$?
+    expect_status 0
+    "${ORVANE_RUN}orvane_window_probe" OVftpup >probe.log 2>&1 || fail "the first window is gone"
+    grep -qx 'windows=1 visible=1 foreground=1 iconic=0' probe.log ||
+        fail "after the second copy ($state): $(cat probe.log)"
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+done
 
 # Asked to close, the first copy ends.
 "${ORVANE_RUN}orvane_window_probe" OVftpup close >/dev/null

@@ -1,9 +1,12 @@
 // Looks at the top-level windows of a title, for the tests of the Windows program.
 //
-//   orvane_window_probe TITLE          prints "windows=N visible=V foreground=F" (V and F 1
-//                                      when the first window of that title is visible / the
-//                                      foreground window); exit 0 when there is one
+//   orvane_window_probe TITLE          prints "windows=N visible=V foreground=F iconic=I" (V,
+//                                      F and I 1 when the first window of that title is
+//                                      visible / the foreground window / minimised); exit 0
+//                                      when there is one
 //   orvane_window_probe TITLE close    also asks each of them to close (WM_CLOSE)
+//   orvane_window_probe TITLE minimize also minimises the first (another program is then
+//                                      the foreground one)
 #include <windows.h>
 
 #include <cstdio>
@@ -38,8 +41,11 @@ int main(int argc, char** argv) {
     EnumWindows(Collect, reinterpret_cast<LPARAM>(&search));
     const bool visible = !search.found.empty() && IsWindowVisible(search.found.front());
     const bool foreground = !search.found.empty() && GetForegroundWindow() == search.found.front();
-    std::printf("windows=%zu visible=%d foreground=%d\n", search.found.size(), visible ? 1 : 0,
-                foreground ? 1 : 0);
+    const bool iconic = !search.found.empty() && IsIconic(search.found.front());
+    std::printf("windows=%zu visible=%d foreground=%d iconic=%d\n", search.found.size(),
+                visible ? 1 : 0, foreground ? 1 : 0, iconic ? 1 : 0);
+    if (argc > 2 && std::strcmp(argv[2], "minimize") == 0 && !search.found.empty())
+        ShowWindow(search.found.front(), SW_MINIMIZE);
     if (argc > 2 && std::strcmp(argv[2], "close") == 0) {
         for (HWND hwnd : search.found)
             PostMessageW(hwnd, WM_CLOSE, 0, 0);

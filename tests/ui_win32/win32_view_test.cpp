@@ -6,6 +6,7 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -235,6 +236,58 @@ TEST(Win32MainWindow, LabelTextsAreConvertedFromTheirCodePage) {
     EXPECT_FALSE(ToWide("\xff\xff\x81", platform::Charset::Big5).empty());
 }
 
+// True when the face draws every character of `text` with a glyph of its own.
+bool FaceHasAll(const std::wstring& face, const std::wstring& text) {
+    HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH, face.c_str());
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    std::vector<WORD> glyphs(text.size());
+    const DWORD done = GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()),
+                                        glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return done != GDI_ERROR && std::find(glyphs.begin(), glyphs.end(), 0xFFFF) == glyphs.end();
+}
+
+TEST(Win32MainWindow, ChineseTextsAreDrawnInAFaceThatHasTheirCharacters) {
+    // The test prefix runs US English with none of Windows' Chinese faces, only a free CJK
+    // font: the first families of the descriptions (新細明體, Arial) are not there or have
+    // no Chinese, and the text must still find its glyphs.
+    ASSERT_TRUE(FontFamilyInstalled(L"Noto Sans CJK TC"))
+        << "the test prefix has no CJK font (fonts-noto-cjk, linked by cmake/wine-run.sh)";
+    MainWindow window(kTitle);
+    struct Case {
+        const char* label;
+        const char* bytes;
+        platform::Charset charset;
+        std::wstring text;
+        std::wstring face;  // the one chosen on this system
+    };
+    const std::vector<Case> cases = {
+        {"Label3", "\xa7\x41\xa6\x6e", platform::Charset::Big5, L"\x4f60\x597d",
+         L"Noto Sans CJK TC"},
+        {"Label3", "\xc4\xe3\xba\xc3", platform::Charset::Gb2312, L"\x4f60\x597d",
+         L"Noto Sans CJK SC"},
+        // The transfer label names files: Arial's line, until a name has Chinese in it.
+        {"Label4", "data\\\xa7\x41.dat 42%", platform::Charset::Big5, L"data\\\x4f60.dat 42%",
+         L"Noto Sans CJK TC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        window.SetLabelText(c.label, c.bytes, c.charset);
+        ASSERT_EQ(window.Window().LabelText(c.label), c.text);
+        const std::wstring face = window.Window().LabelFace(c.label);
+        EXPECT_EQ(face, c.face);
+        EXPECT_TRUE(FaceHasAll(face, c.text));
+    }
+    window.SetLabelText("Label4", "42%", platform::Charset::Ascii);
+    EXPECT_TRUE(FaceHasAll(window.Window().LabelFace("Label4"), L"42%"));
+    EXPECT_NE(window.Window().LabelFace("Label4"), L"Noto Sans CJK TC");
+}
+
 TEST(Win32MainWindow, AsciiTextsNamingFilesReadInTheSystemsCodePageBig5) {
     // A message naming a file of a game folder with a Chinese name, on a Chinese system.
     ORVANE_REQUIRE_BIG5_NAMES();
@@ -411,6 +464,203 @@ TEST(Win32MainWindow, NewsPageWithoutDeclarationIsReadInThePlayersLanguage) {
         ASSERT_TRUE(window.ShowLocalPage(dir.Path() + "bulletin.htm", c.fallback));
         ASSERT_FALSE(window.Window().NewsUsesHtmlView("WebBrowser1"));
         EXPECT_EQ(window.Window().NewsCodePage("WebBrowser1"), c.codePage);
+    }
+}
+
+// The pixels of `box` in a shot, row by row.
+std::vector<std::uint32_t> Pixels(const Picture& shot, const RECT& box) {
+    std::vector<std::uint32_t> out;
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x)
+            out.push_back(shot.At(x, y) & 0xFFFFFF);
+    }
+    return out;
+}
+
+constexpr std::uint32_t Rgb(COLORREF c) {
+    return (static_cast<std::uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+TEST(Win32MainWindow, ButtonsKeepTheirSkinPictureUnderTheMouse) {
+    test::RecordingPrompt prompt;
+    MainWindow window(kTitle);
+    ASSERT_TRUE(window.LoadSkin(DefaultSkinDir()));
+    window.Window().Show();
+    PumpAll();
+    const RECT box = window.Window().Box("Image2");
+    const std::vector<std::uint32_t> before = Pixels(window.Window().Render(), box);
+    const POINT p = Centre(box);
+    PostMessageW(window.Handle(), WM_MOUSEMOVE, 0, Point(p.x, p.y));
+    PumpAll();
+    const Picture over = window.Window().Render();
+    EXPECT_EQ(Pixels(over, box), before);
+    // As the skin drew it: no lighter or greyed copy.
+    const Picture& up = window.Window().PictureOf("Image2");
+    EXPECT_EQ(over.At(p.x, p.y) & 0xFFFFFF, up.At(p.x - box.left, p.y - box.top) & 0xFFFFFF);
+    EXPECT_TRUE(prompt.boxes.empty());
+}
+
+// The news view's scroll bar strip in window coordinates.
+RECT NewsBar(MainWindow& window) {
+    const RECT news = window.Window().Box("WebBrowser1");
+    return RECT{news.right - 14, news.top, news.right, news.bottom};
+}
+
+// The rows of the strip where the thumb is drawn: first and one past the last (0, 0: none).
+std::pair<int, int> ThumbRows(const Picture& shot, const RECT& bar) {
+    int first = 0, last = 0;
+    const int x = (bar.left + bar.right) / 2;
+    for (int y = bar.top; y < bar.bottom; ++y) {
+        if ((shot.At(x, y) & 0xFFFFFF) == Rgb(kScrollThumbColour)) {
+            if (!first)
+                first = y;
+            last = y + 1;
+        }
+    }
+    return {first, last};
+}
+
+TEST(Win32MainWindow, NewsViewScrollBarIsTheSkinsAndOnlyThereWhenThePageIsLonger) {
+    test::TempDir dir;
+    dir.Write("short.htm", "<p>Server maintenance is over.</p>");
+    std::string tall = "<html><body>";
+    for (int i = 0; i < 200; ++i)
+        tall += "<p>line " + std::to_string(i) + " of the patch notes, long enough to fill</p>";
+    dir.Write("tall.htm", tall + "</body></html>");
+    MainWindow window(kTitle);
+    window.Window().SetVisible("WebBrowser1", true);
+    window.Window().Show();
+    const RECT bar = NewsBar(window);
+    // Every pixel of the strip is the panel's or the thumb's: no system bar, no text under it.
+    const auto stripColours = [&] {
+        std::vector<std::uint32_t> colours = Pixels(window.Window().Render(), bar);
+        std::sort(colours.begin(), colours.end());
+        colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+        return colours;
+    };
+    const std::vector<std::uint32_t> panel{Rgb(kPanelColour)};
+    EXPECT_EQ(stripColours(), panel) << "empty";
+    ASSERT_TRUE(window.ShowLocalPage(dir.Path() + "short.htm", platform::Charset::Ascii));
+    EXPECT_EQ(stripColours(), panel) << "short page";
+    HWND news = window.Window().ChildHandle("WebBrowser1");
+    SendMessageW(news, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    EXPECT_EQ(window.Window().NewsScrollPosition("WebBrowser1"), 0);
+
+    ASSERT_TRUE(window.ShowLocalPage(dir.Path() + "tall.htm", platform::Charset::Ascii));
+    std::vector<std::uint32_t> both{Rgb(kPanelColour), Rgb(kScrollThumbColour)};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(stripColours(), both) << "tall page";
+    const auto [top, bottom] = ThumbRows(window.Window().Render(), bar);
+    EXPECT_EQ(top, bar.top + 2);
+    EXPECT_GE(bottom - top, 24);
+    EXPECT_LT(bottom - top, (bar.bottom - bar.top) / 4);  // the view shows a small part
+
+    // Dragged by its thumb, the page follows; released, the mouse moves it no more.
+    const int x = (bar.left + bar.right) / 2 - window.Window().Box("WebBrowser1").left;
+    const int y = (top + bottom) / 2 - bar.top;
+    SendMessageW(news, WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y));
+    SendMessageW(news, WM_MOUSEMOVE, MK_LBUTTON, Point(x, y + 60));
+    SendMessageW(news, WM_LBUTTONUP, 0, Point(x, y + 60));
+    SendMessageW(news, WM_MOUSEMOVE, 0, Point(x, y + 120));
+    const int dragged = window.Window().NewsScrollPosition("WebBrowser1");
+    EXPECT_GT(dragged, 0);
+    EXPECT_NEAR(ThumbRows(window.Window().Render(), bar).first, top + 60, 1);  // rounded
+    // A press below the thumb goes a page down, the wheel further down to the end.
+    SendMessageW(news, WM_LBUTTONDOWN, MK_LBUTTON, Point(x, bar.bottom - bar.top - 3));
+    SendMessageW(news, WM_LBUTTONUP, 0, Point(x, bar.bottom - bar.top - 3));
+    EXPECT_EQ(window.Window().NewsScrollPosition("WebBrowser1"), dragged + (bar.bottom - bar.top));
+    for (int i = 0; i < 200; ++i)
+        SendMessageW(news, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    EXPECT_EQ(ThumbRows(window.Window().Render(), bar).second, bar.bottom - 2);
+    // The thumb is no link: nothing opens from a press on the bar.
+    std::vector<std::string> links;
+    window.Window().On().link = [&](const std::string& href) { links.push_back(href); };
+    SendMessageW(news, WM_LBUTTONUP, 0, Point(x, 10));
+    EXPECT_TRUE(links.empty());
+}
+
+TEST(Win32MainWindow, TransferLabelStaysInsideTheGaugeAlsoUnderBig5) {
+    // Runs again with code page 950 (ui_win32_tests.big5), where file names are Chinese.
+    MainWindow window(kTitle);
+    window.Window().Show();
+    window.Window().SetGauge("Gauge1", 100, 40);
+    const RECT gauge = window.Window().Box("Gauge1");
+    window.SetLabelText("Label4", "", platform::Charset::Ascii);
+    const Picture empty = window.Window().Render();
+    const struct {
+        const char* bytes;
+        platform::Charset charset;
+    } cases[] = {
+        {"data\\map.dat 1048576 of 4194304", platform::Charset::Ascii},
+        {"62%", platform::Charset::Ascii},
+        {"data\\\xa7\x41\xa6\x6e.dat 42 of 99", platform::Charset::Big5},
+        {"data\\\xc4\xe3\xba\xc3.dat 42 of 99", platform::Charset::Gb2312},
+        {"\xa7\x41\xa6\x6e\xa1\x41\xa4\xa4\xa4\xe5 qypg", platform::Charset::Big5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        window.SetLabelText("Label4", c.bytes, c.charset);
+        const RECT label = window.Window().Box("Label4");
+        EXPECT_GE(label.top, gauge.top);
+        EXPECT_LE(label.bottom, gauge.bottom);
+        // What the text changes lies inside the gauge, and it changes something.
+        const Picture shot = window.Window().Render();
+        int changed = 0;
+        for (int y = 0; y < shot.height; ++y) {
+            for (int x = 0; x < shot.width; ++x) {
+                if (shot.At(x, y) == empty.At(x, y))
+                    continue;
+                ++changed;
+                ASSERT_TRUE(y >= gauge.top && y < gauge.bottom && x >= gauge.left &&
+                            x < gauge.right)
+                    << "drawn at " << x << "," << y << " in face "
+                    << ToUtf8(window.Window().LabelFace("Label4"));
+            }
+        }
+        EXPECT_GT(changed, 20);
+    }
+}
+
+TEST(Win32MainWindow, ChineseCharactersAreDrawnAsGlyphsNotBoxes) {
+    // Two different characters drawn as the missing-glyph box look the same; drawn with
+    // their glyphs they differ, and neither is blank.
+    test::TempDir dir;
+    MainWindow window(kTitle);
+    window.Window().SetVisible("Label3", true);
+    window.Window().SetVisible("WebBrowser1", true);
+    window.Window().Show();
+    const struct {
+        const char* name;
+        const char* first;  // one character in each form
+        const char* second;
+        platform::Charset charset;
+        const char* meta;
+    } cases[] = {
+        {"Big5", "\xa7\x41", "\xa6\x6e", platform::Charset::Big5, "big5"},  // 你, 好
+        {"GB2312", "\xc4\xe3", "\xba\xc3", platform::Charset::Gb2312, "gb2312"},
+    };
+    const RECT news = window.Window().Box("WebBrowser1");
+    const RECT newsText{news.left, news.top, news.left + 40, news.top + 30};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.SetLabelText("Label3", "", platform::Charset::Ascii);
+        window.Window().ClearNewsPage("WebBrowser1");
+        const Picture blank = window.Window().Render();
+        std::vector<std::vector<std::uint32_t>> label, page;
+        for (const char* text : {c.first, c.second}) {
+            window.SetLabelText("Label3", text, c.charset);
+            dir.Write("page.htm", std::string("<meta charset=") + c.meta + "><p>" + text);
+            ASSERT_TRUE(window.ShowLocalPage(dir.Path() + "page.htm", platform::Charset::Ascii));
+            const Picture shot = window.Window().Render();
+            RECT box = window.Window().Box("Label3");
+            box.right = box.left + 24;
+            label.push_back(Pixels(shot, box));
+            EXPECT_NE(label.back(), Pixels(blank, box));
+            page.push_back(Pixels(shot, newsText));
+            EXPECT_NE(page.back(), Pixels(blank, newsText));
+        }
+        EXPECT_NE(label[0], label[1]) << "the label draws boxes";
+        EXPECT_NE(page[0], page[1]) << "the news view draws boxes";
     }
 }
 

@@ -328,7 +328,7 @@ private:
     platform::StartRecorder m_previous;
 };
 
-TEST(StartGame, StartsTheLauncherBelowTheGameFolderWithItsArgumentsAndNoShell) {
+TEST(StartGame, StartsTheLauncherBelowTheGameFolderFromAWinExecCommandLine) {
     test::TempDir root;
     const std::string appDir = root.Path() + "Orvane Online/";
     root.Write("Orvane Online/PlayGate.exe", "launcher");
@@ -337,11 +337,17 @@ TEST(StartGame, StartsTheLauncherBelowTheGameFolderWithItsArgumentsAndNoShell) {
         std::string exeFile;
         std::string program;  // relative to appDir, as on disk
         std::vector<std::string> arguments;
+        std::string tail;  // the command line after the quoted program, as the setting has it
     };
     const std::vector<Case> cases = {
-        {"", "PlayGate.exe", {"sss"}},
-        {"PLAYGATE.EXE sss -w", "PlayGate.exe", {"sss", "-w"}},
-        {"\"bin\\play gate.exe\" \"two words\" x;y|z", "bin/Play Gate.exe", {"two words", "x;y|z"}},
+        {"", "PlayGate.exe", {"sss"}, " sss"},
+        {"PLAYGATE.EXE sss -w", "PlayGate.exe", {"sss", "-w"}, " sss -w"},
+        {"\"bin\\play gate.exe\" \"two words\" x;y|z",
+         "bin/Play Gate.exe",
+         {"two words", "x;y|z"},
+         " \"two words\" x;y|z"},
+        {"  PlayGate.exe\t a\\\"b  ", "PlayGate.exe", {"a\"b"}, "\t a\\\"b  "},
+        {"PlayGate.exe", "PlayGate.exe", {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exeFile);
@@ -349,10 +355,14 @@ TEST(StartGame, StartsTheLauncherBelowTheGameFolderWithItsArgumentsAndNoShell) {
         EXPECT_TRUE(StartGame(appDir, c.exeFile));
         ASSERT_EQ(log.requests.size(), 1u);
         const platform::StartRequest& started = log.requests.front();
-        EXPECT_TRUE(started.commandLine.empty());  // never a command line for a shell
-        ASSERT_TRUE(platform::FileExists(started.program)) << started.program;
-        EXPECT_TRUE(fs::equivalent(started.program, appDir + c.program)) << started.program;
-        EXPECT_EQ(started.arguments, c.arguments);
+        // One line, as WinExec takes it: no program and words for a shell.
+        EXPECT_TRUE(started.program.empty());
+        const std::vector<std::string> words = platform::SplitCommandLine(started.commandLine);
+        ASSERT_FALSE(words.empty()) << started.commandLine;
+        EXPECT_EQ(started.commandLine, '"' + words.front() + '"' + c.tail);
+        ASSERT_TRUE(platform::FileExists(words.front())) << words.front();
+        EXPECT_TRUE(fs::equivalent(words.front(), appDir + c.program)) << words.front();
+        EXPECT_EQ(std::vector<std::string>(words.begin() + 1, words.end()), c.arguments);
     }
 }
 

@@ -27,6 +27,7 @@ Win32ServerDialog::Win32ServerDialog(const std::string& appDir, char langCode, H
     m_window.On().close = [this] { m_done = true; };
     if (!LoadSkin(appDir))
         return;
+    m_window.SetChineseForm(ChineseFormOfLanguage(langCode));
     m_model.Load(appDir, langCode);
     if (!m_model.ServersLoaded())
         return;
@@ -124,6 +125,7 @@ void Win32AgreementDialog::LoadSkin(const std::string& appDir) {
 }
 
 void Win32AgreementDialog::SetAgreementText(const std::string& text) {
+    m_window.SetChineseForm(ChineseFormOf(AgreementCharset(), ChineseForm::Traditional));
     m_window.SetMemoText("Memo1", ToWide(text, AgreementCharset()));
 }
 

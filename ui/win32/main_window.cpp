@@ -25,7 +25,10 @@ bool MainWindow::LoadSkin(const std::string& appDir) {
 
 void MainWindow::SetLabelText(const std::string& label, std::string_view text,
                               platform::Charset charset) {
-    m_window.SetLabelText(label, ToWide(text, charset));
+    std::optional<ChineseForm> form;
+    if (charset != platform::Charset::Ascii)
+        form = ChineseFormOf(charset, ChineseForm::Traditional);
+    m_window.SetLabelText(label, ToWide(text, charset), form);
     CentreOnGauge(label);
 }
 

@@ -186,18 +186,6 @@ Picture WithKeyColourTransparent(const Picture& picture) {
     return out;
 }
 
-Picture Highlighted(const Picture& picture) {
-    Picture out = picture;
-    for (std::uint32_t& p : out.pixels) {
-        const std::uint32_t a = p >> 24;
-        std::uint32_t channels[3] = {(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF};
-        for (std::uint32_t& c : channels)
-            c = std::min<std::uint32_t>(a, c + (a - std::min(a, c)) / 4);
-        p = (a << 24) | (channels[0] << 16) | (channels[1] << 8) | channels[2];
-    }
-    return out;
-}
-
 void DrawPicture(std::uint32_t* target, int width, int height, const Picture& picture, int x, int y,
                  int clipWidth, int clipHeight) {
     if (picture.IsNull())

@@ -43,9 +43,6 @@ Picture StoredPicture(std::string_view resourcePath);
 // how every button bitmap is drawn.
 Picture WithKeyColourTransparent(const Picture& picture);
 
-// A lighter copy, shown while the mouse is over a button.
-Picture Highlighted(const Picture& picture);
-
 // Draws `picture` onto `target` (width x height pixels, same layout) at x, y, blending by
 // alpha and clipped to the target and to a clip box of clipWidth x clipHeight from x, y.
 void DrawPicture(std::uint32_t* target, int width, int height, const Picture& picture, int x, int y,

@@ -48,17 +48,25 @@ COLORREF ToColorRef(const Colour& c, COLORREF fallback) {
     return c.valid ? RGB(c.red, c.green, c.blue) : fallback;
 }
 
-HFONT MakeFont(const std::optional<FontDescription>& font) {
+std::unique_ptr<FontChain> MakeFontChain(const std::optional<FontDescription>& font) {
     if (!font)
         return nullptr;
-    const std::wstring family =
-        font->families.empty() ? std::wstring() : ToWide(font->families.front(), CP_UTF8);
-    return CreateFontW(-font->pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       static_cast<DWORD>((font->fixedPitch ? FIXED_PITCH : DEFAULT_PITCH) |
-                                          (font->fixedPitch ? FF_MODERN : FF_SWISS)),
-                       family.c_str());
+    std::vector<std::wstring> families;
+    for (const std::string& family : font->families)
+        families.push_back(ToWide(family, CP_UTF8));
+    return std::make_unique<FontChain>(std::move(families), font->pixels, font->fixedPitch, false);
 }
+
+// The news view's text, as the Qt view's default: a sans-serif face at 14 pixels.
+std::vector<std::wstring> NewsFamilies() {
+    return {L"Arial", L"Liberation Sans", L"DejaVu Sans"};
+}
+constexpr int kNewsPixels = 14;
+// The news view's scroll bar, as the Qt view's style sheet draws it: 14 pixels wide, the
+// thumb 2 pixels inside and at least 24 tall.
+constexpr int kNewsBarWidth = 14;
+constexpr int kNewsBarMargin = 2;
+constexpr int kNewsThumbMin = 24;
 
 std::wstring WithCrLf(const std::wstring& text) {
     std::wstring out;
@@ -78,32 +86,38 @@ std::wstring WithCrLf(const std::wstring& text) {
 }
 
 // The news view without an HTML engine: the page's text in lines, links underlined and
-// clickable, scrolled by the wheel and the scroll bar.
+// clickable, scrolled by the wheel and by a scroll bar of its own in the skin's colours (the
+// system's would be a light bar on the dark panel), shown only while the page is taller than
+// the view.
 struct NewsText {
     struct Word {
         std::wstring text;
         std::string href;
         RECT box{};
+        HFONT font = nullptr;
     };
     std::vector<NewsLine> lines;
     unsigned codePage = 1252;
     std::vector<Word> words;  // laid out
     int contentHeight = 0;
     int scroll = 0;
-    HFONT font = nullptr;
-    HFONT linkFont = nullptr;
+    bool bar = false;       // the scroll bar is shown
+    bool dragging = false;  // the thumb is held
+    int dragOffset = 0;     // from the thumb's top to where it is held
+    FontChain fonts{NewsFamilies(), kNewsPixels, false, false};
+    FontChain linkFonts{NewsFamilies(), kNewsPixels, false, true};
+    ChineseForm playerForm = ChineseForm::Traditional;
     std::function<void(const std::string&)> link;
 
-    void Layout(HWND hwnd) {
-        words.clear();
+    static RECT Client(HWND hwnd) {
         RECT client{};
         GetClientRect(hwnd, &client);
-        const int width = std::max<int>(1, client.right - 8);
-        HDC dc = GetDC(hwnd);
-        HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
-        TEXTMETRICW tm{};
-        GetTextMetricsW(dc, &tm);
-        const int lineHeight = tm.tmHeight + tm.tmExternalLeading + 2;
+        return client;
+    }
+
+    // Lays the words out in `width` pixels; the height of the whole text.
+    int LayOut(HDC dc, int width, int lineHeight, ChineseForm form) {
+        words.clear();
         int y = 4;
         for (const NewsLine& line : lines) {
             int x = 4;
@@ -113,7 +127,9 @@ struct NewsText {
                 while (start < text.size()) {
                     std::size_t end = text.find(L' ', start);
                     end = end == std::wstring::npos ? text.size() : end + 1;
-                    Word w{text.substr(start, end - start), span.href, {}};
+                    Word w{text.substr(start, end - start), span.href, {}, nullptr};
+                    w.font = (span.href.empty() ? fonts : linkFonts).For(w.text, form);
+                    SelectObject(dc, w.font);
                     SIZE size{};
                     GetTextExtentPoint32W(dc, w.text.c_str(), static_cast<int>(w.text.size()),
                                           &size);
@@ -129,32 +145,81 @@ struct NewsText {
             }
             y += lineHeight;
         }
-        contentHeight = y + 4;
+        return y + 4;
+    }
+
+    void Layout(HWND hwnd) {
+        const RECT client = Client(hwnd);
+        // A page in Big5 or GB reads its Chinese in that form's faces; any other in the
+        // player's.
+        const ChineseForm form = ChineseFormOfCodePage(codePage, playerForm);
+        HDC dc = GetDC(hwnd);
+        HGDIOBJ old = SelectObject(dc, fonts.For(L"", form));
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        // Room for the tallest face a line may use: the Chinese faces are taller than Arial.
+        int tallest = tm.tmHeight + tm.tmExternalLeading;
+        for (const std::wstring& face : SystemChineseFaces(form)) {
+            if (!FontFamilyInstalled(face))
+                continue;
+            FontChain one({face}, kNewsPixels, false, false);
+            SelectObject(dc, one.For(L"", form));
+            GetTextMetricsW(dc, &tm);
+            tallest = std::max<int>(tallest, tm.tmHeight + tm.tmExternalLeading);
+            break;
+        }
+        const int lineHeight = tallest + 2;
+        contentHeight = LayOut(dc, std::max<int>(1, client.right - 8), lineHeight, form);
+        bar = contentHeight > client.bottom;
+        if (bar) {
+            contentHeight =
+                LayOut(dc, std::max<int>(1, client.right - kNewsBarWidth - 8), lineHeight, form);
+        }
         SelectObject(dc, old);
         ReleaseDC(hwnd, dc);
-        SCROLLINFO si{sizeof(si),
-                      SIF_RANGE | SIF_PAGE | SIF_POS,
-                      0,
-                      std::max(0, contentHeight - 1),
-                      static_cast<UINT>(client.bottom),
-                      scroll,
-                      0};
-        SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
-        InvalidateRect(hwnd, nullptr, TRUE);
+        dragging = false;
+        ScrollTo(hwnd, scroll);
+    }
+
+    int MaxScroll(const RECT& client) const {
+        return std::max(0, contentHeight - static_cast<int>(client.bottom));
     }
 
     void ScrollTo(HWND hwnd, int position) {
-        RECT client{};
-        GetClientRect(hwnd, &client);
-        scroll =
-            std::clamp(position, 0, std::max(0, contentHeight - static_cast<int>(client.bottom)));
-        SetScrollPos(hwnd, SB_VERT, scroll, TRUE);
+        scroll = std::clamp(position, 0, MaxScroll(Client(hwnd)));
         InvalidateRect(hwnd, nullptr, TRUE);
     }
 
+    // The thumb in the bar at the right edge: as tall as the view's share of the page (at
+    // least kNewsThumbMin), placed by the scroll position.
+    RECT Thumb(const RECT& client) const {
+        const int track = std::max(0, static_cast<int>(client.bottom) - 2 * kNewsBarMargin);
+        const int height = std::clamp(static_cast<int>(static_cast<long long>(track) *
+                                                       client.bottom / std::max(1, contentHeight)),
+                                      std::min(track, kNewsThumbMin), track);
+        const int range = MaxScroll(client);
+        const int top =
+            kNewsBarMargin +
+            (range > 0 ? static_cast<int>(static_cast<long long>(track - height) * scroll / range)
+                       : 0);
+        return RECT{client.right - kNewsBarWidth + kNewsBarMargin, top,
+                    client.right - kNewsBarMargin, top + height};
+    }
+
+    // Scrolls so that the thumb's top is at `thumbTop`.
+    void DragTo(HWND hwnd, int thumbTop) {
+        const RECT client = Client(hwnd);
+        const RECT thumb = Thumb(client);
+        const int free =
+            static_cast<int>(client.bottom) - 2 * kNewsBarMargin - (thumb.bottom - thumb.top);
+        if (free <= 0)
+            return;
+        ScrollTo(hwnd, static_cast<int>(static_cast<long long>(thumbTop - kNewsBarMargin) *
+                                        MaxScroll(client) / free));
+    }
+
     void Paint(HWND hwnd, HDC dc) {
-        RECT client{};
-        GetClientRect(hwnd, &client);
+        const RECT client = Client(hwnd);
         HBRUSH panel = CreateSolidBrush(kPanelColour);
         FillRect(dc, &client, panel);
         DeleteObject(panel);
@@ -164,12 +229,24 @@ struct NewsText {
             OffsetRect(&box, 0, -scroll);
             if (box.bottom < 0 || box.top > client.bottom)
                 continue;
-            SelectObject(
-                dc, w.href.empty() ? (font ? font : GetStockObject(DEFAULT_GUI_FONT)) : linkFont);
+            SelectObject(dc, w.font);
             SetTextColor(dc, w.href.empty() ? kPanelTextColour : kLinkColour);
             ExtTextOutW(dc, box.left, box.top, 0, nullptr, w.text.c_str(),
                         static_cast<UINT>(w.text.size()), nullptr);
         }
+        if (!bar)
+            return;
+        // The track is the panel itself; the thumb a rounded bar, as in the Qt view.
+        const RECT thumb = Thumb(client);
+        HBRUSH brush = CreateSolidBrush(kScrollThumbColour);
+        HPEN pen = CreatePen(PS_SOLID, 1, kScrollThumbColour);
+        HGDIOBJ oldBrush = SelectObject(dc, brush);
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        RoundRect(dc, thumb.left, thumb.top, thumb.right, thumb.bottom, 8, 8);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        DeleteObject(pen);
+        DeleteObject(brush);
     }
 
     const Word* WordAt(int x, int y) const {
@@ -180,6 +257,8 @@ struct NewsText {
         }
         return nullptr;
     }
+
+    bool InBar(HWND hwnd, int x) const { return bar && x >= Client(hwnd).right - kNewsBarWidth; }
 
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         auto* self = reinterpret_cast<NewsText*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -201,51 +280,57 @@ struct NewsText {
             case WM_MOUSEWHEEL:
                 self->ScrollTo(hwnd, self->scroll - GET_WHEEL_DELTA_WPARAM(wParam) / 2);
                 return 0;
-            case WM_VSCROLL: {
-                SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
-                GetScrollInfo(hwnd, SB_VERT, &si);
-                int pos = self->scroll;
-                switch (LOWORD(wParam)) {
-                    case SB_LINEUP:
-                        pos -= 20;
-                        break;
-                    case SB_LINEDOWN:
-                        pos += 20;
-                        break;
-                    case SB_PAGEUP:
-                        pos -= static_cast<int>(si.nPage);
-                        break;
-                    case SB_PAGEDOWN:
-                        pos += static_cast<int>(si.nPage);
-                        break;
-                    case SB_THUMBTRACK:
-                    case SB_THUMBPOSITION:
-                        pos = si.nTrackPos;
-                        break;
-                    default:
-                        break;
+            case WM_LBUTTONDOWN: {
+                const int x = GET_X_LPARAM(lParam);
+                const int y = GET_Y_LPARAM(lParam);
+                if (!self->InBar(hwnd, x))
+                    return 0;
+                const RECT client = Client(hwnd);
+                const RECT thumb = self->Thumb(client);
+                if (y < thumb.top) {
+                    self->ScrollTo(hwnd, self->scroll - client.bottom);
+                } else if (y >= thumb.bottom) {
+                    self->ScrollTo(hwnd, self->scroll + client.bottom);
+                } else {
+                    self->dragging = true;
+                    self->dragOffset = y - thumb.top;
+                    SetCapture(hwnd);
                 }
-                self->ScrollTo(hwnd, pos);
                 return 0;
             }
+            case WM_MOUSEMOVE:
+                if (self->dragging)
+                    self->DragTo(hwnd, GET_Y_LPARAM(lParam) - self->dragOffset);
+                return 0;
+            case WM_CAPTURECHANGED:
+                self->dragging = false;
+                return 0;
             case WM_SETCURSOR: {
                 POINT p;
                 GetCursorPos(&p);
                 ScreenToClient(hwnd, &p);
-                if (self->WordAt(p.x, p.y)) {
+                if (!self->InBar(hwnd, p.x) && self->WordAt(p.x, p.y)) {
                     SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
                     return TRUE;
                 }
                 break;
             }
-            case WM_LBUTTONUP:
-                if (const Word* w = self->WordAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) {
+            case WM_LBUTTONUP: {
+                if (self->dragging) {
+                    ReleaseCapture();  // ends the drag (WM_CAPTURECHANGED)
+                    return 0;
+                }
+                const int x = GET_X_LPARAM(lParam);
+                if (self->InBar(hwnd, x))
+                    return 0;
+                if (const Word* w = self->WordAt(x, GET_Y_LPARAM(lParam))) {
                     if (self->link) {
                         const std::string href = w->href;
                         self->link(href);
                     }
                 }
                 return 0;
+            }
             default:
                 break;
         }
@@ -332,12 +417,14 @@ struct SkinWindow::Control {
     bool autoSize = false;
     Picture picture;  // as loaded
     Picture drawn;    // as drawn (key colour left out for buttons and transparent pictures)
-    Picture hover;    // buttons: the drawn picture lightened
     std::string appDir, upName, pressedName, currentName;
     bool reloadUpOnRelease = true;
     std::wstring text;
     COLORREF colour = RGB(0, 0, 0), backColour = RGB(0, 0, 0);
-    HFONT font = nullptr;
+    std::unique_ptr<FontChain> fonts;  // from the description; null without a font
+    HFONT font = nullptr;              // of `fonts`, the one its text is drawn in now
+    int textShift = 0;                 // labels: the text's cell below the top (or above)
+    int textHeight = 0;                // labels: the height of the text's cell
     std::int64_t maximum = 0, progress = 0;
     HWND child = nullptr;
     UINT_PTR toolId = 0;  // its tool in the tool tip window; 0 for none
@@ -346,6 +433,15 @@ struct SkinWindow::Control {
     std::unique_ptr<NewsText> news;
 
     RECT Rect() const { return RECT{left, top, left + width, top + height}; }
+    // Where the control draws: a label's text may reach past its box.
+    RECT Drawn() const {
+        RECT r = Rect();
+        if (kind == Kind::Label) {
+            r.top = std::min<LONG>(r.top, top + textShift);
+            r.bottom = std::max<LONG>(r.bottom, top + textShift + textHeight);
+        }
+        return r;
+    }
 };
 
 SkinWindow::SkinWindow(const FormDescription& form, std::wstring title, HWND owner)
@@ -367,7 +463,9 @@ SkinWindow::SkinWindow(const FormDescription& form, std::wstring title, HWND own
         c->reloadUpOnRelease = d.reloadUpOnRelease;
         c->colour = ToColorRef(d.color, RGB(0, 0, 0));
         c->backColour = ToColorRef(d.backColor, RGB(0, 0, 0));
-        c->font = MakeFont(d.font);
+        c->fonts = MakeFontChain(d.font);
+        if (c->fonts)
+            c->font = c->fonts->For(L"", m_chineseForm);
         if (c->kind == Kind::Background) {
             c->left = c->top = 0;
             c->width = d.width.value_or(m_form.width);
@@ -443,20 +541,14 @@ SkinWindow::SkinWindow(const FormDescription& form, std::wstring title, HWND own
                 SendMessageW(c->child, WM_SETFONT, reinterpret_cast<WPARAM>(c->font), FALSE);
         } else if (c->kind == Kind::News) {
             c->news = std::make_unique<NewsText>();
-            c->news->font = CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
-            c->news->linkFont = CreateFontW(
-                -14, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+            c->news->playerForm = m_chineseForm;
             c->news->link = [this](const std::string& href) {
                 if (m_events.link)
                     m_events.link(href);
             };
-            c->child = CreateWindowExW(0, kNewsClass, L"",
-                                       WS_CHILD | WS_VSCROLL | (childVisible ? WS_VISIBLE : 0),
-                                       c->left, c->top, c->width, c->height, m_hwnd, nullptr,
-                                       GetModuleHandleW(nullptr), nullptr);
+            c->child = CreateWindowExW(
+                0, kNewsClass, L"", WS_CHILD | (childVisible ? WS_VISIBLE : 0), c->left, c->top,
+                c->width, c->height, m_hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
             SetWindowLongPtrW(c->child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c->news.get()));
         } else if (c->name == "Timer1" && d.enabled && d.interval > 0) {
             SetTimer(m_hwnd, kTimerId, static_cast<UINT>(d.interval), nullptr);
@@ -466,14 +558,6 @@ SkinWindow::SkinWindow(const FormDescription& form, std::wstring title, HWND own
 
 SkinWindow::~SkinWindow() {
     Destroy();
-    for (auto& c : m_controls) {
-        if (c->font)
-            DeleteObject(c->font);
-        if (c->news) {
-            DeleteObject(c->news->font);
-            DeleteObject(c->news->linkFont);
-        }
-    }
     DeleteObject(m_panelBrush);
 }
 
@@ -492,14 +576,13 @@ const SkinWindow::Control& SkinWindow::Find(const std::string& name) const {
 void SkinWindow::Invalidate(const Control& control) {
     if (!m_hwnd)
         return;
-    RECT r = control.Rect();
+    RECT r = control.Drawn();
     InvalidateRect(m_hwnd, &r, FALSE);
 }
 
 void SkinWindow::SetButtonPicture(Control& button, Picture picture, std::string name) {
     button.picture = std::move(picture);
     button.drawn = WithKeyColourTransparent(button.picture);
-    button.hover = Highlighted(button.drawn);
     button.currentName = std::move(name);
     if (!button.picture.IsNull()) {
         Invalidate(button);
@@ -568,13 +651,9 @@ void SkinWindow::SetVisible(const std::string& control, bool visible) {
     c.visible = visible;
     if (c.child)
         ShowWindow(c.child, visible ? SW_SHOWNA : SW_HIDE);
-    if (!visible && (m_pressed == &c || m_hover == &c)) {
-        if (m_pressed == &c) {
-            m_pressed = nullptr;
-            ReleaseCapture();
-        }
-        if (m_hover == &c)
-            m_hover = nullptr;
+    if (!visible && m_pressed == &c) {
+        m_pressed = nullptr;
+        ReleaseCapture();
     }
     UpdateToolRect(c);
     Invalidate(c);
@@ -599,20 +678,50 @@ RECT SkinWindow::Box(const std::string& control) const {
     return Find(control).Rect();
 }
 
-void SkinWindow::SetLabelText(const std::string& label, std::wstring text) {
+void SkinWindow::SetChineseForm(ChineseForm form) {
+    m_chineseForm = form;
+    for (auto& c : m_controls) {
+        if (c->news)
+            c->news->playerForm = form;
+    }
+}
+
+void SkinWindow::SetLabelText(const std::string& label, std::wstring text,
+                              std::optional<ChineseForm> form) {
     Control& c = Find(label);
     Invalidate(c);
     c.text = std::move(text);
+    if (c.fonts)
+        c.font = c.fonts->For(c.text, form.value_or(m_chineseForm));
     HDC dc = GetDC(m_hwnd);
     HGDIOBJ old = SelectObject(dc, c.font ? c.font : GetStockObject(DEFAULT_GUI_FONT));
     RECT r{0, 0, 0, 0};
     DrawTextW(dc, c.text.c_str(), static_cast<int>(c.text.size()), &r,
               DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    TEXTMETRICW drawn{};
+    GetTextMetricsW(dc, &drawn);
+    c.textShift = 0;
+    c.textHeight = r.bottom;
+    c.height = r.bottom;
+    if (c.fonts) {
+        // The skin places a label for the first face of its font. A text drawn in another
+        // (a Chinese face: a larger ascent and descent at the same size, so the transfer
+        // label would reach past the gauge) keeps that face's baseline and line height.
+        SelectObject(dc, c.fonts->For(L"", form.value_or(m_chineseForm)));
+        TEXTMETRICW designed{};
+        GetTextMetricsW(dc, &designed);
+        c.textShift = static_cast<int>(designed.tmAscent - drawn.tmAscent);
+        c.height = static_cast<int>(designed.tmHeight);
+    }
     SelectObject(dc, old);
     ReleaseDC(m_hwnd, dc);
     c.width = r.right;
-    c.height = r.bottom;
     Invalidate(c);
+}
+
+std::wstring SkinWindow::LabelFace(const std::string& label) const {
+    const Control& c = Find(label);
+    return c.fonts ? c.fonts->FaceOf(c.font) : std::wstring();
 }
 
 const std::wstring& SkinWindow::LabelText(const std::string& label) const {
@@ -774,8 +883,13 @@ HWND SkinWindow::ChildHandle(const std::string& control) const {
 
 void SkinWindow::SetMemoText(const std::string& memo, const std::wstring& text) {
     Control& c = Find(memo);
-    if (c.child)
-        SetWindowTextW(c.child, WithCrLf(text).c_str());
+    if (!c.child)
+        return;
+    if (c.fonts) {
+        c.font = c.fonts->For(text, m_chineseForm);
+        SendMessageW(c.child, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
+    }
+    SetWindowTextW(c.child, WithCrLf(text).c_str());
 }
 
 std::wstring SkinWindow::MemoText(const std::string& memo) const {
@@ -852,6 +966,11 @@ unsigned SkinWindow::NewsCodePage(const std::string& control) const {
     return c.news ? c.news->codePage : 0;
 }
 
+int SkinWindow::NewsScrollPosition(const std::string& control) const {
+    const Control& c = Find(control);
+    return c.news ? c.news->scroll : 0;
+}
+
 const std::vector<NewsLine>& SkinWindow::NewsLines(const std::string& control) const {
     static const std::vector<NewsLine> none;
     const Control& c = Find(control);
@@ -889,7 +1008,7 @@ void SkinWindow::Destroy() {
     DestroyWindow(hwnd);  // also the tool tip window, which it owns
     m_hwnd = nullptr;
     m_toolTip = nullptr;
-    m_pressed = m_hover = nullptr;
+    m_pressed = nullptr;
 }
 
 void SkinWindow::RunModal(const bool& done) {
@@ -988,11 +1107,11 @@ void SkinWindow::Compose(std::uint32_t* pixels, HDC dc) const {
                             c.width > 0 ? c.width : c.drawn.width,
                             c.height > 0 ? c.height : c.drawn.height);
                 break;
-            case Kind::Button: {
-                const Picture& pic = (&c == m_hover && &c != m_pressed) ? c.hover : c.drawn;
-                DrawPicture(pixels, w, h, pic, c.left, c.top, pic.width, pic.height);
+            case Kind::Button:
+                // The skins have an up and a pressed picture only: the mouse over a button
+                // leaves it as it is, as in the Qt view.
+                DrawPicture(pixels, w, h, c.drawn, c.left, c.top, c.drawn.width, c.drawn.height);
                 break;
-            }
             case Kind::Gauge: {
                 const auto colour = [](COLORREF r) {
                     return 0xFF000000u | (GetRValue(r) << 16) | (GetGValue(r) << 8) | GetBValue(r);
@@ -1020,7 +1139,7 @@ void SkinWindow::Compose(std::uint32_t* pixels, HDC dc) const {
             continue;
         HGDIOBJ old = SelectObject(dc, c.font ? c.font : GetStockObject(DEFAULT_GUI_FONT));
         SetTextColor(dc, c.colour);
-        RECT r = c.Rect();
+        RECT r{c.left, c.top + c.textShift, c.left + c.width, c.top + c.textShift + c.textHeight};
         DrawTextW(dc, c.text.c_str(), static_cast<int>(c.text.size()), &r,
                   DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP);
         SelectObject(dc, old);
@@ -1157,27 +1276,7 @@ LRESULT SkinWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_ERASEBKGND:
             return 1;
-        case WM_MOUSEMOVE: {
-            Control* over = ButtonAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-            if (over != m_hover) {
-                if (m_hover)
-                    Invalidate(*m_hover);
-                m_hover = over;
-                if (m_hover)
-                    Invalidate(*m_hover);
-            }
-            if (!m_tracking) {
-                TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, hwnd, 0};
-                m_tracking = TrackMouseEvent(&tme) != FALSE;
-            }
-            return 0;
-        }
-        case WM_MOUSELEAVE:
-            m_tracking = false;
-            if (m_hover) {
-                Invalidate(*m_hover);
-                m_hover = nullptr;
-            }
+        case WM_MOUSEMOVE:
             return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
@@ -1265,8 +1364,15 @@ LRESULT SkinWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 SetTextColor(di->hDC, selected ? RGB(0x10, 0x10, 0x10) : kPanelTextColour);
                 RECT r = di->rcItem;
                 r.left += 4;
+                HGDIOBJ old = nullptr;
+                for (const auto& c : m_controls) {
+                    if (c->child == di->hwndItem && c->fonts)
+                        old = SelectObject(di->hDC, c->fonts->For(text, m_chineseForm));
+                }
                 DrawTextW(di->hDC, text.c_str(), static_cast<int>(text.size()), &r,
                           DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+                if (old)
+                    SelectObject(di->hDC, old);
             }
             return TRUE;
         }
@@ -1285,7 +1391,7 @@ LRESULT SkinWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             // Destroyed by the system or by Destroy(): nothing reaches this object any more.
             m_hwnd = nullptr;
             m_toolTip = nullptr;
-            m_pressed = m_hover = nullptr;
+            m_pressed = nullptr;
             break;
         default:
             break;

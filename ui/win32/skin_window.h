@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/news_text.h"
 #include "ui/skin_description.h"
+#include "ui/win32/font_chain.h"
 #include "ui/win32/picture.h"
 
 namespace orvane::ui::win32 {
@@ -81,8 +83,15 @@ public:
     void Move(const std::string& control, int left, int top);
     // The control's box in window coordinates.
     RECT Box(const std::string& control) const;
-    // A label's text; the label takes the size of the text.
-    void SetLabelText(const std::string& label, std::wstring text);
+    // The player's Chinese form: whose faces are tried first for a text of no known form
+    // (the lists, the memo, ASCII labels, a news page in neither Big5 nor GB).
+    void SetChineseForm(ChineseForm form);
+    // A label's text; the label takes the size of the text, drawn in the first face of its
+    // font that has all of its characters (`form`: whose Chinese faces come first).
+    void SetLabelText(const std::string& label, std::wstring text,
+                      std::optional<ChineseForm> form = std::nullopt);
+    // The face a label's text is drawn in now ("" for a label without a font).
+    std::wstring LabelFace(const std::string& label) const;
     const std::wstring& LabelText(const std::string& label) const;
     // The gauge's maximum and progress (progress is shown clamped to 0..maximum).
     void SetGauge(const std::string& gauge, std::int64_t maximum, std::int64_t progress);
@@ -122,6 +131,8 @@ public:
     bool NewsUsesHtmlView(const std::string& control) const;
     // The code page the text view reads its page in.
     unsigned NewsCodePage(const std::string& control) const;
+    // How far the text view is scrolled down, in pixels (0 at the top).
+    int NewsScrollPosition(const std::string& control) const;
     // The lines the text view shows (empty with the HTML view).
     const std::vector<NewsLine>& NewsLines(const std::string& control) const;
 
@@ -160,10 +171,9 @@ private:
     Events m_events;
     std::vector<std::unique_ptr<Control>> m_controls;
     Control* m_pressed = nullptr;
-    Control* m_hover = nullptr;
-    bool m_tracking = false;
     HBRUSH m_panelBrush = nullptr;
     HWND m_toolTip = nullptr;
+    ChineseForm m_chineseForm = ChineseForm::Traditional;
 };
 
 // The longest tool tip text kept; the tool tip window is read back with a buffer one larger.
@@ -173,5 +183,6 @@ inline constexpr std::size_t kMaxToolTipChars = 1023;
 inline constexpr COLORREF kPanelColour = RGB(0x0b, 0x1a, 0x2e);
 inline constexpr COLORREF kPanelTextColour = RGB(0xe6, 0xee, 0xf8);
 inline constexpr COLORREF kLinkColour = RGB(0x7f, 0xc4, 0xff);
+inline constexpr COLORREF kScrollThumbColour = RGB(0x3d, 0x65, 0x91);
 
 }  // namespace orvane::ui::win32

@@ -38,6 +38,7 @@ bool WaitUntil(Predicate done, std::chrono::milliseconds limit = std::chrono::se
 struct HelperReport {
     int show = -2;                       // the show command in its start-up information, or -1
     std::string commandLine;             // GetCommandLineA as it saw it
+    std::string wideCommandLine;         // GetCommandLineW, in UTF-8
     std::vector<std::string> arguments;  // its arguments after the report file's name
 };
 
@@ -52,12 +53,13 @@ inline bool ReadHelperReport(const std::string& path, HelperReport& report) {
     for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1) {
         parts.push_back(bytes.substr(start, end - start));
     }
-    if (parts.size() < 2) {
+    if (parts.size() < 3) {
         return false;
     }
     report.show = std::stoi(parts[0]);
     report.commandLine = parts[1];
-    report.arguments.assign(parts.begin() + 2, parts.end());
+    report.wideCommandLine = parts[2];
+    report.arguments.assign(parts.begin() + 3, parts.end());
     return true;
 }
 

@@ -7,12 +7,14 @@ prefix=$1 program=$2 source=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$source/resources/skin/FTP" "$work/"
-cat >"$work/bulletin.htm" <<'PAGE'
-<html><head><meta charset="us-ascii"></head><body>
-<p>Server maintenance is over. Thank you for waiting!</p>
-<p>New this week: the <a href="http://www.orvane.com/events">winter festival</a> opens in the
-capital, and the <a href="http://www.orvane.com/guide">beginner's guide</a> has a new chapter
-on crafting.</p>
+# A Big5 page, as a Traditional Chinese game's server publishes it, shown on a US English
+# system: its characters must come out of the fallback faces, not as boxes.
+iconv -f UTF-8 -t BIG5 >"$work/bulletin.htm" <<'PAGE'
+<html><head><meta charset="big5"></head><body>
+<p>伺服器維護已完成，感謝您的耐心等候！ Server maintenance is over. Thank you for waiting!</p>
+<p>本週新增：<a href="http://www.orvane.com/events">冬季慶典</a>在王城開幕，
+<a href="http://www.orvane.com/guide">新手指南</a>新增製作篇章。 New this week: the winter
+festival opens in the capital, and the beginner's guide has a new chapter on crafting.</p>
 </body></html>
 PAGE
 bash "$source/cmake/wine-run.sh" "$prefix" "$program" "Z:$(tr / '\\' <<<"$work")\\" \

@@ -2,7 +2,8 @@
 //
 //   orvane_test_helper args OUTFILE [ARGS...]
 //       Writes how it was started to OUTFILE: the show command it was given (or -1), then
-//       its command line, then each argument after OUTFILE as the C runtime parsed it, each
+//       its command line (GetCommandLineA), the same in UTF-8 (GetCommandLineW), then each
+//       argument after OUTFILE as the C runtime parsed it, each
 //       followed by a NUL byte. The file appears complete at once (written aside, then
 //       renamed), so the test can poll for it.
 //   orvane_test_helper exedir OUTFILE
@@ -47,6 +48,13 @@ int ReportArguments(int argc, char** argv) {
     report += '\0';
     report += ::GetCommandLineA();
     report += '\0';
+    const wchar_t* wide = ::GetCommandLineW();
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
+    if (n > 0) {
+        ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), n, nullptr, nullptr);
+    }
+    report += utf8;  // with its NUL
     for (int i = 3; i < argc; ++i) {
         report += argv[i];
         report += '\0';
