@@ -842,7 +842,7 @@ PublishSummary Publish(const PublishOptions& options) {
             const fs::path signaturePath = staged / std::string(kSignatureName);
             std::ofstream signature = CreateOutput(signaturePath);
             const std::string signatureText =
-                FormatSignatureFile(SignEd25519(*options.signingKey, text));
+                FormatSignatureFile(SignList(*options.signingKey, text));
             signature.write(signatureText.data(),
                             static_cast<std::streamsize>(signatureText.size()));
             CloseWritten(signature, signaturePath);

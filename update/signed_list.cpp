@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/file.h"
+#include "platform/paths.h"
 #include "update/file_routines.h"
 #include "update/list_line.h"
 #include "update/update_list.h"
@@ -172,6 +174,12 @@ LineDigests TodoEntryDigests(std::string_view entry) {
 ListCheck CheckSignedList(std::string_view listBytes, std::optional<std::string_view> signatureFile,
                           const Ed25519PublicKey& key, std::optional<std::uint64_t> lastAccepted,
                           std::int64_t now) {
+    return CheckSignedList(listBytes, signatureFile, TrustKeys{key}, lastAccepted, now);
+}
+
+ListCheck CheckSignedList(std::string_view listBytes, std::optional<std::string_view> signatureFile,
+                          const TrustKeys& keys, std::optional<std::uint64_t> lastAccepted,
+                          std::int64_t now) {
     if (!signatureFile) {
         return Refuse(ListVerdict::NoSignature, "the list's signature update3.sig is missing");
     }
@@ -179,9 +187,16 @@ ListCheck CheckSignedList(std::string_view listBytes, std::optional<std::string_
     if (!signature) {
         return Refuse(ListVerdict::BadSignatureFile, "update3.sig does not hold a signature");
     }
-    if (!VerifyEd25519(key, listBytes, *signature)) {
+    std::optional<std::size_t> signer;
+    for (std::size_t i = 0; i < keys.size() && i < kMaxTrustKeys && !signer; ++i) {
+        if (VerifyList(keys[i], listBytes, *signature))
+            signer = i;
+    }
+    if (!signer) {
         return Refuse(ListVerdict::BadSignature,
-                      "update3.dat is not signed by the key in FtpConfig.ini [TRUST] KEY");
+                      keys.size() > 1
+                          ? "update3.dat is not signed by either key in FtpConfig.ini [TRUST] KEY"
+                          : "update3.dat is not signed by the key in FtpConfig.ini [TRUST] KEY");
     }
     const std::vector<std::string> lines = SplitLines(listBytes);
     const std::optional<SignedListHeader> header =
@@ -217,17 +232,44 @@ ListCheck CheckSignedList(std::string_view listBytes, std::optional<std::string_
     }
     ListCheck check;
     check.header = *header;
+    check.keyIndex = *signer;
     return check;
 }
 
-std::optional<std::uint64_t> ReadAcceptedSerial(const std::string& appDir) {
-    std::string bytes;
-    if (!LoadFile(appDir + std::string(kAcceptedSerialFileName), bytes) ||
-        bytes.size() > kMaxSerialFileBytes) {
-        return std::nullopt;
+AcceptedSerial ReadAcceptedSerial(const std::string& appDir) {
+    const std::string path = appDir + std::string(kAcceptedSerialFileName);
+    AcceptedSerial result;
+    if (!platform::FileExists(platform::NativePath(path)) &&
+        !platform::DirectoryExists(platform::NativePath(path))) {
+        return result;
     }
-    const std::vector<std::string> lines = SplitLines(bytes);
-    return lines.empty() ? std::nullopt : ParseSerial(lines[0]);
+    std::string bytes;
+    if (!LoadFile(path, bytes)) {
+        result.state = AcceptedSerial::State::Unreadable;
+        result.cause = "it cannot be read";
+        return result;
+    }
+    result.state = AcceptedSerial::State::Damaged;
+    if (bytes.size() > kMaxSerialFileBytes) {
+        result.cause = "it holds " + std::to_string(bytes.size()) + " bytes, not one serial";
+        return result;
+    }
+    // The digits and at most one line end: anything more is not what WriteAcceptedSerial
+    // wrote.
+    std::string_view text = bytes;
+    if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") {
+        text.remove_suffix(2);
+    } else if (!text.empty() && text.back() == '\n') {
+        text.remove_suffix(1);
+    }
+    const std::optional<std::uint64_t> serial = ParseSerial(text);
+    if (!serial) {
+        result.cause = "it does not hold a serial number";
+        return result;
+    }
+    result.state = AcceptedSerial::State::Recorded;
+    result.serial = *serial;
+    return result;
 }
 
 bool WriteAcceptedSerial(const std::string& appDir, std::uint64_t serial) {

@@ -47,6 +47,9 @@ enum class MessageId {
     EntrySizeNotNumber,       // %1 the size field, %2 the local name
     EntryLineNotNumber,       // %1 the line field, %2 the local name
     SerialNotRecorded,        // %1 update3.serial's path
+    SecretTrustKey,           // %1 the settings file (the value is never shown)
+    SerialUnreadable,         // %1 update3.serial's path
+    SerialDamaged,            // %1 update3.serial's path
     // In one form for every language.
     PleaseWait,                // status label after the exit was confirmed
     CloseGameLauncher,         // message box; Big5 in every language, never converted
