@@ -158,15 +158,17 @@ trust_game() {
 }
 
 # sign_with LIST KEYNAME: writes update3.sig beside LIST, signed by openssl (not by the
-# patcher's own code) with the seed of KEYNAME.secret.
+# patcher's own code) with the seed of KEYNAME.secret: plain Ed25519 over the context line
+# "orvane-list-sha512-v1" and the 64 bytes of the list's SHA-512.
 sign_with() {
     local seed
     seed=$(awk '{print $2}' "$SCRATCH/$2.secret")
     printf '302e020100300506032b657004220420%s' "$seed" | xxd -r -p >"$SCRATCH/sign.der"
-    openssl pkeyutl -sign -rawin -inkey "$SCRATCH/sign.der" -keyform DER -in "$1" |
+    { printf 'orvane-list-sha512-v1\n'; openssl dgst -sha512 -binary "$1"; } >"$SCRATCH/sign.msg"
+    openssl pkeyutl -sign -rawin -inkey "$SCRATCH/sign.der" -keyform DER -in "$SCRATCH/sign.msg" |
         xxd -p -c 64 | tr -d '\n' >"$(dirname "$1")/update3.sig"
     printf '\r\n' >>"$(dirname "$1")/update3.sig"
-    rm -f "$SCRATCH/sign.der"
+    rm -f "$SCRATCH/sign.der" "$SCRATCH/sign.msg"
 }
 
 # requests_settled: waits until nginx has logged the requests made so far. nginx logs a
