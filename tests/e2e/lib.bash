@@ -157,6 +157,24 @@ trust_game() {
     printf '[TRUST]\r\nKEY=%s\r\n' "$(tr -d '\r\n' <"$SCRATCH/$2.public")" >"$1/FtpConfig.ini"
 }
 
+# big_game DIR N: a game build of N small files in DIR/data, whose signed list is past 64 KiB
+# from about 400 files.
+big_game() {
+    mkdir -p "$1/data"
+    local i
+    for i in $(seq 1 "$2"); do
+        printf 'content of file %d\n' "$i" >"$1/data/file$i.dat"
+    done
+}
+
+# pad_list LIST: LIST with 70 KiB of file lines added after its signed bytes.
+pad_list() {
+    local i
+    for i in $(seq 1 400); do
+        printf 'E pad%d.gz pad%d.dat 1 10 sha256=%064d\r\n' "$i" "$i" 0
+    done >>"$1"
+}
+
 # sign_with LIST KEYNAME: writes update3.sig beside LIST, signed by openssl (not by the
 # patcher's own code) with the seed of KEYNAME.secret: plain Ed25519 over the context line
 # "orvane-list-sha512-v1" and the 64 bytes of the list's SHA-512.
