@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.bash"
 need_ftp
 
-keygen publisher
+fixed_key publisher 1
 big_game src 500
 "$TOOL" publish src out --sign publisher.secret >/dev/null
 [ "$(stat -c %s out/update3.dat)" -gt 65536 ] || fail "the list is not past 64 KiB"

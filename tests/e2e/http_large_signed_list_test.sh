@@ -6,8 +6,8 @@
 source "$(dirname "$0")/lib.bash"
 
 http_root
-keygen old
-keygen new
+fixed_key old 1
+fixed_key new 2
 big_game src 500
 status=0
 "$TOOL" publish src "$HTTP_ROOT/good" --sign old.secret >summary 2>err || status=$?
@@ -59,7 +59,8 @@ printf '\x8f\x03garbage\r\n' >damaged/update3.serial
 : >"$E2E_SERVERS/nginx/access.log"
 patch damaged
 expect_status 4
-grep -qF "The record of accepted update lists $SCRATCH/damaged/update3.serial is damaged: it does not hold a serial number." \
+# (the folder as the program names it: under Wine a Windows path)
+grep -qE "The record of accepted update lists .*damaged.update3.serial is damaged: it does not hold a serial number\." \
     "$SCRATCH/out.log" || fail "damaged: no message naming update3.serial"
 requests_settled
 [ -z "$(requests)" ] || fail "damaged: a server was asked: $(requests)"

@@ -152,6 +152,22 @@ keygen() {
     "$TOOL" keygen "$SCRATCH/$1.secret" "$SCRATCH/$1.public" >/dev/null
 }
 
+# fixed_key NAME N: NAME.secret and NAME.public, key pair N (1 or 2) of RFC 8032's test
+# vectors. Making a key under Wine can bring its wineserver down while other programs start,
+# so tests that only sign take these.
+fixed_key() {
+    local seed pub
+    case $2 in
+    1) seed=9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60
+       pub=d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a ;;
+    2) seed=4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb
+       pub=3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c ;;
+    *) fail "fixed_key: no key $2" ;;
+    esac
+    printf 'orvane-ed25519-secret %s %s\n' "$seed" "$pub" >"$SCRATCH/$1.secret"
+    printf '%s\n' "$pub" >"$SCRATCH/$1.public"
+}
+
 # trust_game DIR KEYNAME: FtpConfig.ini of DIR names the public key of KEYNAME.
 trust_game() {
     printf '[TRUST]\r\nKEY=%s\r\n' "$(tr -d '\r\n' <"$SCRATCH/$2.public")" >"$1/FtpConfig.ini"
