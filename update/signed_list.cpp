@@ -1,5 +1,6 @@
 #include "update/signed_list.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -93,6 +94,29 @@ LineDigests DigestsFrom(std::string_view line, int firstField) {
     digests.installed = ReadDigestField(FieldView(firstField + 1, line), kInstalledDigestPrefix);
     return digests;
 }
+
+// The lines of a text as SplitLines reads them (CR, LF or CR LF end a line; nothing from a
+// NUL on), as views into it.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view text) : m_text(text.substr(0, text.find('\0'))) {}
+    bool Next(std::string_view& line) {
+        if (m_at >= m_text.size())
+            return false;
+        const std::size_t end = std::min(m_text.find_first_of("\r\n", m_at), m_text.size());
+        line = m_text.substr(m_at, end - m_at);
+        m_at = end + 1;
+        if (end < m_text.size() && m_text[end] == '\r' && m_at < m_text.size() &&
+            m_text[m_at] == '\n') {
+            ++m_at;
+        }
+        return true;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_at = 0;
+};
 
 ListCheck Refuse(ListVerdict verdict, std::string reason) {
     ListCheck check;
@@ -198,21 +222,24 @@ ListCheck CheckSignedList(std::string_view listBytes, std::optional<std::string_
                           ? "update3.dat is not signed by either key in FtpConfig.ini [TRUST] KEY"
                           : "update3.dat is not signed by the key in FtpConfig.ini [TRUST] KEY");
     }
-    const std::vector<std::string> lines = SplitLines(listBytes);
+    // Read in place: a copy of each line would double the memory of a list of a million files.
+    LineCursor lines(listBytes);
+    std::string_view line;
     const std::optional<SignedListHeader> header =
-        lines.empty() ? std::nullopt : ParseSignedListHeader(lines[0]);
+        lines.Next(line) ? ParseSignedListHeader(line) : std::nullopt;
     if (!header) {
         return Refuse(ListVerdict::BadHeader,
                       "the first line of update3.dat carries no serial number and expiry");
     }
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (lines[i].empty())
+    for (std::size_t number = 2; lines.Next(line); ++number) {
+        if (line.empty())
             continue;
-        if (ServerLineDigests(lines[i]).served.state != DigestField::State::Valid) {
+        if (ReadDigestField(FieldView(6, line), kServedDigestPrefix).state !=
+            DigestField::State::Valid) {
             ListCheck check = Refuse(
                 ListVerdict::MissingDigest,
-                "line " + std::to_string(i + 1) + " of update3.dat has no valid sha256= field");
-            check.line = i + 1;
+                "line " + std::to_string(number) + " of update3.dat has no valid sha256= field");
+            check.line = number;
             return check;
         }
     }
