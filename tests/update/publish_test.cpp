@@ -312,20 +312,26 @@ namespace {
 // --sign: the header starts with the serial and expiry (then the publisher's own fields),
 // update3.sig verifies over the list with the key's public half, the next publication's
 // serial is one above, and an unsigned publication over it carries no stale signature.
+// Options that publish BASE/src into BASE/out, signed with a fixed key at a fixed time.
+PublishOptions SignedOptions(const std::filesystem::path& base) {
+    PublishOptions options;
+    options.source = base / "src";
+    options.output = base / "out";
+    options.codePageName = "test";
+    options.toCodePage = [](std::string_view utf8) { return std::optional<std::string>(utf8); };
+    options.signingKey = orvane::test::FixedEd25519Key(0);
+    options.now = 1'800'000'000;
+    return options;
+}
+
 TEST(Publish, SignedListsVerifyAndTheirSerialRises) {
     namespace fs = std::filesystem;
     test::TempDir dir;
     const fs::path base(dir.Path());
     dir.Write("src/a.dat", "alpha");
     dir.Write("src/b.txt", "beta");
-    PublishOptions options;
-    options.source = base / "src";
-    options.output = base / "out";
-    options.codePageName = "test";
-    options.toCodePage = [](std::string_view utf8) { return std::optional<std::string>(utf8); };
-    const Ed25519SecretKey key = orvane::test::FixedEd25519Key(0);
-    options.signingKey = key;
-    options.now = 1'800'000'000;
+    PublishOptions options = SignedOptions(base);
+    const Ed25519SecretKey key = *options.signingKey;
     options.expiresDays = 7;
 
     const PublishSummary first = Publish(options);
@@ -386,13 +392,7 @@ TEST(Publish, AGivenSerialGoesBelowThePublishedOneOnlyWithForce) {
     test::TempDir dir;
     const fs::path base(dir.Path());
     dir.Write("src/a.dat", "alpha");
-    PublishOptions options;
-    options.source = base / "src";
-    options.output = base / "out";
-    options.codePageName = "test";
-    options.toCodePage = [](std::string_view utf8) { return std::optional<std::string>(utf8); };
-    options.signingKey = orvane::test::FixedEd25519Key(0);
-    options.now = 1'800'000'000;
+    PublishOptions options = SignedOptions(base);
     options.serial = 40;  // recovery into an empty OUT: players have 39
     ASSERT_EQ(Publish(options).serial, std::optional<std::uint64_t>(40));
     const struct {
