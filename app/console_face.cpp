@@ -203,7 +203,17 @@ void ConsoleView::ClearLiveLine() {
 // --- ConsolePrompt --------------------------------------------------------------------------
 
 void ConsolePrompt::ShowMessage(std::string_view text, platform::Charset charset) {
-    m_view.Line(ToUtf8(text, charset));
+    // A box of several lines (the servers tried, the files not applied) is a line each.
+    const std::string utf8 = ToUtf8(text, charset);
+    std::string_view rest = utf8;
+    for (;;) {
+        const std::size_t end = rest.find('\n');
+        m_view.Line(rest.substr(0, end));
+        if (end == std::string_view::npos) {
+            return;
+        }
+        rest.remove_prefix(end + 1);
+    }
 }
 
 void ConsolePrompt::ShowError(std::string_view text, platform::Charset charset) {
@@ -236,7 +246,7 @@ public:
         }
     }
     const ui::ServerDialogModel& Model() const override { return m_model; }
-    void ShowModal() override {
+    bool ShowModal() override {
         // The choice is taken as it stands and not stored: a script never changes what the
         // player chose.
         const int selected = m_model.SelectedIndex();
@@ -244,6 +254,7 @@ public:
             const text::LocalText& entry = m_model.Entries()[static_cast<std::size_t>(selected)];
             m_view.Line("server: " + ToUtf8(entry.bytes, ui::CharsetOf(entry)));
         }
+        return true;
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "net/http_error.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/file.h"
@@ -69,7 +70,26 @@ void RemoveStaleFetches(const std::vector<std::string>& todo, const std::string&
     }
 }
 
+// Reply codes of a server that takes no more requests for now.
+constexpr int kServiceUnavailable = 503;
+constexpr int kTooManyRequests = 429;
+
 }  // namespace
+
+bool ServerWasBusy(const net::FetchResult& result) {
+    if (!result.done || result.succeeded) {
+        return false;
+    }
+    if (result.error) {
+        // A connection closed before any status line is how some servers (and a reset as
+        // Wine reports it) turn a connection away.
+        return result.error == asio::error::connection_refused ||
+               result.error == asio::error::connection_reset ||
+               result.error == asio::error::connection_aborted ||
+               (result.error == net::HttpError::HeaderCut && result.replyCode == 0);
+    }
+    return result.replyCode == kServiceUnavailable || result.replyCode == kTooManyRequests;
+}
 
 FetchAhead::FetchAhead(std::vector<std::string> todo, FetchAheadSettings settings,
                        std::function<bool()> stopped)
@@ -78,6 +98,7 @@ FetchAhead::FetchAhead(std::vector<std::string> todo, FetchAheadSettings setting
       m_stopped(std::move(stopped)),
       m_pool(m_settings.timeOutMs, m_settings.attempts) {
     m_settings.parallel = std::max<std::size_t>(1, m_settings.parallel);
+    m_limit = m_settings.parallel;
     m_pool.SetMaxBody(m_settings.maxBody);
     RemoveStaleFetches(m_todo, m_settings.appDir);
 }
@@ -112,17 +133,55 @@ void FetchAhead::Start(Slot& slot) {
         cut == std::string::npos ||
         platform::DirectoryExists(platform::NativePath(localPath.substr(0, cut + 1)));
     slot.remoteName = entry.remoteName;
+    slot.url = m_settings.baseUrl + entry.remoteName;
     slot.sink = std::make_unique<update::EntryFileSink>(
         update::FetchedKind(entry.type), localPath,
         folderExists ? localPath : m_settings.appDir + "fetched");
     slot.sink->SetDecodeLimit(m_settings.decodeLimit, entry.localName);
     slot.toSink.sink = slot.sink.get();
-    slot.id = m_pool.Start(m_settings.baseUrl + entry.remoteName, slot.toSink);
+    Launch(slot);
+}
+
+void FetchAhead::Launch(Slot& slot) {
+    // The pool restarts the sink at the attempt's start, so a relaunch begins a fresh file.
+    slot.id = m_pool.Start(slot.url, slot.toSink);
     slot.started = true;
+    slot.pending = false;
+    slot.limitAtStart = m_limit;
+}
+
+std::size_t FetchAhead::Running() const {
+    return static_cast<std::size_t>(std::count_if(
+        m_slots.begin(), m_slots.end(),
+        [&](const auto& s) { return s->started && !s->pending && !m_pool.Result(s->id).done; }));
+}
+
+void FetchAhead::BackOff() {
+    for (const auto& slot : m_slots) {
+        // A fetch that ran alone has had the one-at-a-time run's chances: its failure stands.
+        if (!slot->started || slot->pending || slot->limitAtStart <= 1 ||
+            !ServerWasBusy(m_pool.Result(slot->id))) {
+            continue;
+        }
+        // Halved once per round of connections: the refusals of one burst, all begun under
+        // the same limit, lower it once, not once each.
+        m_limit = std::min(m_limit, std::max<std::size_t>(1, slot->limitAtStart / 2));
+        slot->pending = true;
+    }
 }
 
 void FetchAhead::Fill() {
-    while (!m_stoppedAll && m_slots.size() < m_settings.parallel && m_next < m_todo.size()) {
+    if (m_stoppedAll) {
+        return;
+    }
+    BackOff();
+    // What a busy server refused goes first, in the run's order, under the lowered limit.
+    for (const auto& slot : m_slots) {
+        if (slot->pending && Running() < m_limit) {
+            Launch(*slot);
+        }
+    }
+    while (m_slots.size() < m_settings.parallel && Running() < m_limit && m_next < m_todo.size()) {
         const std::size_t index = m_next++;
         bool fetchable = false;
         try {
@@ -179,13 +238,19 @@ update::FetchedFile* FetchAhead::Take(std::string_view remoteName) {
             StopAll();
             return nullptr;
         }
-        m_pool.PollFor(slot.id, slice);
+        if (slot.pending) {
+            m_pool.Poll(slice);  // until a connection is free for it again
+        } else {
+            m_pool.PollFor(slot.id, slice);
+        }
+        // A busy server's refusal is tried again with fewer connections, unseen by the player.
+        Fill();
         const net::FetchResult& result = m_pool.Result(slot.id);
-        if (m_progress && result.bytesReceived != shown) {
+        if (m_progress && !slot.pending && result.bytesReceived != shown) {
             shown = result.bytesReceived;
             m_progress(result.bytesReceived, result.byteTotal);
         }
-        if (result.done) {
+        if (result.done && !slot.pending) {
             break;
         }
         platform::Pump();

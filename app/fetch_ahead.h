@@ -18,6 +18,11 @@
 
 namespace orvane::app {
 
+// Whether a failed fetch says the server had too many connections at once (503, 429, a
+// refused connection, a reset, or a close before any status line): fewer at once may
+// succeed where this one failed.
+bool ServerWasBusy(const net::FetchResult& result);
+
 struct FetchAheadSettings {
     std::string baseUrl;            // HttpBaseUrl, "http://host/"
     std::string appDir;             // AppDir, ending with its separator
@@ -69,6 +74,9 @@ public:
     // Stops every fetch at once and removes their temporary files; nothing is fetched after.
     void StopAll();
 
+    // Connections allowed at once now: `parallel` until a busy server lowers it (never below 1).
+    std::size_t ConnectionLimit() const { return m_limit; }
+
 private:
     // A fetch's body goes into the entry's sink.
     struct ToSink : net::FetchSink {
@@ -80,12 +88,18 @@ private:
         std::size_t index = 0;
         ToSink toSink;
         std::string remoteName;
+        std::string url;
         std::unique_ptr<update::EntryFileSink> sink;
         bool started = false;
+        bool pending = false;          // refused by a busy server, waiting to be tried again
+        std::size_t limitAtStart = 0;  // the connection limit when its fetch began
         net::HttpFetchPool::Id id = 0;
         update::FetchedFile file;
     };
     void Start(Slot& slot);
+    void Launch(Slot& slot);
+    std::size_t Running() const;
+    void BackOff();
     void Fill();
 
     std::vector<std::string> m_todo;
@@ -95,6 +109,7 @@ private:
     std::function<void(bool)> m_finished;
     net::HttpFetchPool m_pool;
     std::vector<std::unique_ptr<Slot>> m_slots;  // the current entry's first, in order
+    std::size_t m_limit = 1;                     // connections allowed at once now
     std::size_t m_current = 0;                   // the entry being applied
     std::size_t m_next = 0;                      // the first entry not yet looked at
     std::uint64_t m_bytesDone = 0;               // of fetches already dropped

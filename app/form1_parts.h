@@ -48,7 +48,8 @@ public:
     explicit Form1FtpAttempts(TForm1& form) : m_form(form) {}
 
     net::FtpClient& MakeClient() override;
-    net::thostinfo HostInfo(const std::string& serverLine, const std::string& password) override;
+    std::optional<net::thostinfo> HostInfo(const std::string& serverLine,
+                                           const std::string& password) override;
     void ShowStatusLabel() override;
     void SetStatusLine(const std::string& text) override;
     bool AbortRequested() const override;

@@ -11,6 +11,23 @@
 #include "app/windowed.h"
 #include "platform/paths.h"
 #include "platform/window_lookup.h"
+#include "ui/skin_files.h"
+
+namespace {
+
+// Where a game folder without its own skin takes it from: beside the program (the Windows
+// zip, a build tree), or where the Linux packages install it (PREFIX/share/orvane/skin for
+// PREFIX/bin/orvane).
+std::vector<std::string> DefaultSkinDirs() {
+    const std::string own = orvane::platform::ExecutableDir();
+    std::vector<std::string> dirs{own};
+#ifndef _WIN32
+    dirs.push_back(own + "../share/orvane/skin/");
+#endif
+    return dirs;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using orvane::app::CommandLine;
@@ -39,5 +56,6 @@ int main(int argc, char** argv) {
     if (orvane::platform::ActivateWindowByTitle(std::string(orvane::app::kMainWindowTitle))) {
         return 0;
     }
+    orvane::ui::SetDefaultSkinDir(orvane::ui::FindSkinDir(DefaultSkinDirs()));
     return orvane::app::RunWindowed(line.options);
 }

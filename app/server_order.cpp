@@ -52,9 +52,7 @@ std::optional<text::LocalText> ServerOrderProblem(const std::vector<std::string>
         if (order[i] == kEndLine) {
             break;
         }
-        if (!ParseServerLine(order[i])) {
-            return text::FormatText(text::MessageId::ServerLineDamaged, langCode, {order[i]});
-        }
+        // A damaged line is judged when the check reaches it, so the others are still tried.
         ++servers;
     }
     if (servers == 0) {

@@ -38,9 +38,9 @@ int RandomPickFromRand(int upperInclusive);
 std::vector<std::string> BuildServerOrder(const std::vector<std::string>& lines,
                                           std::optional<int> chosen, const RandomPick& pick);
 
-// Why a server order cannot be tried, or nothing when it can: every server line before the
-// first end line must have a decimal port and time-out, and there must be at least one.
-// The text names isp0.dat, the line and what to do, in the language of `langCode`.
+// Why a server order cannot be tried, or nothing when it can: there must be at least one
+// server line before the first end line (a damaged one is judged when it is reached). The
+// text names isp0.dat and what to do, in the language of `langCode`.
 std::optional<text::LocalText> ServerOrderProblem(const std::vector<std::string>& order,
                                                   char langCode = text::kEnglish);
 

@@ -202,8 +202,14 @@ private:
     bool DownloadCheckedFtpList(std::string_view server);
     // With TrustKey, over HTTP: update3.sig of the server in use, nothing when it failed.
     std::optional<std::string> HttpGetSignature();
-    // No server had a usable list: Disconnected, and why the last list was refused.
+    // No server had a usable list: Disconnected, and for each server tried why not.
     void ShowNoUsableList();
+    // Notes why `server` gave no usable list, for ShowNoUsableList.
+    void NoteAttemptCause(std::string_view server, const text::LocalText& cause);
+    // Why the last HttpGet failed: its status code or its connection's error.
+    text::LocalText HttpFailureCause() const;
+    // A server line of isp0.dat that cannot be tried: said, noted, and passed over.
+    void SkipServerLine(const std::string& line);
     // A new FtpClient with its events wired; the old one is put aside, never freed while one
     // of its own operations is still on the stack.
     void MakeFtpClient();
@@ -241,6 +247,10 @@ private:
     void EntryDoneForProgress(std::size_t filesDone);
     void ShowRunProgress(bool now, std::uint64_t currentBytes = 0);
     void EndRunProgress();
+    // The end of a run with entries not applied: which and why (`reasons`, the first of
+    // `notApplied`), out of `entries`.
+    void ShowNotApplied(const std::vector<std::string>& reasons, std::size_t notApplied,
+                        std::size_t entries);
     // The force-update rebuild; false (nothing changed) when update3.dat could not be had.
     bool DoBuildFullUpdateList();
     std::string FirstPendingName() const;
@@ -262,6 +272,9 @@ private:
     // Why the last update list fetched under TrustKey was refused, in the player's language;
     // nothing when none was.
     std::optional<text::LocalText> m_listRefusal;
+    // One line for each server the check tried in vain, "server: cause", in the player's
+    // language; bounded by the lines of isp0.dat.
+    std::vector<std::string> m_attemptCauses;
     // The running update's fetch-ahead, stopped (its temporaries removed) by a close.
     FetchAhead* m_fetchAhead = nullptr;
     // The running update's overall progress, shown as the gauge's tool tip.

@@ -9,6 +9,8 @@
 #include "app/tform1.h"
 #include "net/ftp_client.h"
 #include "net/ftp_session.h"
+#include "net/http_error.h"
+#include "net/net_error.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/file.h"
@@ -16,7 +18,9 @@
 #include "platform/pump.h"
 #include "ui/dialogs.h"
 #include "ui/dialogs_charset.h"
+#include "ui/server_dialog_model.h"
 #include "update/file_routines.h"
+#include "update/list_line.h"
 #include "update/signed_list.h"
 
 namespace orvane::app {
@@ -129,8 +133,12 @@ void TForm1::FtpConnect(net::FtpClient& client) {
         FtpOperation operation(m_ftpOperations);
         try {
             client.Connect();
-        } catch (const std::exception&) {
-            // The client's events have told what happened.
+        } catch (const std::exception& error) {
+            // The client's events have told the status line; the text names the server, the
+            // cause and what to do, for the box that ends a check without a list.
+            if (CheckRunning) {
+                m_attemptCauses.emplace_back(error.what());
+            }
         }
     }
     FreeRetiredFtpClients();
@@ -187,6 +195,7 @@ void TForm1::RunCheck() {
     } running(CheckRunning);
     LastCheck = CheckOutcome::Failed;
     m_listRefusal.reset();
+    m_attemptCauses.clear();
     if (!FtpConfig.TrustKey.empty() && !TrustKey) {
         const std::string settings = AppDir + std::string(update::kFtpConfigName);
         // A secret key is never shown back, not even in part.
@@ -211,12 +220,21 @@ void TForm1::RunCheck() {
     // 1. The server dialog.
     std::unique_ptr<ui::IServerDialog> dialog = ui::Dialogs().CreateServerDialog(AppDir, LangCode);
     if (!dialog->Model().ServersLoaded()) {
-        ShowMessage(MessageId::FailedToInitialize);
+        // Nothing can be tried, now or by a click: the update button goes dead honestly.
+        SetButton1(false);
+        ShowText(MessageId::ServerListMissing, {AppDir + std::string(ui::kServerListName)});
         return;
     }
-    dialog->ShowModal();
+    const bool confirmed = dialog->ShowModal();
     if (Closing) {
         LastCheck = CheckOutcome::NotRun;
+        return;
+    }
+    if (!confirmed) {
+        // Cancelled: the player chose no server, so the patcher ends as after a declined
+        // agreement, with nothing tried and nothing stored.
+        LastCheck = CheckOutcome::NotRun;
+        Close();
         return;
     }
 
@@ -247,7 +265,26 @@ void TForm1::RunCheck() {
         ++i;
         const std::string& line = order[static_cast<std::size_t>(i)];
         SetLabel(Form1Label::Label3, MessageId::Connecting, i + 1);
-        const thostinfo info = *ParseServerLine(line);  // checked with the order
+        const std::optional<thostinfo> parsed = ParseServerLine(line);
+        if (!parsed) {
+            // Judged when the order reaches it: one damaged line keeps no other server from
+            // being tried.
+            SkipServerLine(line);
+            if (Closing) {
+                LastCheck = CheckOutcome::NotRun;
+                return;
+            }
+            HttpMode = false;
+            Connected = false;
+            Stage = kStageNothingFetched;
+            const std::size_t next = static_cast<std::size_t>(i) + 1;
+            if (next >= order.size() || order[next] == kEndLine) {
+                ShowNoUsableList();
+                return;
+            }
+            continue;
+        }
+        const thostinfo info = *parsed;
         std::string url;
         if (info.port == 21) {
             HttpMode = false;
@@ -271,13 +308,29 @@ void TForm1::RunCheck() {
             FtpConnect();
         } else {
             HttpBaseUrl = url;
-            HttpGet(kServerListFile, *HttpBuffer);
+            static constexpr std::string_view kHttpsScheme = "https://";
+            if (platform::EqualsIgnoringAsciiCase(info.host.substr(0, kHttpsScheme.size()),
+                                                  kHttpsScheme)) {
+                // The client speaks plain HTTP; asked as "http://https://...", the server
+                // would fail with a cause that misleads.
+                Stage = kStageNothingFetched;
+                getSucceeded = false;
+                lastError = make_error_code(net::HttpError::HttpsNotSupported);
+            } else {
+                HttpGet(kServerListFile, *HttpBuffer);
+            }
             // A reply cut short of its announced size is no list: comparing a short list
             // would call an install up to date that is not. The next server is tried.
             if (Stage == kStageListFetchedOverHttp && NMHTTP1.ByteTotal() != 0 &&
                 NMHTTP1.BytesReceived() != NMHTTP1.ByteTotal()) {
                 Stage = kStageNothingFetched;
                 SetStatus(std::string(kServerListFile) + " arrived incomplete");
+                NoteAttemptCause(info.host,
+                                 text::FormatText(MessageId::CauseListIncomplete, LangCode,
+                                                  {std::to_string(NMHTTP1.BytesReceived()),
+                                                   std::to_string(NMHTTP1.ByteTotal())}));
+            } else if (Stage != kStageListFetchedOverHttp) {
+                NoteAttemptCause(info.host, HttpFailureCause());
             }
         }
         if (Closing) {
@@ -360,6 +413,13 @@ void TForm1::RunCheck() {
         return;
     }
     Lists = std::move(lists);
+    if (Lists->InstallStateUnknown) {
+        ShowText(MessageId::LocalListUnknown, {localListPath});
+        if (Closing || !Lists) {
+            LastCheck = CheckOutcome::NotRun;
+            return;
+        }
+    }
 
     // 8. The result.
     const std::size_t count = Lists->PendingNames.size();
@@ -395,6 +455,8 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
     for (;;) {
         if (!FindInFtpListing(kServerListFile)) {
             // This server has no update list: the following ones may.
+            NoteAttemptCause(FtpClient->Host(),
+                             text::FormatText(MessageId::CauseNoServerList, LangCode));
             ConnectNextFtpServer(order, position);
             if (AbortRequested || Closing) {
                 LastCheck = CheckOutcome::NotRun;
@@ -409,6 +471,10 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
             if (FindInFtpListing(kServerListFile)) {
                 Connected = true;
             } else {
+                if (Connected) {
+                    NoteAttemptCause(FtpClient->Host(),
+                                     text::FormatText(MessageId::CauseNoServerList, LangCode));
+                }
                 Connected = false;
                 ShowNoUsableList();
                 return false;
@@ -475,11 +541,46 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
 
 void TForm1::ShowNoUsableList() {
     SetLabel(Form1Label::Label3, MessageId::Disconnected);
-    if (!m_listRefusal) {
+    if (m_attemptCauses.empty()) {
         ShowMessage(MessageId::Disconnected);
-    } else {
-        platform::UserPrompt().ShowMessage(m_listRefusal->bytes, ui::CharsetOf(*m_listRefusal));
+        return;
     }
+    std::string causes;
+    for (const std::string& cause : m_attemptCauses) {
+        causes += causes.empty() ? "" : "\n";
+        causes += cause;
+    }
+    ShowText(MessageId::NoUsableList, {causes});
+}
+
+void TForm1::NoteAttemptCause(std::string_view server, const text::LocalText& cause) {
+    std::string line(server);
+    line += ": ";
+    line += cause.bytes;
+    m_attemptCauses.push_back(std::move(line));
+}
+
+text::LocalText TForm1::HttpFailureCause() const {
+    if (lastError == net::HttpError::NotHttpReply) {
+        return text::FormatText(MessageId::CauseNotHttp, LangCode);
+    }
+    if (lastError == net::HttpError::HttpsNotSupported) {
+        return text::FormatText(MessageId::CauseHttps, LangCode);
+    }
+    if (lastError) {
+        return text::FormatText(MessageId::CauseNoConnection, LangCode,
+                                {net::ErrorText(lastError)});
+    }
+    // A reply came and was no success: its status says why.
+    return text::FormatText(MessageId::CauseHttpStatus, LangCode,
+                            {std::to_string(NMHTTP1.ReplyCode())});
+}
+
+void TForm1::SkipServerLine(const std::string& line) {
+    ShowText(MessageId::ServerLineSkipped, {line});
+    const std::string_view host = update::FieldView(2, line);
+    NoteAttemptCause(host.empty() ? std::string_view(line) : host,
+                     text::FormatText(MessageId::CauseLineSkipped, LangCode));
 }
 
 // --- Signed update lists ----------------------------------------------------------------------
@@ -498,6 +599,9 @@ bool TForm1::AcceptServerList(std::string_view listBytes, std::optional<std::str
     if (check.verdict != update::ListVerdict::Accepted) {
         const text::LocalText reason = RefusalReason(check, lastAccepted, LangCode);
         m_listRefusal = text::FormatText(MessageId::ListRefused, LangCode, {server, reason.bytes});
+        if (CheckRunning) {
+            m_attemptCauses.push_back(m_listRefusal->bytes);
+        }
         return false;
     }
     m_listRefusal.reset();
@@ -611,11 +715,12 @@ net::FtpClient& Form1FtpAttempts::MakeClient() {
     return *m_form.FtpClient;
 }
 
-net::thostinfo Form1FtpAttempts::HostInfo(const std::string& serverLine,
-                                          const std::string& password) {
+std::optional<net::thostinfo> Form1FtpAttempts::HostInfo(const std::string& serverLine,
+                                                         const std::string& password) {
     std::optional<thostinfo> info = ParseServerLine(serverLine);
     if (!info) {
-        throw PlayerError(MessageId::ServerLineDamaged, m_form.LangCode, {serverLine});
+        m_form.SkipServerLine(serverLine);
+        return std::nullopt;
     }
     info->password = password;
     return *info;

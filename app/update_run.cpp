@@ -39,7 +39,27 @@ PlayerError EntryFieldText(const update::EntryFieldError& error, char langCode) 
     return PlayerError(MessageId::EntryLineMissingNoLines, langCode, {error.localName, line});
 }
 
+// The closing box names at most this many entries that were not applied, then a count.
+constexpr std::size_t kNotAppliedShown = 20;
+
 }  // namespace
+
+void TForm1::ShowNotApplied(const std::vector<std::string>& reasons, std::size_t notApplied,
+                            std::size_t entries) {
+    std::string lines;
+    for (const std::string& reason : reasons) {
+        lines += lines.empty() ? "" : "\n";
+        lines += reason;
+    }
+    if (notApplied > reasons.size()) {
+        lines += "\n";
+        lines += text::FormatText(MessageId::EntriesNotAppliedMore, LangCode,
+                                  {std::to_string(notApplied - reasons.size())})
+                     .bytes;
+    }
+    ShowText(MessageId::EntriesNotApplied,
+             {std::to_string(notApplied), std::to_string(entries), lines});
+}
 
 void TForm1::Image2MouseUp() {
     if (!ForceUpdating && Button1Enabled) {
@@ -136,8 +156,9 @@ void TForm1::DoButton1Click() {
     target.localList = [this] { return LiveLocalList(); };
     // What a gzip file or package may decode to, the same bound the fetch-ahead applies.
     target.gunzipLimitBytes = FtpConfig.MaxFileBytes();
-    // The forced run is the repair: files that already match the list stay as they are.
-    target.keepMatching = ForceUpdating;
+    // The forced run is the repair: files that already match the list stay as they are. So
+    // is a run after a local list that said nothing sure.
+    target.keepMatching = ForceUpdating || Lists->InstallStateUnknown;
     // Over HTTP the next entries' files are fetched while one is applied.
     const std::unique_ptr<FetchAhead> fetchAhead = MakeFetchAhead();
     target.fetched = fetchAhead.get();
@@ -152,6 +173,9 @@ void TForm1::DoButton1Click() {
     } forget{*this};
 
     const std::size_t count = Lists->TodoList.size();
+    // Why entries of this run were not applied, each naming its file, for the closing box.
+    std::vector<std::string> notApplied;
+    std::size_t notAppliedCount = 0;
     for (std::size_t i = 0; i < count; ++i) {
         platform::Pump();
         // Once the window has begun to close the run takes no further entry.
@@ -188,14 +212,18 @@ void TForm1::DoButton1Click() {
             Close();
             return;
         }
-        if (HttpMode && !EntryApplied) {
+        const bool refused = result.outcome == update::EntryOutcome::Refused;
+        if (HttpMode && !EntryApplied && !refused) {
             ShowMessage(MessageId::WebBusy);
             Close();
             return;
         }
         if (!applied) {
-            // Over FTP an entry that was not applied is found again at the next start.
+            // Found again at the next start (over FTP); a refused name is passed over on both.
             ++EntriesNotApplied;
+            if (++notAppliedCount <= kNotAppliedShown) {
+                notApplied.push_back(result.reason);
+            }
         }
         if (!Lists->PendingNames.empty()) {
             Lists->PendingNames.pop_front();
@@ -203,7 +231,13 @@ void TForm1::DoButton1Click() {
         const std::size_t left = Lists->PendingNames.size();
         SetLabel(Form1Label::Label3, MessageId::FilesRemaining, static_cast<std::int64_t>(left));
         if (i + 1 == count) {
-            SetLabel(Form1Label::Label3, MessageId::FilesUpdated);
+            if (notAppliedCount == 0) {
+                SetLabel(Form1Label::Label3, MessageId::FilesUpdated);
+            } else {
+                const text::LocalText label = text::FormatText(MessageId::FilesNotUpdated, LangCode,
+                                                               {std::to_string(notAppliedCount)});
+                SetLabelBytes(Form1Label::Label3, label.bytes, ui::CharsetOf(label));
+            }
         }
         m_view.CentreOnGauge(Form1Label::Label3);
     }
@@ -214,6 +248,15 @@ void TForm1::DoButton1Click() {
     } else {
         // Left unsaved, so the close tries once more; the files themselves are in place.
         ShowText(MessageId::LocalListNotSaved, {localListPath});
+    }
+    if (notAppliedCount > 0) {
+        // Not up to date: the player hears which files and why, and gets no start button
+        // that would say all was done.
+        ShowNotApplied(notApplied, notAppliedCount, count);
+        m_view.ShowNews(AppDir + std::string(kNewsFile));
+        Stage = kStageUpdated;
+        LastRun = RunOutcome::Finished;
+        return;
     }
     ShowStart();
     m_view.ShowNews(AppDir + std::string(kNewsFile));

@@ -10,6 +10,9 @@ seconds=${2:-60}
 cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "${ORVANE_JOBS:-$(nproc)}" >/dev/null
+# Halt on the first report of either sanitizer, whatever the caller's environment says.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}halt_on_error=1:print_stacktrace=1"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}halt_on_error=1"
 failed=0
 for target in "$build"/fuzz_*; do
     [ -x "$target" ] || continue

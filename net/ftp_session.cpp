@@ -83,9 +83,14 @@ void ConnectNextFtpServer(const std::vector<std::string>& order, int& position,
         return position + 1 >= 0 && next < order.size() && order[next] != kServerOrderEnd;
     };
     while (nextIsServer()) {
-        FtpClient& client = host.MakeClient();
         ++position;
-        const thostinfo info = host.HostInfo(order[static_cast<std::size_t>(position)], password);
+        const std::optional<thostinfo> parsed =
+            host.HostInfo(order[static_cast<std::size_t>(position)], password);
+        if (!parsed) {
+            continue;
+        }
+        FtpClient& client = host.MakeClient();
+        const thostinfo& info = *parsed;
         host.ShowStatusLabel();
         host.SetStatusLine(ConnectedServerText(position));
         ApplyHostInfo(client, info);

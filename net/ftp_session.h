@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,8 +51,10 @@ public:
     virtual ~FtpAttemptHost() = default;
     // Makes a new current client (MakeFtpClient) and returns it.
     virtual FtpClient& MakeClient() = 0;
-    // The attempt's server from a server line (field splitting belongs to the caller).
-    virtual thostinfo HostInfo(const std::string& serverLine, const std::string& password) = 0;
+    // The attempt's server from a server line (field splitting belongs to the caller);
+    // nothing for a line that cannot be tried, which the host has reported and is passed over.
+    virtual std::optional<thostinfo> HostInfo(const std::string& serverLine,
+                                              const std::string& password) = 0;
     // Makes the status label visible, its text unchanged.
     virtual void ShowStatusLabel() = 0;
     virtual void SetStatusLine(const std::string& text) = 0;
@@ -68,7 +71,7 @@ inline constexpr std::string_view kServerOrderEnd = "end";
 
 // Tries the FTP servers after `position` in `order` (whose last line is "end") until one
 // logs in or an abort is requested; `position` ends at the server tried last. Connect
-// errors are swallowed; a server line that does not convert raises its error.
+// errors are swallowed; a server line that does not convert is passed over.
 void ConnectNextFtpServer(const std::vector<std::string>& order, int& position,
                           const std::string& password, FtpAttemptHost& host);
 

@@ -114,7 +114,14 @@ std::error_code HttpClient::RunGet(std::string_view url) {
     }
 
     int code = 0;
-    const std::error_code error = Exchange(BuildHttpRequest(parts), code);
+    std::error_code error = Exchange(BuildHttpRequest(parts), code);
+    if (!error && code == 0) {
+        // No status code: not a reply to count as a success (its bytes are no update list).
+        error = make_error_code(HttpError::NotHttpReply);
+        if (m_events) {
+            m_events->OnFailure(kHttpCmdGet);
+        }
+    }
     if (!error) {
         if (code <= kLastSuccessCode) {
             if (m_events) {

@@ -35,6 +35,8 @@ public:
                 return "The file is larger than the patcher's size limit";
             case HttpError::Busy:
                 return "Another HTTP transfer is still running";
+            case HttpError::NotHttpReply:
+                return "The server's reply is not HTTP (its first line carries no status code)";
         }
         return "HTTP error";
     }

@@ -19,6 +19,7 @@ enum class HttpError {
     BodyOverAnnounced,  // the body ran past its Content-Length and the margin allowed
     BodyOverLimit,      // the body, or the size it announces, passes the caller's limit
     Busy,               // a get was started from an event of a get that is running
+    NotHttpReply,       // the status line carries no HTTP status code: not an HTTP server
 };
 
 const std::error_category& HttpErrorCategory();

@@ -294,6 +294,9 @@ void HttpFetchPool::EndAttempt(const std::shared_ptr<Fetch>& fetch, std::error_c
     fetch->timer.cancel();
     fetch->socket.shutdown(tcp::socket::shutdown_both, ignored);
     fetch->socket.close(ignored);
+    if (!error && fetch->result.replyCode == 0) {
+        error = make_error_code(HttpError::NotHttpReply);  // no status code: no success
+    }
     fetch->result.error = error;
     if (!error && fetch->result.replyCode <= kLastSuccessCode) {
         fetch->result.succeeded = true;

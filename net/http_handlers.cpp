@@ -125,12 +125,13 @@ void HttpWindowHandlers::OnFailure(int cmd) {
 void HttpGetToStream(HttpClient& client, HttpWindowState& state, std::string_view name,
                      std::string& buffer) {
     state.getSucceeded = false;
+    state.lastError.clear();
     std::string url = state.httpBaseUrl;
     url += name;
     for (int attempt = 0; attempt < kHttpGetAttempts; ++attempt) {
         platform::Pump();
         // Every error of a get is swallowed: the caller goes by getSucceeded alone.
-        (void)client.TryGet(url);
+        state.lastError = client.TryGet(url);
         if (state.getSucceeded) {
             break;
         }

@@ -46,6 +46,7 @@ struct HttpWindowState {
     bool connected = false;  // Connected (shared with the FTP client)
     int stage = kStageNothingFetched;
     bool getSucceeded = false;  // a get succeeded since HttpGetToStream last started
+    std::error_code lastError;  // of the last get HttpGetToStream tried (none: a reply came)
     std::string httpBaseUrl;    // HttpBaseUrl
     std::string status;         // the hidden status line's text
     bool statusLineExists = true;
@@ -82,7 +83,8 @@ inline constexpr int kHttpGetAttempts = 3;
 
 // Fetches state.httpBaseUrl + name into `buffer`: up to three gets, one directly after the
 // other, the window pumped before each, errors swallowed, stopping at the first that
-// succeeded (state.getSucceeded, set by the success handler). The body is moved into
+// succeeded (state.getSucceeded, set by the success handler); state.lastError keeps the
+// error of the last attempt for the caller's message. The body is moved into
 // `buffer` only after a success; otherwise `buffer` is left exactly as it was. The client's
 // events must reach handlers that set state.getSucceeded (HttpWindowHandlers do).
 void HttpGetToStream(HttpClient& client, HttpWindowState& state, std::string_view name,

@@ -159,9 +159,12 @@ void HttpReplyHeadParser::TakeLine(std::string_view line) {
     const std::string_view text = WithoutLineEnd(line);
     if (!m_statusSeen) {
         m_statusSeen = true;
+        static constexpr std::string_view kVersionPrefix = "HTTP/";
         std::uint64_t code = 0;
-        m_code =
-            ParseDecimal(Field(text, 2), code) && code <= 0x7fffffff ? static_cast<int>(code) : 0;
+        m_code = text.substr(0, kVersionPrefix.size()) == kVersionPrefix &&
+                         ParseDecimal(Field(text, 2), code) && code >= 100 && code <= 999
+                     ? static_cast<int>(code)
+                     : 0;
         return;
     }
     if (platform::EqualsIgnoringAsciiCase(Field(text, 1), kContentLengthWord)) {

@@ -56,7 +56,7 @@ public:
     Result Parse(std::string_view data, std::size_t& consumed);
 
     // The reply code: the status line's second blank-separated field as a decimal number,
-    // 0 when it is missing or not a number.
+    // 0 when it is missing, not a number of three digits, or the line does not open "HTTP/".
     int Code() const { return m_code; }
     // The last Content-Length value seen, 0 when there was none or it was not a number.
     std::uint64_t ContentLength() const { return m_contentLength; }

@@ -118,6 +118,7 @@ std::string_view Advice(const std::error_code& error) {
                 return kTellOperator;
             case HttpError::HeaderLineTooLong:
             case HttpError::HeaderTooLong:
+            case HttpError::NotHttpReply:
                 return kNotAServer;
             case HttpError::HeaderCut:
                 return kTryLater;

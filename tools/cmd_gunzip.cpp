@@ -1,12 +1,15 @@
-// orvane-tool gunzip IN OUT: decodes a gzip file as the HTTP update path does, in memory.
+// orvane-tool gunzip IN OUT: decodes a gzip file as the update run does, streaming it from IN
+// to a temporary file beside OUT, so memory stays flat whatever the size.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/file.h"
 #include "tools/command.h"
 #include "tools/tool_io.h"
-#include "update/gzip_buffer.h"
+#include "update/gzip_stream.h"
 
 namespace orvane::tools {
 namespace {
@@ -29,17 +32,40 @@ int RunGunzip(const std::vector<std::string>& args) {
     }
     const std::string& in = args[0];
     const std::string& out = args[1];
-    std::string input;
-    if (!ReadWholeFile(in, input)) {
+    platform::File input;
+    if (!input.Open(in, platform::OpenMode::Read, platform::ShareMode::Read)) {
         return Fail(kGunzip.name, CannotRead(in));
     }
-    std::string output;
+    ReplacingWriter writer(out);
+    if (!writer.Open()) {
+        return Fail(kGunzip.name, CannotWrite(out));
+    }
+    // A failed write stops the decoder through the sink; it is told apart from damaged data.
+    struct WriteFailed {};
+    update::GzipStreamDecoder decoder([&writer](std::string_view bytes) {
+        if (!writer.Write(bytes)) {
+            throw WriteFailed{};
+        }
+    });
+    std::vector<char> buffer(256 * 1024);
     try {
-        output = update::GunzipBuffer(input);
+        for (;;) {
+            const std::int64_t n = input.Read(buffer.data(), buffer.size());
+            if (n < 0) {
+                return Fail(kGunzip.name, CannotRead(in));
+            }
+            if (n == 0) {
+                break;
+            }
+            decoder.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        }
+        decoder.Finish();
+    } catch (const WriteFailed&) {
+        return Fail(kGunzip.name, CannotWrite(out));
     } catch (const Error& e) {
         return Fail(kGunzip.name, "cannot decode \"" + in + "\": " + e.what());
     }
-    if (!WriteWholeFile(out, output)) {
+    if (!writer.Commit()) {
         return Fail(kGunzip.name, CannotWrite(out));
     }
     return 0;

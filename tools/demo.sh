@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The demo: a small example game is published on a local FTP server (vsftpd) and a local web
-# server (nginx), a game directory is prepared beside them, and the patcher brings it up to
+# The demo: a small example game is published with orvane-tool publish, signed with a key the
+# demo makes, on a local FTP server (vsftpd) and a local web server (nginx); a game directory
+# whose FtpConfig.ini trusts that key is prepared beside them, and the patcher brings it up to
 # date twice: a fresh install over FTP, then one changed file over HTTP, each ending with the
 # start of a stand-in game launcher. With a display the patcher runs in its window and presses
 # its own buttons; without one it runs headless. Where Xvfb is installed, the window is also
@@ -52,43 +53,10 @@ make_game() {
     printf 'Orvane, the example game of the patcher demo.\r\n' >"$dir/readme.txt"
 }
 
-# publish SRC OUT VERSION CHANGED...: the server's files. The twelve maps travel as one
-# package ("C"), readme.txt as a plain file ("O"), everything else gzip-compressed ("E").
-# VERSION is the version of the files named in CHANGED (every file when none is named); the
-# others keep version 1.
-publish() {
-    local src=$1 out=$2 version=$3
-    shift 3
-    local changed=" $* "
-    mkdir -p "$out"
-    local list=$out/update3.dat
-    printf 'ORVANE UPDATE LIST\r\n' >"$list"
-    version_of() {
-        if [ "$changed" = "  " ] || [[ "$changed" == *" $1 "* ]]; then echo "$version"; else echo 1; fi
-    }
-    # The package.
-    local members=() f
-    for f in "$src"/data/maps/*.dat; do
-        members+=("data\\maps\\$(basename "$f")=$f")
-    done
-    "$TOOL" pack "$out/maps.pak" "${members[@]}" >/dev/null
-    gzip -9 -n -c "$out/maps.pak" >"$out/maps.gz"
-    rm "$out/maps.pak"
-    printf 'C maps.gz maps.pak %s %s\r\n' "$(version_of maps.pak)" "$(stat -c %s "$out/maps.gz")" >>"$list"
-    # The plain file.
-    cp "$src/readme.txt" "$out/readme.txt"
-    printf 'O readme.txt readme.txt %s %s\r\n' "$(version_of readme.txt)" "$(stat -c %s "$out/readme.txt")" >>"$list"
-    # The rest, one gzip member each, under flat names on the server.
-    local rel remote local
-    while IFS= read -r rel; do
-        case "$rel" in data/maps/* | readme.txt) continue ;; esac
-        remote=$(tr '/' '_' <<<"$rel").gz
-        local=$(tr '/' '\\' <<<"$rel")
-        gzip -9 -n -c "$src/$rel" >"$out/$remote"
-        printf 'E %s %s %s %s\r\n' "$remote" "$local" "$(version_of "$local")" "$(stat -c %s "$out/$remote")" >>"$list"
-    done < <(cd "$src" && find . -type f -printf '%P\n' | sort)
-    # The news page, in UTF-8 as its meta tag says.
-    cat >"$out/bulletin.htm" <<HTML
+# bulletin VERSION FILE: the news page of a version, in UTF-8 as its meta tag says.
+bulletin() {
+    local version=$1
+    cat >"$2" <<HTML
 <html><head><meta http-equiv="Content-Type" content="text/html; charset=utf-8"></head>
 <body style="color:#e8e0c0; background:#101830; font-family:sans-serif">
 <h2>Orvane news: patch $version</h2>
@@ -96,6 +64,21 @@ publish() {
 <p>欢迎 &middot; Welcome &middot; <a href="http://www.orvane.com/" style="color:#9cc8ff">www.orvane.com</a></p>
 </body></html>
 HTML
+}
+
+# publish SRC OUT VERSION [PREVIOUS]: the server's files, made as docs/publishing.md tells
+# operators to: `orvane-tool publish`, the twelve maps in one package, readme.txt plain, the
+# rest gzip-compressed, the list signed with the demo's key. PREVIOUS, the list published
+# before, keeps the versions of the files that did not change.
+publish() {
+    local src=$1 out=$2 version=$3 previous=${4:-}
+    local news=$OUT/bulletin-v$version.htm args=()
+    bulletin "$version" "$news"
+    [ -n "$previous" ] && args+=(--previous "$previous")
+    "$TOOL" publish "$src" "$out" --package data/maps --plain readme.txt --bulletin "$news" \
+        --sign "$KEYS/secret.key" "${args[@]}" >"$LOG/publish-v$version.log" 2>&1 ||
+        { sed 's/^/    | /' "$LOG/publish-v$version.log"; return 1; }
+    say "$(tail -n 1 "$LOG/publish-v$version.log")"
 }
 
 # ---- Steps -----------------------------------------------------------------------------------
@@ -106,7 +89,14 @@ cp -r "$OUT/game-v1" "$OUT/game-v2"
 for row in $(seq 1 300); do printf 'sky at dusk, texel %d\r\n' "$row"; done >"$OUT/game-v2/textures/sky.tex"
 say "$(cd "$OUT/game-v1" && find . -type f | wc -l) files in $OUT/game-v1; version 2 ($OUT/game-v2) changes textures/sky.tex"
 
-step "Publishing version 1"
+step "The publisher's signing key"
+KEYS=$OUT/keys
+mkdir -p "$KEYS"
+"$TOOL" keygen "$KEYS/secret.key" "$KEYS/public.key" >"$LOG/keygen.log" 2>&1 ||
+    { sed 's/^/    | /' "$LOG/keygen.log"; exit 1; }
+say "orvane-tool keygen: $KEYS/secret.key (kept by the publisher), $KEYS/public.key (the players' [TRUST] KEY)"
+
+step "Publishing version 1 (orvane-tool publish --sign)"
 publish "$OUT/game-v1" "$OUT/publish-v1" 1
 say "$OUT/publish-v1/update3.dat:"
 sed 's/\r$//; s/^/    /' "$OUT/publish-v1/update3.dat" | head -n 6
@@ -148,13 +138,15 @@ cp -r "$ROOT/resources/skin/FTP" "$GAME/FTP"
     printf 'Orvane-Web 127.0.0.1:%s 80 8000 -\r\n' "$HTTP_PORT"
     printf 'end\r\n'
 } >"$GAME/isp0.dat"
+# The players' settings: only lists signed with the demo's key are taken.
+printf '[TRUST]\r\nKEY=%s\r\n' "$(tr -d '\r\n' <"$KEYS/public.key")" >"$GAME/FtpConfig.ini"
 # The stand-in game launcher records how it was started.
 cat >"$GAME/PlayGate.exe" <<'SH'
 #!/bin/sh
 printf '%s\n' "started: $0 $*" >>"$(dirname "$0")/launched.txt"
 SH
 chmod 755 "$GAME/PlayGate.exe"
-say "$GAME: the default skin (FTP/), isp0.dat, a stand-in launcher PlayGate.exe"
+say "$GAME: the default skin (FTP/), isp0.dat, FtpConfig.ini with [TRUST] KEY, a stand-in launcher PlayGate.exe"
 sed 's/\r$//; s/^/    isp0.dat: /' "$GAME/isp0.dat"
 
 # A display the patcher can open: DISPLAY set and the server answering.
@@ -210,7 +202,7 @@ compare_with "$OUT/game-v1" || status=1
 cp -r "$GAME" "$OUT/game-after-run1"
 
 step "Publishing version 2: textures/sky.tex changed"
-publish "$OUT/game-v2" "$OUT/publish-v2" 2 'textures\sky.tex'
+publish "$OUT/game-v2" "$OUT/publish-v2" 2 "$OUT/publish-v1/update3.dat"
 serve "$OUT/publish-v2"
 grep -a 'sky' "$OUT/publish-v2/update3.dat" | sed 's/\r$//; s/^/    /'
 

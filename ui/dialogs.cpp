@@ -12,7 +12,7 @@ public:
         m_model.Load(appDir, langCode);
     }
     const ServerDialogModel& Model() const override { return m_model; }
-    void ShowModal() override {
+    bool ShowModal() override {
         ++m_owner.serverDialogsShown;
         ScriptedDialogs::ServerAnswer answer;
         if (!m_owner.serverAnswers.empty()) {
@@ -22,9 +22,13 @@ public:
         if (answer.select) {
             m_model.Select(*answer.select);
         }
+        if (answer.cancel) {
+            return false;
+        }
         if (answer.confirm) {
             m_model.Confirm();
         }
+        return true;
     }
 
 private:

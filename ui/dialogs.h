@@ -23,8 +23,9 @@ public:
     // Its lists, selection and ServersLoaded; read by the caller after the dialog closed.
     virtual const ServerDialogModel& Model() const = 0;
     // Shows it modally over the main window until it closes (the confirm button stores the
-    // choice in isp1.dat first).
-    virtual void ShowModal() = 0;
+    // choice in isp1.dat first). False when the player cancelled it (Escape, or the window's
+    // close button): nothing is stored and no server is tried.
+    virtual bool ShowModal() = 0;
 };
 
 // What the agreement dialog's set-up needs.
@@ -73,6 +74,7 @@ public:
     struct ServerAnswer {
         std::optional<int> select;
         bool confirm = true;
+        bool cancel = false;  // closed as a Cancel: ShowModal returns false
     };
     // What the player does in one agreement dialog.
     enum class AgreementAnswer { Agree, Disagree, CloseBySystem };

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "platform/utf8.h"
+
 namespace orvane::ui {
 
 namespace {
@@ -164,24 +166,6 @@ private:
         return true;
     }
 
-    static void AppendUtf8(std::string& out, std::uint32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     bool String(std::string& out) {
         ++m_pos;  // the opening quote
         for (;;) {
@@ -235,7 +219,7 @@ private:
                     } else if (cp >= 0xDC00 && cp < 0xE000) {
                         return Fail("lone surrogate");
                     }
-                    AppendUtf8(out, cp);
+                    platform::AppendUtf8(out, static_cast<char32_t>(cp));
                     break;
                 }
                 default:

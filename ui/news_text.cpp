@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "platform/utf8.h"
+
 namespace orvane::ui {
 namespace {
 
@@ -64,24 +66,6 @@ std::string Attribute(std::string_view tag, std::string_view name) {
     return {};
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Decodes the character reference at `html[pos]` ('&'); appends it and returns the position
 // after it, or appends '&' alone when it is none that is known. References to characters
 // beyond ASCII are decoded only in a UTF-8 page (`utf8`): in the legacy code pages most have
@@ -104,7 +88,7 @@ std::size_t Reference(std::string_view html, std::size_t pos, bool utf8, std::st
         if (cp >= 0x20 && cp < 0x7F) {
             out += static_cast<char>(cp);
         } else if (utf8 && cp >= 0xA0 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF)) {
-            AppendUtf8(out, cp);
+            platform::AppendUtf8(out, static_cast<char32_t>(cp));
         } else {
             out.append(html.substr(pos, semi + 1 - pos));
         }

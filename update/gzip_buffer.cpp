@@ -114,7 +114,9 @@ public:
             } else if (status != Z_OK) {
                 m_result = ReadResult::DataError;  // corrupt deflate data
             }
-            if (m_result != ReadResult::Running || m_endOfInput) {
+            // A byte put back at the end (a lone 0x1F after a member) still goes to inflate,
+            // which rejects it, even when the member before it was empty.
+            if (m_result != ReadResult::Running || (m_endOfInput && m_stream.avail_in == 0)) {
                 break;
             }
         }

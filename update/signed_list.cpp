@@ -75,7 +75,8 @@ DigestField ReadDigestField(std::string_view field, std::string_view prefix) {
     if (field.empty())
         return result;
     if (field.substr(0, prefix.size()) != prefix) {
-        result.state = DigestField::State::Malformed;
+        // A comment or build tag after the fifth field is no digest: ignored, as fields past
+        // the fifth always were. A key still demands a Valid field 6 of every line.
         return result;
     }
     const std::optional<Sha256Digest> digest = ParseSha256Hex(field.substr(prefix.size()));

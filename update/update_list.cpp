@@ -168,6 +168,7 @@ void CompareLists(UpdateLists& lists, EmptyServerLines emptyLines) {
 void BuildUpdateList(UpdateLists& lists, const ServerListSource& server,
                      const std::string& localListPath) {
     lists.ListBuilt = false;
+    lists.InstallStateUnknown = false;
     lists.TodoList.clear();
     lists.ServerList.clear();
     lists.LocalList.clear();
@@ -183,6 +184,12 @@ void BuildUpdateList(UpdateLists& lists, const ServerListSource& server,
         return;  // more than a list can hold: as unreadable
     }
     localText = std::string();
+    if (lists.LocalList.empty() || !NamesMatch(lists.LocalList[0], kLocalListHeader)) {
+        // Emptied or cut by a crash or another program: its lines say nothing sure, and
+        // "nothing to update" would install nothing. Everything is compared as new.
+        lists.LocalList.assign(1, kLocalListHeader);
+        lists.InstallStateUnknown = true;
+    }
     CompareLists(lists, EmptyServerLines::Skip);
     lists.ListBuilt = true;
 }

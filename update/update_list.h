@@ -27,6 +27,9 @@ struct UpdateLists {
     std::vector<std::string> TodoList;     // to-do entries, in the order of their server lines
     std::deque<std::string> PendingNames;  // local name of each entry; the run pops the front
     bool ListBuilt = false;                // update2.dat was read and the comparison ran
+    // update2.dat was empty or did not open with its header: what is installed is not known,
+    // so the comparison took no file as installed (and the run keeps files that match).
+    bool InstallStateUnknown = false;
 };
 
 // Where the server's update list comes from: the cached file AppDir + "update3.dat" (FTP),
@@ -65,7 +68,9 @@ void CompareLists(UpdateLists& lists, EmptyServerLines emptyLines);
 // ListBuilt; fills ServerList from `server` (a file error propagates as orvane::Error); reads
 // `localListPath` (update2.dat) with LoadFileWithRetries, and when that fails stops there
 // with TodoList empty and ListBuilt false; otherwise fills LocalList, runs the comparison
-// (empty server lines skipped) and sets ListBuilt. PendingNames is appended to, not emptied.
+// (empty server lines skipped) and sets ListBuilt. A local list that is empty or whose first
+// line is not kLocalListHeader is taken as its header alone, with InstallStateUnknown set.
+// PendingNames is appended to, not emptied.
 // It pumps while it reads update2.dat: the caller keeps `lists` alive until it returns.
 void BuildUpdateList(UpdateLists& lists, const ServerListSource& server,
                      const std::string& localListPath);

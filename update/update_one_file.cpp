@@ -136,7 +136,8 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
     const bool downloadsToRemoteName = !httpMode && type != FileType::PlainFile;
     if (!IsUsableLocalName(entry.localName) ||
         (downloadsToRemoteName && ClimbsOut(entry.remoteName))) {
-        return NotApplied(entry, "the entry names a file outside the game folder");
+        return Outcome(EntryOutcome::Refused,
+                       entry.localName + ": the entry names a file outside the game folder");
     }
 
     const std::string localPath = target.appDir + entry.localName;
@@ -197,11 +198,10 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
             throw;
         }
         if (received != size) {
-            // A gzip file or package stays as it arrived, beside the game files, as it always
-            // has; a plain file's partial download is removed and the old file is untouched.
-            if (type == FileType::PlainFile) {
-                platform::RemoveFile(platform::NativePath(downloaded));
-            }
+            // Not the announced bytes: nothing of them stays in the game folder (a gzip file
+            // or package would otherwise lie there under its remote name for good); a plain
+            // file's old version is untouched.
+            platform::RemoveFile(platform::NativePath(downloaded));
             return NotApplied(
                 entry,
                 SizeMismatchText(size, static_cast<std::uint64_t>(received < 0 ? 0 : received)));

@@ -42,11 +42,13 @@ class FetchedFiles;
 enum class EntryOutcome {
     Applied,     // the file (or every member of the package) was written, its line recorded
     NotApplied,  // nothing recorded: a failed get, sizes or byte totals that disagree, a
-                 // damaged download, an unknown type letter or a name outside the game folder;
+                 // damaged download or an unknown type letter;
                  // over HTTP also a file or member that could not be written
     FileInUse,   // over FTP a file or package member could not be written: nothing recorded
     ListGone,    // the local list went away (the window began to close) while the transfer
                  // waited: nothing recorded, and the run must take no further entry
+    Refused,     // the name could leave the game folder or cannot be made on Windows:
+                 // nothing fetched or recorded, and the run goes on with the next entry
 };
 
 struct EntryResult {

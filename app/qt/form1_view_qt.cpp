@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -10,6 +11,7 @@
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <algorithm>
 
@@ -168,13 +170,24 @@ void QtForm1View::CloseWindow() {
 }
 
 void QtForm1View::SetProgressToolTip(std::string_view text) {
-    m_window.Gauge1->setToolTip(
-        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    ShowProgressToolTip(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void QtForm1View::SetProgressToolTip(std::string_view text, platform::Charset charset) {
     // The overall progress comes in the player's language: Big5, GB2312 or ASCII.
-    m_window.Gauge1->setToolTip(ui::DecodeText(text, charset));
+    ShowProgressToolTip(ui::DecodeText(text, charset));
+}
+
+void QtForm1View::ShowProgressToolTip(const QString& text) {
+    QProgressBar* gauge = m_window.Gauge1;
+    // A tip already on screen keeps the text it was shown with while the mouse rests, so the
+    // gauge's own tip, if that is the one showing, gets the new text in place.
+    const bool showing = QToolTip::isVisible() && !gauge->toolTip().isEmpty() &&
+                         QToolTip::text() == gauge->toolTip();
+    gauge->setToolTip(text);
+    if (showing && QToolTip::text() != text) {
+        QToolTip::showText(QCursor::pos(), text, gauge);
+    }
 }
 
 void QtForm1View::OpenLink(const QUrl& url) {

@@ -12,6 +12,7 @@
 #include "app/form1_view.h"
 
 class QLabel;
+class QString;
 class QUrl;
 
 namespace orvane::ui {
@@ -71,6 +72,7 @@ public:
 private:
     QLabel* Label(Form1Label label) const;
     void UpdateGauge();
+    void ShowProgressToolTip(const QString& text);
     void OpenLink(const QUrl& url);
 
     ui::TForm1View& m_window;

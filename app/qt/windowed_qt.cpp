@@ -7,17 +7,22 @@
 #include <ctime>
 #include <memory>
 
+#if ORVANE_DEMO_HOOKS
 #include "app/qt/demo_autorun.h"
+#endif
 #include "app/qt/form1_view_qt.h"
 #include "app/tform1.h"
 #include "app/windowed.h"
 #include "platform/error.h"
+#include "platform/locale.h"
 #include "platform/user_prompt.h"
 #include "ui/dialogs.h"
 #include "ui/qt/dialogs_qt.h"
 #include "ui/qt/main_window_view.h"
 #include "ui/qt/qt_prompt.h"
 #include "ui/qt/qt_pump.h"
+#include "ui/qt/qt_translations.h"
+#include "ui/text/language.h"
 
 namespace orvane::app {
 
@@ -33,6 +38,8 @@ int RunWindowed(const Options& options) {
     QApplication::setApplicationName(QString::fromUtf8(
         kApplicationTitle.data(), static_cast<qsizetype>(kApplicationTitle.size())));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/builtin/icon.png")));
+    // Qt's own buttons (Yes/No of the boxes) in the language of the program's texts.
+    ui::InstallQtTranslations(text::GetLangCode(platform::ThreadLanguageId()));
 
     ui::QtUserPrompt prompt;
     platform::IUserPrompt* previousPrompt = platform::SetUserPrompt(&prompt);
@@ -48,13 +55,17 @@ int RunWindowed(const Options& options) {
         QtForm1View view(window);
         TForm1 form(view, options.appDir);
         view.Bind(form);
+#if ORVANE_DEMO_HOOKS
         std::unique_ptr<DemoAutorun> autorun = DemoAutorun::FromEnvironment(view, form);
+#endif
         form.FormCreate();
         window.show();
         code = QApplication::exec();
         form.FormDestroy();
+#if ORVANE_DEMO_HOOKS
         if (autorun && autorun->Failed())
             code = 1;
+#endif
     } catch (const Error& e) {
         // Only the program's own window descriptions can fail here: nothing to show without them.
         prompt.ShowError(e.what(), platform::Charset::Ascii);

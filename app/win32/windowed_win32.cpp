@@ -9,7 +9,9 @@
 
 #include "app/form1_view.h"
 #include "app/tform1.h"
+#if ORVANE_DEMO_HOOKS
 #include "app/win32/demo_autorun_win32.h"
+#endif
 #include "app/windowed.h"
 #include "platform/error.h"
 #include "ui/dialogs.h"
@@ -150,8 +152,10 @@ int RunWindowed(const Options& options) {
                 ui::OpenInBrowser(address, form.FtpConfig.Browser);
         };
 
+#if ORVANE_DEMO_HOOKS
         std::unique_ptr<Win32DemoAutorun> autorun =
             Win32DemoAutorun::FromEnvironment(window, form, view);
+#endif
         form.FormCreate();
         if (!window.Window().Destroyed()) {
             window.Window().Show();
@@ -166,8 +170,10 @@ int RunWindowed(const Options& options) {
         }
         view.CloseWindow();
         form.FormDestroy();
+#if ORVANE_DEMO_HOOKS
         if (autorun && autorun->Failed())
             code = 1;
+#endif
     } catch (const Error& e) {
         // Only the program's own window descriptions can fail here: nothing to show without them.
         prompt.ShowError(e.what(), platform::Charset::Ascii);

@@ -81,6 +81,11 @@ TEST(ConsoleFaceTest, EveryLineShowsControlBytesOfServerTextsAsQuestionMarks) {
         {"a message box", false,
          [](ConsoleView&, ConsolePrompt& p) { p.ShowMessage(kHostile, Charset::Big5); },
          "orvane: " + kShown + "\n"},
+        {"a box of several lines, a line each", false,
+         [](ConsoleView&, ConsolePrompt& p) {
+             p.ShowMessage("Disconnected: none.\n" + kHostile + "\nTry later.", Charset::Ascii);
+         },
+         "orvane: Disconnected: none.\norvane: " + kShown + "\norvane: Try later.\n"},
         {"a question", false,
          [](ConsoleView&, ConsolePrompt& p) { p.AskYesNo(kHostile, Charset::Gb2312); },
          "orvane: " + kShown + " -> no (--yes answers yes)\n"},

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/headless.h"
 #include "net/ftp_client.h"
 #include "tests/app/form1_fixture.h"
 #include "tests/support/fake_ftp_server.h"
+#include "ui/text/messages.h"
+#include "update/fetched_file.h"
 
 namespace orvane::app {
 namespace {
@@ -18,6 +21,18 @@ using Response = FakeFtpServer::Response;
 void AskPassword(FakeFtpServer& server) {
     server.On("USER", FakeFtpServer::Replying("331 Password?\r\n"));
     server.On("PASS", FakeFtpServer::Replying("230 In.\r\n"));
+}
+
+// A server that logs in anyone and sends "hello" for every RETR.
+void ServeHelloForEveryFile(FakeFtpServer& server) {
+    AskPassword(server);
+    Response retr;
+    retr.reply = "150 Opening BINARY mode data connection (5 bytes).\r\n";
+    retr.transfer = FakeFtpServer::Transfer{};
+    retr.transfer->data = "hello";
+    retr.finalReply = "226 Transfer complete.\r\n";
+    server.On("RETR", retr);
+    server.Start();
 }
 
 std::string Line(const std::string& name, const FakeFtpServer& server, const char* user) {
@@ -129,14 +144,7 @@ TEST(TForm1FtpTest, AClientReplacedInsideItsOwnOperationIsFreedOnlyAfterIt) {
 
 TEST(TForm1FtpTest, TheRunOverFtpShowsNameAndBytesAndRecordsTheFile) {
     FakeFtpServer server;
-    AskPassword(server);
-    Response retr;
-    retr.reply = "150 Opening BINARY mode data connection for a.txt (5 bytes).\r\n";
-    retr.transfer = FakeFtpServer::Transfer{};
-    retr.transfer->data = "hello";
-    retr.finalReply = "226 Transfer complete.\r\n";
-    server.On("RETR", retr);
-    server.Start();
+    ServeHelloForEveryFile(server);
 
     FormFixture f;
     f.Create();
@@ -163,6 +171,49 @@ TEST(TForm1FtpTest, TheRunOverFtpShowsNameAndBytesAndRecordsTheFile) {
     // Closing now, with the client still logged in, ends the process at once.
     f.form->FormClose();
     EXPECT_EQ(f.exits, std::vector<int>{0});
+}
+
+// Over FTP an entry of the wrong size passes on to the next one; the end of the run names each
+// entry not applied and why, the label says how many, and no start button claims all is done.
+TEST(TForm1FtpTest, EntriesNotAppliedAreNamedAndTheRunIsNotUpToDate) {
+    FakeFtpServer server;
+    ServeHelloForEveryFile(server);
+
+    for (const char lang : {'n', 't'}) {
+        SCOPED_TRACE(lang);
+        FormFixture f;
+        f.Create();
+        f.form->LangCode = lang;
+        const std::vector<std::string> order = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
+        int position = 0;
+        f.form->ConnectNextFtpServer(order, position);
+        ASSERT_TRUE(f.form->Connected);
+        f.form->ProgressEnabled = true;
+        f.form->Lists = std::make_unique<update::UpdateLists>();
+        f.form->Lists->LocalList = {"AVWSEN", ""};
+        f.form->Lists->TodoList = {"O a.txt data\\a.txt 4 5", "O b.txt b.txt 2 9",
+                                   "E c.gz c.dat 1 7"};
+        f.form->Lists->PendingNames = {"data\\a.txt", "b.txt", "c.dat"};
+        f.form->Button1Click();
+
+        const std::string reasons = "b.txt: " + update::SizeMismatchText(9, 5) +
+                                    "\nc.dat: " + update::SizeMismatchText(7, 5);
+        EXPECT_EQ(f.prompt.Texts("message"),
+                  std::vector<std::string>{text::FormatText(text::MessageId::EntriesNotApplied,
+                                                            lang, {"2", "3", reasons})
+                                               .bytes});
+        EXPECT_EQ(f.view.label3,
+                  text::FormatText(text::MessageId::FilesNotUpdated, lang, {"2"}).bytes);
+        EXPECT_FALSE(f.view.startVisible);
+        EXPECT_EQ(f.form->LastRun, RunOutcome::Finished);
+        EXPECT_EQ(HeadlessStatus(*f.form, false), kExitNotUpToDate);
+        // Only what was installed is recorded, and the gzip download of the wrong size is gone.
+        EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\ndata\\a.txt 4\r\n");
+        EXPECT_FALSE(f.dir.Exists("c.gz"));
+        EXPECT_FALSE(f.dir.Exists("c.dat"));
+        EXPECT_FALSE(f.dir.Exists("b.txt"));
+        f.form->FtpClient.reset();
+    }
 }
 
 }  // namespace

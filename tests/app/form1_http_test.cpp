@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/error.hpp>
+
+#include "net/net_error.h"
 #include "tests/app/form1_fixture.h"
 #include "tests/support/fake_http_server.h"
 #include "ui/text/messages.h"
@@ -97,17 +100,75 @@ TEST(TForm1HttpTest, FirstServerRefusesSecondGivesTheListAndTheRunAppliesIt) {
     EXPECT_EQ(Text(MessageId::FilesRemaining, 'n', 2), "2files remain to be updated");
 }
 
-TEST(TForm1HttpTest, NoServerAnsweringShowsDisconnected) {
-    FakeHttpServer refusing(false);
-    FakeHttpServer alsoRefusing(false);
+// No usable list: the label stays "Disconnected", and the box names every server tried with
+// its cause, in the player's language.
+TEST(TForm1HttpTest, NoUsableListNamesEachServerAndItsCause) {
+    const auto thrice = [](FakeHttpServer& server, const FakeHttpServer::Script& script) {
+        for (int i = 0; i < net::kHttpGetAttempts; ++i) {
+            server.Push(script);
+        }
+    };
+    for (const char lang : {'n', 't'}) {
+        SCOPED_TRACE(lang);
+        const auto cause = [lang](MessageId id, std::initializer_list<std::string_view> args = {}) {
+            return text::FormatText(id, lang, args).bytes;
+        };
+        FakeHttpServer refusing(false);
+        FakeHttpServer missing;
+        thrice(missing, NotFound());
+        FakeHttpServer notHttp;
+        thrice(notHttp, FakeHttpServer::Reply("SSH-2.0-OpenSSH_9.2", {}, "HEADER\r\n"));
+        const std::string refusingHost = "127.0.0.1:" + std::to_string(refusing.Port());
+        const std::string missingHost = "127.0.0.1:" + std::to_string(missing.Port());
+        const std::string notHttpHost = "127.0.0.1:" + std::to_string(notHttp.Port());
+        const struct {
+            const char* name;
+            std::string first, second;  // server lines; the first is the remembered choice
+            std::string causes;
+        } cases[] = {
+            {"refused, then 404", "A " + refusingHost + " 80 3000 u",
+             "B " + missingHost + " 80 3000 u",
+             refusingHost + ": " +
+                 cause(MessageId::CauseNoConnection, {net::ErrorText(asio::error::make_error_code(
+                                                         asio::error::connection_refused))}) +
+                 "\n" + missingHost + ": " + cause(MessageId::CauseHttpStatus, {"404"})},
+            {"not HTTP, then https", "A " + notHttpHost + " 80 3000 u",
+             "B https://127.0.0.1 443 3000 u",
+             notHttpHost + ": " + cause(MessageId::CauseNotHttp) +
+                 "\nhttps://127.0.0.1: " + cause(MessageId::CauseHttps)},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            FormFixture f;
+            f.dir.Write("isp0.dat", c.first + "\r\n" + c.second + "\r\nend\r\n");
+            f.dialogs.serverAnswers = {{0, true}};
+            f.CreateAndCheck(lang);
+            EXPECT_EQ(f.view.label3, Text(MessageId::Disconnected, lang));
+            EXPECT_EQ(f.prompt.Texts("message"),
+                      std::vector<std::string>{cause(MessageId::NoUsableList, {c.causes})});
+            EXPECT_FALSE(f.form->Lists);
+            EXPECT_FALSE(f.dir.Exists("update2.dat"));
+            EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
+        }
+    }
+}
+
+// A damaged line of isp0.dat is judged when the order reaches it: said, and passed over for
+// the next server, which gives the list.
+TEST(TForm1HttpTest, ADamagedServerLineIsSkippedAndTheNextServerTried) {
+    FakeHttpServer live;
+    live.Push(Ok(UpdateList(kFileB.size())));
     FormFixture f;
-    WriteServers(f, refusing, alsoRefusing);
-    f.CreateAndCheck();
-    EXPECT_EQ(f.view.label3, "Disconnected");
-    EXPECT_EQ(f.prompt.Texts("message"), std::vector<std::string>{"Disconnected"});
-    EXPECT_FALSE(f.form->Lists);
-    EXPECT_FALSE(f.dir.Exists("update2.dat"));
-    EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
+    const std::string damaged = "Backup 127.0.0.1 8080 3000x u";
+    f.dir.Write("isp0.dat", damaged + "\r\nLive 127.0.0.1:" + std::to_string(live.Port()) +
+                                " 8080 3000 u\r\nend\r\n");
+    f.dialogs.serverAnswers = {{0, true}};
+    f.CreateAndCheck('n');
+    EXPECT_EQ(f.prompt.Texts("message"),
+              std::vector<std::string>{
+                  text::FormatText(MessageId::ServerLineSkipped, 'n', {damaged}).bytes});
+    EXPECT_EQ(f.form->LastCheck, CheckOutcome::FilesPending);
+    EXPECT_EQ(f.view.label3, Text(MessageId::FilesRemaining, 'n', 2));
 }
 
 TEST(TForm1HttpTest, ASizeMismatchShowsBusyClosesAndKeepsWhatWasApplied) {

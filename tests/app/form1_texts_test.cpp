@@ -85,7 +85,7 @@ TEST(Form1TextsTest, DamagedServerListOrSettingIsToldInThePlayersLanguage) {
     };
     const Case cases[] = {
         {"a line without a port", "Bad 127.0.0.1 x 3000 u\r\nend\r\n", "",
-         MessageId::ServerLineDamaged, "Bad 127.0.0.1 x 3000 u"},
+         MessageId::ServerLineSkipped, "Bad 127.0.0.1 x 3000 u"},
         {"no server before end", "end\r\n", "", MessageId::ServerListEmpty, ""},
         {"a [TRUST] KEY that is no key", "A 127.0.0.1 21 3000 u\r\nend\r\n",
          "[TRUST]\r\nKEY=not-a-key\r\n", MessageId::MalformedTrustKey, "not-a-key"},
@@ -101,9 +101,19 @@ TEST(Form1TextsTest, DamagedServerListOrSettingIsToldInThePlayersLanguage) {
             f.dialogs.serverAnswers = {{0, true}};
             f.CreateAndCheck(lang);
 
-            ASSERT_EQ(f.prompt.boxes.size(), 1u);
+            // A damaged line is skipped; with no other server, the end says why none answered.
+            const bool skipped = c.id == MessageId::ServerLineSkipped;
+            ASSERT_EQ(f.prompt.boxes.size(), skipped ? 2u : 1u);
             const test::ScriptedPrompt::Box& box = f.prompt.boxes[0];
             EXPECT_EQ(box.kind, "message");
+            if (skipped) {
+                EXPECT_EQ(
+                    f.prompt.boxes[1].text,
+                    text::FormatText(
+                        MessageId::NoUsableList, lang,
+                        {"127.0.0.1: " + text::FormatText(MessageId::CauseLineSkipped, lang).bytes})
+                        .bytes);
+            }
             EXPECT_EQ(box.charset, CharsetFor(lang));
             const std::string english =
                 c.id == MessageId::MalformedTrustKey
@@ -218,16 +228,24 @@ TEST(Form1TextsTest, RefusedSignedListIsToldInThePlayersLanguage) {
         EXPECT_EQ(box.charset, CharsetFor(lang));
         const std::string reason =
             text::FormatText(MessageId::RefusedRollback, lang, {"5", "9"}).bytes;
-        EXPECT_EQ(
-            box.text,
-            text::FormatText(MessageId::ListRefused, lang, {signedServer.Host(), reason}).bytes);
+        // The refusal is the cause the box gives for the one server tried.
+        EXPECT_EQ(box.text, text::FormatText(MessageId::NoUsableList, lang,
+                                             {text::FormatText(MessageId::ListRefused, lang,
+                                                               {signedServer.Host(), reason})
+                                                  .bytes})
+                                .bytes);
         if (lang == 'n') {
-            EXPECT_EQ(box.text, "The update list of the server " + signedServer.Host() +
-                                    " is refused: update3.dat has serial 5, older than the "
-                                    "serial 9 already installed here. It may not come from the "
-                                    "game's publisher. No file is updated; please try again "
-                                    "later or choose another server, and tell the game's "
-                                    "operator if this goes on.");
+            EXPECT_EQ(box.text,
+                      "Disconnected: no server gave an update list that could be used.\n"
+                      "The update list of the server " +
+                          signedServer.Host() +
+                          " is refused: update3.dat has serial 5, older than the "
+                          "serial 9 already installed here. It may not come from the "
+                          "game's publisher. No file is updated; please try again "
+                          "later or choose another server, and tell the game's "
+                          "operator if this goes on.\nPlease check the network "
+                          "connection and try again later, or choose another server; "
+                          "if this goes on, tell the game's operator.");
         } else {
             ExpectChinese(box.text, lang);
         }

@@ -70,13 +70,13 @@ TEST(ServerLineTest, FieldsTwoToFiveWithDecimalPortAndTimeOut) {
     }
 }
 
-TEST(ServerLineTest, AnOrderIsTriedOnlyWhenEveryServerLineBeforeTheEndIsValid) {
+TEST(ServerLineTest, AnOrderIsTriedWhenAnyServerLineComesBeforeTheEnd) {
     EXPECT_FALSE(ServerOrderProblem(kLines));
-    // A broken line after the end line is never tried and does not matter.
     EXPECT_FALSE(ServerOrderProblem({"A h 21 1 u", "end", "junk"}));
+    // A damaged line is judged when the check reaches it, not before any server is tried.
+    EXPECT_FALSE(ServerOrderProblem({"A h 21 1 u", "B h 21 3000x u", "end"}));
     EXPECT_TRUE(ServerOrderProblem({"end", "A h 21 1 u"}));
     EXPECT_TRUE(ServerOrderProblem({}));
-    EXPECT_TRUE(ServerOrderProblem({"A h 21 1 u", "B h x 1 u", "end"}));
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST(TForm1StartTest, ADeclinedAgreementClosesWithoutTheServerDialogOrAnyFile) {
     EXPECT_TRUE(f.exits.empty());
 }
 
-TEST(TForm1CheckTest, NoServerListShowsFailedToInitializeInEachLanguage) {
+TEST(TForm1CheckTest, AMissingServerListIsNamedInEachLanguage) {
     for (const char lang : {'n', 't', 's'}) {
         SCOPED_TRACE(lang);
         FormFixture f;  // no isp0.dat
@@ -89,14 +89,17 @@ TEST(TForm1CheckTest, NoServerListShowsFailedToInitializeInEachLanguage) {
         EXPECT_EQ(runningAtTheBox, std::vector<bool>{true});
         EXPECT_FALSE(f.form->CheckRunning);
         ASSERT_EQ(f.prompt.Texts("message").size(), 1u);
-        EXPECT_EQ(f.prompt.Texts("message")[0], Text(MessageId::FailedToInitialize, lang));
+        // The box names isp0.dat and what to do, and the update button is not left alive.
+        EXPECT_EQ(f.prompt.Texts("message")[0],
+                  text::FormatText(MessageId::ServerListMissing, lang, {f.dir.Path() + "isp0.dat"})
+                      .bytes);
+        EXPECT_FALSE(f.form->Button1Enabled);
         EXPECT_EQ(f.dialogs.serverDialogsShown, 0);
         EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
     }
-    EXPECT_EQ(Text(MessageId::FailedToInitialize, 'n'), "Failed to initialize, try later, please");
 }
 
-TEST(TForm1CheckTest, AMalformedServerListIsReportedAndNothingIsTried) {
+TEST(TForm1CheckTest, AServerListWithNoServerToTryIsReportedAndNothingIsTried) {
     struct Row {
         const char* name;
         std::string isp0;
@@ -104,9 +107,6 @@ TEST(TForm1CheckTest, AMalformedServerListIsReportedAndNothingIsTried) {
         std::string named;
     };
     const Row rows[] = {
-        {"port not a number", "A 127.0.0.1 2x1 1000 u\r\nend\r\n", "0\r\n", "2x1"},
-        {"time-out not a number", "A 127.0.0.1 21 1.5 u\r\nend\r\n", "0\r\n", "1.5"},
-        {"time-out missing", "A 127.0.0.1 21\r\nend\r\n", "0\r\n", "isp0.dat"},
         {"no server before end", "end\r\n", "0\r\n", "isp0.dat"},
         {"a remembered choice past the list", "A 127.0.0.1 21 1000 u\r\nend\r\n", "7\r\n",
          "isp1.dat"},
@@ -128,6 +128,27 @@ TEST(TForm1CheckTest, AMalformedServerListIsReportedAndNothingIsTried) {
         EXPECT_FALSE(f.dir.Exists("update2.dat"));
         EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
     }
+}
+
+TEST(TForm1CheckTest, ACancelledServerDialogClosesWithNothingTriedOrStored) {
+    FormFixture f;
+    f.dir.Write("isp0.dat", "A 127.0.0.1 21 1000 u\r\nB 127.0.0.1 80 1000 -\r\nend\r\n");
+    f.dir.Write("isp1.dat", "1\r\n");
+    ui::ScriptedDialogs::ServerAnswer cancel;
+    cancel.select = 0;  // moved, then cancelled: the move is not stored
+    cancel.cancel = true;
+    f.dialogs.serverAnswers = {cancel};
+    f.CreateAndCheck();
+    EXPECT_EQ(f.dialogs.serverDialogsShown, 1);
+    EXPECT_EQ(f.view.closeRequests, 1);
+    EXPECT_TRUE(f.form->Closing);
+    EXPECT_EQ(f.form->LastCheck, CheckOutcome::NotRun);
+    EXPECT_TRUE(f.prompt.Texts("message").empty());
+    EXPECT_FALSE(f.view.SawLabel3(Text(MessageId::Connecting, 'n', 1)));
+    EXPECT_FALSE(f.form->FtpClient);
+    EXPECT_FALSE(f.form->Lists);
+    EXPECT_EQ(f.dir.Read("isp1.dat"), "1\r\n");
+    EXPECT_FALSE(f.dir.Exists("update2.dat"));
 }
 
 TEST(TForm1GuardTest, TheForceButtonDoesNothingWhileTheListsDoNotExist) {

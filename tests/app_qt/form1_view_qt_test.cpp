@@ -16,6 +16,7 @@
 #include <QTextBrowser>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <cstdio>
 #include <memory>
@@ -181,6 +182,89 @@ TEST_F(QtFace, TheGaugeShowsAnyByteTotalAndNeverMoreThanFull) {
 }
 
 // The news view reads the page in the charset its meta tag names; no page shows an empty view.
+// The gauge's painted fill, as the window shows it (not a fresh rendering): a file of 40 MB
+// arriving in 64 KiB blocks, with the byte label over the gauge changing at every block as in
+// a run. Only columns beside the label are judged, since the label's text covers the rest.
+TEST_F(QtFace, TheGaugesPaintedFillFollowsTheValue) {
+    Create();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QProgressBar* gauge = window->Gauge1;
+    const QPoint origin = gauge->mapTo(window.get(), QPoint(0, 0));
+    const int row = origin.y() + gauge->height() / 2;
+    auto shown = [&] { return window->screen()->grabWindow(window->winId()).toImage(); };
+    QApplication::processEvents();
+    const QRgb empty = shown().pixel(origin.x() + gauge->width() / 2, row);
+
+    constexpr std::int64_t kTotal = 40'000'000;
+    constexpr std::int64_t kBlock = 64 * 1024;
+    view->SetGaugeMax(kTotal);
+    std::int64_t received = 0;
+    for (const int percent : {1, 10, 25, 50, 75, 99, 100}) {
+        SCOPED_TRACE(std::to_string(percent) + "%");
+        while (received < kTotal * percent / 100) {
+            received = std::min(kTotal, received + kBlock);
+            view->SetGaugeProgress(received);
+            view->SetLabelText(Form1Label::Label4, std::to_string(received) + " bytes",
+                               platform::Charset::Ascii);
+            view->SetLabelTop(Form1Label::Label4, window->Label4->y());
+            QApplication::processEvents();
+        }
+        QApplication::processEvents();
+        const QImage image = shown();
+        const QRect label = window->Label4->geometry();
+        const int filled = static_cast<int>(gauge->width() * received / kTotal);
+        int wrong = 0;
+        std::string where;
+        for (int x = 0; x < gauge->width(); ++x) {
+            const int column = origin.x() + x;
+            if ((column >= label.left() - 1 && column <= label.right() + 1) ||
+                std::abs(x - filled) <= 1) {
+                continue;  // under the label, or the edge of the fill
+            }
+            const bool isFill = image.pixel(column, row) != empty;
+            if (isFill != (x < filled)) {
+                ++wrong;
+                if (where.empty())
+                    where = "first at column " + std::to_string(x);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << where << ", fill should end at " << filled << " of "
+                            << gauge->width();
+    }
+}
+
+// The overall progress on the gauge's tool tip stays current while the mouse rests on it:
+// the tip on screen takes each new text, and a tip of another control is left alone.
+TEST_F(QtFace, TheProgressToolTipOnScreenTakesEachNewText) {
+    Create();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QProgressBar* gauge = window->Gauge1;
+    const QPoint inside = gauge->mapToGlobal(gauge->rect().center());
+    view->SetProgressToolTip("3 of 40 files, 1 MB of 20 MB");
+    QToolTip::showText(inside, gauge->toolTip(), gauge);
+    ASSERT_TRUE(WaitFor([] { return QToolTip::isVisible(); }));
+    for (const char* text : {"4 of 40 files, 2 MB of 20 MB", "40 of 40 files, 20 MB of 20 MB"}) {
+        view->SetProgressToolTip(text);
+        QApplication::processEvents();
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), QString::fromLatin1(text));
+        EXPECT_EQ(gauge->toolTip(), QString::fromLatin1(text));
+    }
+    // In the player's language too.
+    view->SetProgressToolTip("\xA4\xA4", platform::Charset::Big5);
+    QApplication::processEvents();
+    EXPECT_EQ(QToolTip::text(), QStringLiteral(u"中"));
+
+    QToolTip::showText(inside, QStringLiteral("another control's tip"), window->Label4);
+    view->SetProgressToolTip("5 of 40 files");
+    QApplication::processEvents();
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("another control's tip"));
+    EXPECT_EQ(gauge->toolTip(), QStringLiteral("5 of 40 files"));
+    QToolTip::hideText();
+}
+
 TEST_F(QtFace, TheNewsViewShowsTheLocalPageInItsOwnCharset) {
     Create();
     struct Case {

@@ -98,7 +98,8 @@ public:
         ++made;
         return MakeFtpClient(client, state.connected, &handlers);
     }
-    thostinfo HostInfo(const std::string& line, const std::string& password) override {
+    std::optional<thostinfo> HostInfo(const std::string& line,
+                                      const std::string& password) override {
         std::vector<std::string> fields;
         std::size_t at = 0;
         while (at < line.size()) {
@@ -109,7 +110,12 @@ public:
             at = end + 1;
         }
         fields.resize(5);
-        return MakeHostInfo(fields[1], fields[2], fields[3], fields[4], password);
+        try {
+            return MakeHostInfo(fields[1], fields[2], fields[3], fields[4], password);
+        } catch (const Error&) {
+            log.push_back("skipped " + line);
+            return std::nullopt;
+        }
     }
     void ShowStatusLabel() override { log.push_back("label shown"); }
     void SetStatusLine(const std::string& text) override { log.push_back(text); }
@@ -183,7 +189,7 @@ TEST(FtpConnectNext, TriesTheFollowingServersUntilOneLogsIn) {
     EXPECT_TRUE(window.log.empty());
 }
 
-TEST(FtpConnectNext, AnAbortLeavesOneNewUnconnectedClientAndABadLineRaises) {
+TEST(FtpConnectNext, AnAbortLeavesOneNewUnconnectedClientAndABadLineIsPassedOver) {
     const std::vector<std::string> order = {"a 127.0.0.1 21 100 x", "b 127.0.0.1 21 100 x",
                                             "c 127.0.0.1 2l 100 x", "end"};
     Window window;
@@ -197,10 +203,34 @@ TEST(FtpConnectNext, AnAbortLeavesOneNewUnconnectedClientAndABadLineRaises) {
     EXPECT_EQ(window.client->Host(), "127.0.0.1");
     EXPECT_EQ(window.client->TimeOut(), 100);
 
+    // The damaged line is reported and passed over, and no client is made for it; the end
+    // line follows, so nothing more is tried.
     window.abort = false;
+    window.log.clear();
     position = 1;
-    EXPECT_THROW(ConnectNextFtpServer(order, position, "-", window), Error);
+    ConnectNextFtpServer(order, position, "-", window);
     EXPECT_EQ(position, 2);
+    EXPECT_EQ(window.made, 1);
+    EXPECT_EQ(window.log, std::vector<std::string>{"skipped c 127.0.0.1 2l 100 x"});
+}
+
+// A damaged line between two servers: the one after it is still tried.
+TEST(FtpConnectNext, TheServerAfterADamagedLineIsTried) {
+    FakeFtpServer good;
+    good.On("USER", FakeFtpServer::Replying("331 Password?\r\n"));
+    good.On("PASS", FakeFtpServer::Replying("230 In.\r\n"));
+    good.Start();
+    const std::vector<std::string> order = {"first 127.0.0.1 21 100 x",
+                                            "backup 127.0.0.1 21 3000x anonymous",
+                                            LineFor(good, "good"), "end"};
+    Window window;
+    int position = 0;
+    ConnectNextFtpServer(order, position, "-", window);
+    EXPECT_EQ(position, 2);
+    EXPECT_EQ(window.made, 1);
+    EXPECT_TRUE(window.state.connected);
+    ASSERT_FALSE(window.log.empty());
+    EXPECT_EQ(window.log.front(), "skipped backup 127.0.0.1 21 3000x anonymous");
 }
 
 TEST(FtpHandlersProgress, ASizeLessDownloadShowsNOfZeroAndEndsWithTheTrueSize) {

@@ -114,7 +114,6 @@ TEST_F(HttpClientTest, ReplyCodesDecideTheEvent) {
          FakeHttpServer::Reply("HTTP/1.0 200 OK", {"Content-Length: 2"}, "0123"), "Success0", 2,
          "0123"},
         {"298", FakeHttpServer::Reply("HTTP/1.0 298 X", {}, "b"), "Success0", 0, "b"},
-        {"no code at all", FakeHttpServer::Reply("garbage", {}, "b"), "Success0", 0, "b"},
         {"299", FakeHttpServer::Reply("HTTP/1.0 299 X", {}, "b"), "", 0, "b"},
         {"302", FakeHttpServer::Reply("HTTP/1.0 302 Found", {"Location: /x"}, ""), "", 0, ""},
         {"399", FakeHttpServer::Reply("HTTP/1.0 399 X", {}, "b"), "", 0, "b"},
@@ -146,6 +145,22 @@ TEST_F(HttpClientTest, ReplyCodesDecideTheEvent) {
         EXPECT_EQ(client.Body(), c.body);
         EXPECT_EQ(client.ByteTotal(), c.byteTotal);
         EXPECT_EQ(client.BytesReceived(), c.body.size());
+    }
+}
+
+// A reply without a status code is no HTTP success, whatever follows it: its bytes must never
+// be taken for the update list.
+TEST_F(HttpClientTest, RepliesWithoutAStatusCodeFail) {
+    for (const char* statusLine :
+         {"garbage", "HTTP/1.0 OK", "SSH-2.0-OpenSSH_9.2 200", "HTTP/1.1 42 Short", "200 OK"}) {
+        SCOPED_TRACE(statusLine);
+        log.events.clear();
+        log.lastReceived = 0;
+        server.Push(FakeHttpServer::Reply(statusLine, {"Content-Length: 4"}, "list"));
+        EXPECT_EQ(client.TryGet(Url()), make_error_code(HttpError::NotHttpReply));
+        EXPECT_EQ(log.events,
+                  (Events{"HostResolved", "Connect", "Packet", "Failure0", "Disconnect"}));
+        EXPECT_EQ(client.ReplyCode(), 0);
     }
 }
 

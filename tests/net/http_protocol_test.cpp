@@ -132,6 +132,8 @@ TEST(HttpReplyHeadParserTest, CodeAndLengthFollowTheOldRules) {
         {"HTTP/1.0 99999999999\r\n\r\n", 0, 0},      // out of range
         {"HTTP/1.0   302   Found\r\n\r\n", 302, 0},  // runs of blanks
         {"\n\n", 0, 0},                              // bare LF line ends
+        {"SSH-2.0-OpenSSH_9.2 200\r\n\r\n", 0, 0},   // not HTTP
+        {"HTTP/1.1 42 Short\r\n\r\n", 0, 0},         // no three-digit code
         {"HTTP/1.0 200\nCONTENT-LENGTH: 5\n\n", 200, 5},
         {"HTTP/1.0 200\r\nContent-Length:5\r\n\r\n", 200, 0},  // word is "Content-Length:5"
         {"HTTP/1.0 200\r\nContent-Length: five\r\n\r\n", 200, 0},

@@ -16,18 +16,49 @@ client_ns=orv-c-$tag server_ns=orv-s-$tag
 client_tap=orvc$tag server_tap=orvs$tag
 client_addr=127.88.$((0x${tag:0:2})).1 server_addr=127.88.$((0x${tag:0:2})).2
 
+# ours PID: the process PID runs and was started by this link (its command line names DIR), so
+# a number reused by another program is never signalled.
+ours() {
+    local pid=$1
+    [ -n "$pid" ] && [ -r "/proc/$pid/cmdline" ] && tr '\0' ' ' <"/proc/$pid/cmdline" | grep -qF -- "$dir/"
+}
+
 stop() {
-    local pid
-    for pid in "$dir"/*.pid; do
-        [ -f "$pid" ] && kill "$(cat "$pid")" 2>/dev/null || true
-        rm -f "$pid"
+    local file pid left=()
+    for file in "$dir"/*.pid; do
+        [ -f "$file" ] || continue
+        pid=$(cat "$file" 2>/dev/null || true)
+        if ours "$pid"; then
+            kill "$pid" 2>/dev/null || true
+            left+=("$pid")
+        fi
+        rm -f "$file"
     done
-    # A daemon may write its pid file before it forks: catch what the files missed.
-    pkill -f -- "-s $dir/sw-" 2>/dev/null || true
-    pkill -f -- "$dir/sw-client:$dir/sw-server" 2>/dev/null || true
+    # Gone before the namespaces and sockets are removed (up to 5 s, then killed).
+    for _ in $(seq 1 50); do
+        local alive=()
+        for pid in "${left[@]}"; do ours "$pid" && alive+=("$pid"); done
+        left=("${alive[@]}")
+        [ ${#left[@]} -eq 0 ] && break
+        sleep 0.1
+    done
+    for pid in "${left[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
     ip netns del "$client_ns" 2>/dev/null || true
     ip netns del "$server_ns" 2>/dev/null || true
     rm -rf "$dir/sw-client" "$dir/sw-server" "$dir/link.env"
+}
+
+# started PIDFILE WHAT: waits until the daemon WHAT has written PIDFILE with its own number (a
+# daemon writes it once it has forked), so that stop can end it by that number.
+started() {
+    local file=$1 what=$2
+    for _ in $(seq 1 50); do
+        [ -s "$file" ] && ours "$(cat "$file")" && return 0
+        sleep 0.1
+    done
+    echo "delayed_link: $what did not start (no process of ours in $file)" >&2
+    stop
+    exit 1
 }
 
 # end NS TAP ADDR SWITCH: a namespace whose only way out is a tap on SWITCH.
@@ -40,6 +71,7 @@ end() {
     ip -n "$ns" addr add 127.0.0.1/32 dev lo
     ip netns exec "$ns" sysctl -qw net.ipv4.conf.all.route_localnet=1
     ip netns exec "$ns" vde_plug2tap -d -P "$dir/plug-$tap.pid" -s "$switch" "$tap"
+    started "$dir/plug-$tap.pid" "vde_plug2tap $tap"
     for _ in $(seq 1 50); do ip -n "$ns" link show "$tap" >/dev/null 2>&1 && break; sleep 0.1; done
     ip netns exec "$ns" sysctl -qw "net.ipv4.conf.$tap.route_localnet=1"
     ip -n "$ns" addr add "$addr/24" dev "$tap"
@@ -55,11 +87,14 @@ case "$cmd" in
         stop
         vde_switch -d -s "$dir/sw-client" -p "$dir/switch-client.pid"
         vde_switch -d -s "$dir/sw-server" -p "$dir/switch-server.pid"
+        started "$dir/switch-client.pid" "vde_switch (client side)"
+        started "$dir/switch-server.pid" "vde_switch (server side)"
         for _ in $(seq 1 50); do [ -S "$dir/sw-client/ctl" ] && [ -S "$dir/sw-server/ctl" ] && break; sleep 0.1; done
         end "$client_ns" "$client_tap" "$client_addr" "$dir/sw-client"
         end "$server_ns" "$server_tap" "$server_addr" "$dir/sw-server"
         # Half the round trip each way.
         wirefilter -v "$dir/sw-client:$dir/sw-server" -d "$((rtt / 2))" --daemon -p "$dir/wirefilter.pid"
+        started "$dir/wirefilter.pid" wirefilter
         cat >"$dir/link.env" <<ENV
 CLIENT_NS=$client_ns
 SERVER_NS=$server_ns

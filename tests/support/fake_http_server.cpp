@@ -1,4 +1,5 @@
 #include "tests/support/fake_http_server.h"
+#include "tests/support/polled_socket.h"
 
 #include <map>
 
@@ -14,8 +15,6 @@ using asio::ip::tcp;
 
 // Everything polls in small steps so that the server can be stopped at any moment.
 constexpr auto kPollStep = std::chrono::milliseconds(1);
-// A request longer than this is recorded as far as it came.
-constexpr std::size_t kMaxRequest = 64 * 1024;
 
 bool WouldBlock(const asio::error_code& error) {
     return error == asio::error::would_block || error == asio::error::try_again;
@@ -45,24 +44,8 @@ struct FakeHttpServer::Impl {
         return !stopping;
     }
 
-    // Sends all of `data`; false when the client has gone or the server is stopping.
     bool Write(tcp::socket& socket, std::string_view data) {
-        while (!data.empty()) {
-            if (stopping) {
-                return false;
-            }
-            asio::error_code error;
-            const std::size_t n = socket.write_some(asio::buffer(data.data(), data.size()), error);
-            if (WouldBlock(error)) {
-                std::this_thread::sleep_for(kPollStep);
-                continue;
-            }
-            if (error) {
-                return false;
-            }
-            data.remove_prefix(n);
-        }
-        return true;
+        return WriteAll(socket, data, stopping);
     }
 
     // Reads until the client closes; what it sends is dropped.
@@ -81,38 +64,15 @@ struct FakeHttpServer::Impl {
         }
     }
 
-    std::string ReadRequest(tcp::socket& socket) {
-        std::string request;
-        char buffer[4096];
-        while (!stopping && request.find("\r\n\r\n") == std::string::npos &&
-               request.size() < kMaxRequest) {
-            asio::error_code error;
-            const std::size_t n = socket.read_some(asio::buffer(buffer), error);
-            if (WouldBlock(error)) {
-                std::this_thread::sleep_for(kPollStep);
-                continue;
-            }
-            if (error) {
-                break;
-            }
-            request.append(buffer, n);
-        }
-        return request;
-    }
-
     void Serve(tcp::socket& socket) {
         asio::error_code ignored;
         socket.non_blocking(true, ignored);
-        std::string request = ReadRequest(socket);
+        std::string request = ReadRequestHead(socket, stopping);
         Script script;
         bool haveScript = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            const std::size_t start = request.find(' ');
-            const std::size_t end = request.find(' ', start + 1);
-            const std::string path = start == std::string::npos || end == std::string::npos
-                                         ? std::string()
-                                         : request.substr(start + 1, end - start - 1);
+            const std::string path = RequestPath(request);
             requests.push_back(std::move(request));
             auto routed = scriptsByPath.find(path);
             if (routed != scriptsByPath.end() && !routed->second.empty()) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QListWidget>
 #include <QTest>
 
@@ -88,14 +90,16 @@ TEST_F(ServerDialogTest, AStoredPositionPastTheListLeavesNoSelection) {
 TEST_F(ServerDialogTest, ConfirmStoresTheClickedEntryAndCloses) {
     m_dir.Write("isp1.dat", "0\r\nan older and longer text\r\n");
     TForm2 dialog(m_dir.Path(), 'n', nullptr);
+    bool confirmed = false;
     RunModal(
-        dialog, [&] { dialog.ShowModal(); },
+        dialog, [&] { confirmed = dialog.ShowModal(); },
         [&] {
             QListWidget* list = dialog.ListBox1;
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               list->visualItemRect(list->item(3)).center());
             PressAndRelease(dialog.Image1c);
         });
+    EXPECT_TRUE(confirmed);
     EXPECT_EQ(m_pressedPicture, "FTP\\FTP_cool_e_H_001b.bmp");
     EXPECT_EQ(dialog.Model().SelectedIndex(), 3);
     EXPECT_TRUE(dialog.Model().AnyServerSelected());
@@ -113,18 +117,43 @@ TEST_F(ServerDialogTest, AnyMouseButtonConfirms) {
     EXPECT_EQ(m_dir.Read("isp1.dat"), "1\r\n");
 }
 
-TEST_F(ServerDialogTest, EscapeAndDoubleClicksDoNotCloseIt) {
+TEST_F(ServerDialogTest, ADoubleClickDoesNotCloseIt) {
     TForm2 dialog(m_dir.Path(), 'n', nullptr);
     dialog.show();
-    QTest::keyClick(&dialog, Qt::Key_Escape);
     QListWidget* list = dialog.ListBox1;
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                        list->visualItemRect(list->item(0)).center());
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(m_dir.Exists("isp1.dat"));
     EXPECT_EQ(dialog.Model().SelectedIndex(), 0);
-    dialog.close();  // the system's close: nothing stored
-    EXPECT_FALSE(m_dir.Exists("isp1.dat"));
+}
+
+TEST_F(ServerDialogTest, EscapeAndTheCloseButtonCancelWithoutStoring) {
+    struct Row {
+        const char* name;
+        std::function<void(TForm2&)> cancel;
+    };
+    const Row rows[] = {
+        {"Escape", [](TForm2& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }},
+        // What the window's close button (and Alt+F4) sends.
+        {"close button", [](TForm2& dialog) { dialog.close(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_dir.Write("isp1.dat", "2\r\n");
+        TForm2 dialog(m_dir.Path(), 'n', nullptr);
+        bool confirmed = true;
+        RunModal(
+            dialog, [&] { confirmed = dialog.ShowModal(); },
+            [&] {
+                dialog.ListBox1->setCurrentRow(0);
+                row.cancel(dialog);
+            });
+        EXPECT_FALSE(confirmed);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(m_dir.Read("isp1.dat"), "2\r\n");
+    }
 }
 
 TEST_F(ServerDialogTest, CoversTheMainWindowWhenShown) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "platform/error.h"
+#include "platform/paths.h"
 #include "tests/support/recording_prompt.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/ui_test_support.h"
@@ -21,6 +22,7 @@
 #include "ui/qt/server_dialog_view.h"
 #include "ui/qt/skin.h"
 #include "ui/skin_description.h"
+#include "ui/skin_files.h"
 #include "ui/skin_layout.h"
 
 namespace orvane::ui {
@@ -68,6 +70,54 @@ TEST(SkinFiles, FolderAndFileNamesMatchWithoutRegardToCase) {
         EXPECT_TRUE(SkinFileExists(dir.Path(), name));
         EXPECT_EQ(LoadSkinBitmap(dir.Path(), name).size(), QSize(76, 29));
     }
+}
+
+TEST(SkinFiles, AGameFolderWithoutItsSkinFolderTakesTheDefaultSkin) {
+    struct RestoreDefault {
+        std::string previous = SetDefaultSkinDir(test::DefaultSkinDir());
+        ~RestoreDefault() { SetDefaultSkinDir(previous); }
+    } restore;
+    test::RecordingPrompt prompt;
+    test::TempDir bare;  // settings only, no FTP folder
+    bare.Write("isp0.dat", "end\r\n");
+    EXPECT_EQ(SkinFilePath(bare.Path(), "FTP\\FTP_cool_a_D_001b.bmp"),
+              platform::NativePath(test::DefaultSkinDir() + "FTP\\FTP_cool_a_D_001b.bmp"));
+    {
+        TForm1View view;
+        EXPECT_TRUE(view.LoadSkin(bare.Path()));
+        EXPECT_TRUE(prompt.boxes.empty());
+        EXPECT_EQ(view.CoolForm1->Picture().size(), QSize(696, 600));
+    }
+    // A skin folder of its own (in any case) is the game's, whole: a file it lacks is missing,
+    // not taken from the default skin.
+    test::TempDir own;
+    CopySkin(own, {kMainBackground});  // into "Ftp"
+    {
+        TForm1View view;
+        EXPECT_FALSE(view.LoadSkin(own.Path()));
+        ASSERT_EQ(prompt.boxes.size(), 1u);
+        EXPECT_NE(prompt.boxes[0].text.find(own.Path()), std::string::npos) << prompt.boxes[0].text;
+    }
+    // Without a default skin the bare folder's missing file is reported.
+    SetDefaultSkinDir("");
+    {
+        TForm1View view;
+        EXPECT_FALSE(view.LoadSkin(bare.Path()));
+        ASSERT_EQ(prompt.boxes.size(), 2u);
+        EXPECT_NE(prompt.boxes[1].text.find(bare.Path()), std::string::npos)
+            << prompt.boxes[1].text;
+    }
+}
+
+TEST(SkinFiles, TheDefaultSkinIsTheFirstCandidateHoldingASkinFolder) {
+    test::TempDir none, lower, upper;
+    none.Write("isp0.dat", "end\r\n");
+    lower.Write("ftp/a.bmp", "");
+    upper.Write("FTP/a.bmp", "");
+    EXPECT_EQ(FindSkinDir({none.Path(), lower.Path(), upper.Path()}), lower.Path());
+    EXPECT_EQ(FindSkinDir({none.Path(), upper.Path()}), upper.Path());
+    EXPECT_EQ(FindSkinDir({none.Path(), none.Path() + "missing/"}), "");
+    EXPECT_EQ(FindSkinDir({}), "");
 }
 
 TEST(SkinFiles, EveryProperPrefixOfABitmapIsRefused) {

@@ -245,6 +245,36 @@ const Named kNamedTexts[] = {
      "support for the current serial and write it in the file, or delete the file, then start the "
      "updater again."},
 
+    {MessageId::FilesNotUpdated, 1, "ARG1 files not updated"},
+    {MessageId::EntriesNotApplied, 3,
+     "ARG1 of the ARG2 files to update could not be installed; they keep their old versions "
+     "and the game is not up to date:\nARG3\nClose the patcher and start it again to try once "
+     "more; if this goes on, tell the game's operator."},
+    {MessageId::EntriesNotAppliedMore, 1, "(and ARG1 more files)"},
+    {MessageId::LocalListUnknown, 1,
+     "The list of installed versions ARG1 is empty or damaged (it does not begin with its "
+     "AVWSEN line), so which files are installed is not known. Every file of the update list "
+     "is taken as not installed: files that already match the list's installed-sha256= are "
+     "kept without a download, the others are downloaded again."},
+    {MessageId::ServerLineSkipped, 1,
+     "The server list isp0.dat has a damaged line \"ARG1\" (fields 3 and 4 must be whole "
+     "numbers): it is skipped and the other servers are tried. Please reinstall isp0.dat or "
+     "ask the game's support."},
+    {MessageId::ServerListMissing, 1,
+     "The server list ARG1 is missing or cannot be read, so no server can be tried. Please "
+     "reinstall the game (or put isp0.dat back in the game folder), then start the patcher "
+     "again."},
+    {MessageId::NoUsableList, 1,
+     "Disconnected: no server gave an update list that could be used.\nARG1\nPlease check the "
+     "network connection and try again later, or choose another server; if this goes on, tell "
+     "the game's operator."},
+    {MessageId::CauseHttpStatus, 1, "the server answered with HTTP status ARG1"},
+    {MessageId::CauseNoServerList, 0, "no update3.dat on the server"},
+    {MessageId::CauseNotHttp, 0, "the server's reply is not HTTP"},
+    {MessageId::CauseHttps, 0, "https:// addresses are not supported; please use http://"},
+    {MessageId::CauseLineSkipped, 0, "its line in isp0.dat is damaged and was skipped"},
+    {MessageId::CauseListIncomplete, 2, "update3.dat arrived incomplete (ARG1 of ARG2 bytes)"},
+    {MessageId::CauseNoConnection, 1, "no connection: ARG1"},
 };
 
 // True when `bytes` is ASCII and Big5 characters of the standard ranges only, each of which

@@ -165,6 +165,7 @@ TEST(GunzipBuffer, RejectsDamagedInput) {
         {"flag 0x20 in a second member", member + GzipMember(text, Raw(8, 0x20)), kData},
         {"second header cut off", member + "\x1F\x8B\x08", kData},
         {"a lone 1F after a member", member + "\x1F", kData},
+        {"a lone 1F after an empty member", GzipMember("") + "\x1F", kData},
         {"CRC altered", GzipMember(text, Altered(0xDEADBEEF, std::nullopt)), kData},
         {"CRC altered, length a multiple of the chunk",
          GzipMember(exact, Altered(0x12345678, std::nullopt)), kData},

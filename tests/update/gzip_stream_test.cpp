@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,7 @@ std::vector<std::pair<std::string, std::string>> Corpus() {
         {"member then 1F and more", small + "\x1F"
                                             "abc"},
         {"member then lone 1F", small + "\x1F"},
+        {"empty member then lone 1F", GzipMember("") + "\x1F"},
         {"lone 1F", "\x1F"},
         {"1F then other",
          "\x1F"
@@ -118,6 +122,28 @@ TEST(GzipStreamDecoder, AgreesWithTheInMemoryDecoder) {
             }
         }
     }
+}
+
+// What fuzzing found is kept in fuzz/regressions/gunzip and replayed here in both suites,
+// not only by the fuzz run.
+TEST(GzipStreamDecoder, AgreesOnTheKeptFuzzFindings) {
+    namespace fs = std::filesystem;
+    const fs::path kept = fs::path(ORVANE_SOURCE_DIR) / "fuzz" / "regressions" / "gunzip";
+    ASSERT_TRUE(fs::is_directory(kept)) << kept;
+    int replayed = 0;
+    for (const auto& item : fs::directory_iterator(kept)) {
+        SCOPED_TRACE(item.path().filename().string());
+        std::ifstream in(item.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const std::string input = bytes.str();
+        const Outcome expected = InMemory(input);
+        for (std::size_t piece : {std::size_t{1}, std::size_t{7}, input.size() + 1}) {
+            EXPECT_EQ(Streamed(input, piece), expected) << "pieces of " << piece;
+        }
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0);
 }
 
 TEST(GzipStreamDecoder, AFailingSinkStopsTheDecoding) {

@@ -197,9 +197,13 @@ TEST(LineDigests, FieldsSixAndSevenOfBothEntryForms) {
     EXPECT_EQ(ServerLineDigests("E a.gz a.dat 3 120").served.state, DigestField::State::Absent);
     EXPECT_EQ(ServerLineDigests("E a.gz a.dat 3 120 sha256=abc").served.state,
               DigestField::State::Malformed);
+    // A field without the prefix is a comment or tag of the publisher's: no digest at all.
     EXPECT_EQ(ServerLineDigests("E a.gz a.dat 3 120 md5=" + served).served.state,
-              DigestField::State::Malformed);
+              DigestField::State::Absent);
     EXPECT_EQ(ServerLineDigests("E a.gz a.dat 3 120 sha256=" + served + " x").installed.state,
+              DigestField::State::Absent);
+    EXPECT_EQ(ServerLineDigests("E a.gz a.dat 3 120 sha256=" + served + " installed-sha256=1")
+                  .installed.state,
               DigestField::State::Malformed);
 }
 
@@ -233,6 +237,8 @@ TEST_F(SignedListTest, RefusesEachFault) {
     std::string changed = good;
     changed[changed.size() - 3] ^= 0x01;
     const std::string noDigest = List(5, now + 3600, FileLine("a.dat") + "O b b 1 1\r\n");
+    const std::string taggedOnly =
+        List(5, now + 3600, FileLine("a.dat") + "O b b 1 1 build-417\r\n");
     const std::string badHeader = "header\r\n" + FileLine("a.dat");
     const std::string expired = List(5, now, FileLine("a.dat"));
     const Ed25519SecretKey other = orvane::test::FixedEd25519Key(1);
@@ -251,6 +257,8 @@ TEST_F(SignedListTest, RefusesEachFault) {
          ListVerdict::BadSignature},
         {"line without a digest", noDigest, Sign(noDigest), std::nullopt,
          ListVerdict::MissingDigest},
+        {"line with a build tag where its digest belongs", taggedOnly, Sign(taggedOnly),
+         std::nullopt, ListVerdict::MissingDigest},
         {"header without serial", badHeader, Sign(badHeader), std::nullopt, ListVerdict::BadHeader},
         {"older serial", good, Sign(good), 6, ListVerdict::Rollback},
         {"expired", expired, Sign(expired), std::nullopt, ListVerdict::Expired},

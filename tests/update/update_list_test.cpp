@@ -371,13 +371,36 @@ TEST_F(BuildListsTest, BuildUpdateListFromABufferStopsAtNul) {
     EXPECT_EQ(dir.Read("update2.dat"), "AVWSEN\r\n\r\n");
 }
 
-TEST_F(BuildListsTest, EmptyLocalFileGivesNoEntries) {
-    dir.Write("update2.dat", "");
-    UpdateLists lists;
-    BuildUpdateList(lists, ServerListBuffer("hdr\r\nE a.gz a.dat 1 1"), Path("update2.dat"));
-    EXPECT_TRUE(lists.ListBuilt);
-    EXPECT_TRUE(lists.LocalList.empty());
-    EXPECT_TRUE(lists.TodoList.empty());
+// A local list that is empty or does not open with its header says nothing sure about what is
+// installed: every server line is compared as if no file were, and the lists say so.
+TEST_F(BuildListsTest, ALocalListWithoutItsHeaderComparesAsIfNothingWereInstalled) {
+    const struct {
+        const char* name;
+        const char* local;
+        bool unknown;
+    } cases[] = {
+        {"empty", "", true},
+        {"only line ends", "\r\n\r\n", true},
+        {"header cut off", "a.dat 1\r\nb.dat 9\r\n", true},
+        {"binary junk", "\x1F\x8B\x08\0\0", true},
+        {"header alone", "AVWSEN\r\n", false},
+        {"header in lower case", "avwsen\r\nb.dat 9\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("update2.dat", c.local);
+        UpdateLists lists;
+        BuildUpdateList(lists, ServerListBuffer("hdr\r\nE a.gz a.dat 1 1\r\nE b.gz b.dat 2 1"),
+                        Path("update2.dat"));
+        EXPECT_TRUE(lists.ListBuilt);
+        EXPECT_EQ(lists.InstallStateUnknown, c.unknown);
+        if (c.unknown) {
+            EXPECT_EQ(lists.LocalList, (Lines{"AVWSEN", ""}));
+            EXPECT_EQ(lists.TodoList, (Lines{"E a.gz a.dat 1 1", "E b.gz b.dat 2 1"}));
+        } else {
+            EXPECT_EQ(lists.TodoList.front(), "E a.gz a.dat 1 1");
+        }
+    }
 }
 
 TEST_F(BuildListsTest, MissingServerFileRaisesWithItsName) {

@@ -227,15 +227,15 @@ std::vector<Row> Rows() {
          {}},
 
         // Sizes and byte totals that disagree: nothing is written or recorded.
-        {"ftp gzip size mismatch keeps the download",
+        {"ftp gzip size mismatch removes the download",
          false,
          "U 1 E a.gz data\\a.dat 2 999",
          "a.gz",
          none,
          EntryOutcome::NotApplied,
          kUnchanged,
-         {{"data/a.dat", kOldA}, {"a.gz", test::ZlibGzip(kAlpha)}},
-         {}},
+         {{"data/a.dat", kOldA}},
+         {"a.gz"}},
         {"ftp plain size mismatch leaves the old file",
          false,
          "U 1 O b.txt data\\a.dat 2 5",
@@ -262,7 +262,7 @@ std::vector<Row> Rows() {
          EntryOutcome::NotApplied,
          kUnchanged,
          {},
-         {"m2.txt", "pack.pak"}},
+         {"m2.txt", "pack.pak", "p.gz"}},
         {"http size mismatch",
          true,
          "O b.txt new.txt 2 4",
@@ -437,7 +437,7 @@ std::vector<Row> Rows() {
          "O b.txt ..\\evil.txt 2 $",
          "b.txt",
          none,
-         EntryOutcome::NotApplied,
+         EntryOutcome::Refused,
          kUnchanged,
          {},
          {}},
@@ -446,7 +446,7 @@ std::vector<Row> Rows() {
          "E a.gz data\\..\\..\\evil 2 $",
          "a.gz",
          none,
-         EntryOutcome::NotApplied,
+         EntryOutcome::Refused,
          kUnchanged,
          {},
          {}},
@@ -455,7 +455,7 @@ std::vector<Row> Rows() {
          "O b.txt C:\\evil.txt 2 $",
          "b.txt",
          none,
-         EntryOutcome::NotApplied,
+         EntryOutcome::Refused,
          kUnchanged,
          {},
          {}},
@@ -464,7 +464,7 @@ std::vector<Row> Rows() {
          "O b.txt data\\ 2 $",
          "b.txt",
          none,
-         EntryOutcome::NotApplied,
+         EntryOutcome::Refused,
          kUnchanged,
          {},
          {}},
@@ -473,7 +473,7 @@ std::vector<Row> Rows() {
          "E ..\\a.gz new.dat 2 $",
          "..\\a.gz",
          none,
-         EntryOutcome::NotApplied,
+         EntryOutcome::Refused,
          kUnchanged,
          {},
          {"new.dat"}},
@@ -482,7 +482,7 @@ std::vector<Row> Rows() {
          "C sub/.../p.gz pack.pak 2 $",
          "sub/.../p.gz",
          none,
-         EntryOutcome::NotApplied,
+         EntryOutcome::Refused,
          kUnchanged,
          {},
          {"pack.pak"}},
@@ -526,10 +526,12 @@ INSTANTIATE_TEST_SUITE_P(Entries, UpdateOneFileTable, ::testing::ValuesIn(Rows()
 TEST_F(UpdateOneFileTest, EntriesThatAreNeverAppliedFetchNothing) {
     for (const bool http : {false, true}) {
         transfer.http = http;
-        for (const std::string entry :
-             {"X a.gz new.dat 2 1", "O b.txt ..\\x 2 1", "U 1 Q a.gz data\\a.dat 2 1"}) {
+        for (const auto& [entry, outcome] : std::vector<std::pair<std::string, EntryOutcome>>{
+                 {"X a.gz new.dat 2 1", EntryOutcome::NotApplied},
+                 {"O b.txt ..\\x 2 1", EntryOutcome::Refused},
+                 {"U 1 Q a.gz data\\a.dat 2 1", EntryOutcome::NotApplied}}) {
             SCOPED_TRACE(entry);
-            EXPECT_EQ(Apply(entry).outcome, EntryOutcome::NotApplied);
+            EXPECT_EQ(Apply(entry).outcome, outcome);
         }
     }
     EXPECT_TRUE(transfer.requests.empty());
@@ -740,6 +742,20 @@ TEST_F(UpdateOneFileTest, AMalformedServedDigestIsNotApplied) {
         EXPECT_EQ(Apply(Entry("O b.txt plain.txt 2 $ " + field, "b.txt")).outcome,
                   EntryOutcome::NotApplied);
         EXPECT_FALSE(InGame("plain.txt"));
+    }
+}
+
+// Fields past the fifth that are no digest (a comment, a build tag) are ignored: the entry
+// installs as one of five fields would.
+TEST_F(UpdateOneFileTest, ACommentAfterTheFifthFieldIsIgnored) {
+    for (const std::string& extra : std::vector<std::string>{"build-417", "md5=0123", "#nightly",
+                                                             "build-417 installed-sha256=zz"}) {
+        SCOPED_TRACE(extra);
+        fs::remove(appDir + "plain.txt");
+        lists->LocalList = {"AVWSEN"};
+        EXPECT_EQ(Apply(Entry("O b.txt plain.txt 2 $ " + extra, "b.txt")).outcome,
+                  EntryOutcome::Applied);
+        EXPECT_EQ(Game("plain.txt"), kPlain);
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/error.h"
 #include "ui/qt/cool_form.h"
+#include "ui/qt/gauge.h"
 #include "ui/qt/image_button.h"
 #include "ui/qt/qt_prompt.h"
 #include "ui/qt/skin.h"
@@ -59,14 +60,10 @@ TForm1View::TForm1View(QWidget* parent) : QWidget(parent) {
     SetUpPicture(Image5, form.Control("Image5"));
 
     const ControlDescription& gauge = form.Control("Gauge1");
-    Gauge1 = new QProgressBar(this);
+    Gauge1 = new TGauge(ToQColor(gauge.color), ToQColor(gauge.backColor), this);
     ApplyPlacement(Gauge1, gauge);
     Gauge1->setRange(0, 100);
     Gauge1->setValue(0);
-    Gauge1->setTextVisible(false);
-    Gauge1->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: 0; }"
-                                         "QProgressBar::chunk { background: %2; }")
-                              .arg(ToQColor(gauge.backColor).name(), ToQColor(gauge.color).name()));
 
     Label3 = new QLabel(this);
     SetUpLabel(Label3, form.Control("Label3"));

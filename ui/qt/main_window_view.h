@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/user_prompt.h"
+#include "ui/qt/gauge.h"
 
 class QLabel;
 class QListWidget;
@@ -58,7 +59,7 @@ public:
     TPictureBox* Image9 = nullptr;        // banner, 657 x 119 box
     TPictureBox* Image5 = nullptr;        // progress frame, never shown
     QTextBrowser* WebBrowser1 = nullptr;  // news view (local bulletin.htm)
-    QProgressBar* Gauge1 = nullptr;
+    TGauge* Gauge1 = nullptr;
     QLabel* Label3 = nullptr;          // status, hidden at first
     QLabel* Label4 = nullptr;          // percent or bytes over the gauge
     TImageButton* Image2 = nullptr;    // update

@@ -1,6 +1,5 @@
 #include "ui/qt/server_dialog.h"
 
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QWindow>
 
@@ -57,8 +56,8 @@ void TForm2::Image1cMouseUp() {
     accept();
 }
 
-void TForm2::ShowModal() {
-    exec();
+bool TForm2::ShowModal() {
+    return exec() == QDialog::Accepted;
 }
 
 void TForm2::showEvent(QShowEvent* event) {
@@ -69,14 +68,6 @@ void TForm2::showEvent(QShowEvent* event) {
         }
     }
     TForm2View::showEvent(event);
-}
-
-void TForm2::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    TForm2View::keyPressEvent(event);
 }
 
 }  // namespace orvane::ui

@@ -22,14 +22,13 @@ public:
     TForm2(const std::string& appDir, char langCode, QWidget* mainWindow);
 
     const ServerDialogModel& Model() const override { return m_model; }
-    // Modal until the confirm button (or the system) closes it.
-    void ShowModal() override;
+    // Modal until the confirm button closes it (true), or Escape or the window's close
+    // button (false: a Cancel).
+    bool ShowModal() override;
 
 protected:
     // FormShow: the dialog covers the main window exactly.
     void showEvent(QShowEvent* event) override;
-    // The dialog has no cancel button: Escape does nothing.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FillList();

@@ -361,6 +361,135 @@ constexpr std::string_view kEntryLineNotNumberN =
     "'%1' is not a valid integer value (the local list line of %2 in the server's update list"
     " update3.dat). The update list is damaged: please try again later.";
 
+// 有 %1 個檔案未能更新
+constexpr std::string_view kFilesNotUpdatedT =
+    "\xA6\xB3 %1 \xAD\xD3\xC0\xC9\xAE\xD7\xA5\xBC\xAF\xE0\xA7\xF3\xB7\x73";
+constexpr std::string_view kFilesNotUpdatedN = "%1 files not updated";
+
+// %2 個需要更新的檔案中有 %1 個未能安裝，這些檔案維持原來的版本，遊戲尚未更新完成：
+// (%3, one line each)
+// 請關閉更新程式後重新啟動，再試一次；若情況持續，請通知遊戲營運團隊。
+constexpr std::string_view kEntriesNotAppliedT =
+    "%2 \xAD\xD3\xBB\xDD\xAD\x6E\xA7\xF3\xB7\x73\xAA\xBA\xC0\xC9\xAE\xD7\xA4\xA4\xA6\xB3"
+    " %1 \xAD\xD3\xA5\xBC\xAF\xE0\xA6\x77\xB8\xCB\xA1\x41\xB3\x6F\xA8\xC7\xC0\xC9\xAE\xD7"
+    "\xBA\xFB\xAB\xF9\xAD\xEC\xA8\xD3\xAA\xBA\xAA\xA9\xA5\xBB\xA1\x41\xB9\x43\xC0\xB8\xA9\x7C"
+    "\xA5\xBC\xA7\xF3\xB7\x73\xA7\xB9\xA6\xA8\xA1\x47"
+    "\n%3\n"
+    "\xBD\xD0\xC3\xF6\xB3\xAC\xA7\xF3\xB7\x73\xB5\x7B\xA6\xA1\xAB\xE1\xAD\xAB\xB7\x73\xB1\xD2"
+    "\xB0\xCA\xA1\x41\xA6\x41\xB8\xD5\xA4\x40\xA6\xB8\xA1\x46\xAD\x59\xB1\xA1\xAA\x70\xAB\xF9"
+    "\xC4\xF2\xA1\x41\xBD\xD0\xB3\x71\xAA\xBE\xB9\x43\xC0\xB8\xC0\xE7\xB9\x42\xB9\xCE\xB6\xA4"
+    "\xA1\x43";
+constexpr std::string_view kEntriesNotAppliedN =
+    "%1 of the %2 files to update could not be installed; they keep their old versions and "
+    "the game is not up to date:\n%3\nClose the patcher and start it again to try once more; "
+    "if this goes on, tell the game's operator.";
+
+// （另有 %1 個檔案）
+constexpr std::string_view kEntriesNotAppliedMoreT =
+    "\xA1\x5D\xA5\x74\xA6\xB3 %1 \xAD\xD3\xC0\xC9\xAE\xD7\xA1\x5E";
+constexpr std::string_view kEntriesNotAppliedMoreN = "(and %1 more files)";
+
+// 已安裝版本清單 %1 是空的或已損壞（第一行不是
+// AVWSEN），無法得知已安裝了哪些檔案。更新清單中的每個檔案都當作尚未安裝：已符合清單
+// installed-sha256= 的檔案會保留而不重新下載，其餘的會重新下載。
+constexpr std::string_view kLocalListUnknownT =
+    "\xA4\x77\xA6\x77\xB8\xCB\xAA\xA9\xA5\xBB\xB2\x4D\xB3\xE6 %1 \xAC\x4F\xAA\xC5\xAA\xBA"
+    "\xA9\xCE\xA4\x77\xB7\x6C\xC3\x61\xA1\x5D\xB2\xC4\xA4\x40\xA6\xE6\xA4\xA3\xAC\x4F "
+    "AVWSEN\xA1\x5E\xA1\x41\xB5\x4C\xAA\x6B\xB1\x6F\xAA\xBE\xA4\x77\xA6\x77\xB8\xCB\xA4\x46"
+    "\xAD\xFE\xA8\xC7\xC0\xC9\xAE\xD7\xA1\x43\xA7\xF3\xB7\x73\xB2\x4D\xB3\xE6\xA4\xA4\xAA\xBA"
+    "\xA8\x43\xAD\xD3\xC0\xC9\xAE\xD7\xB3\xA3\xB7\xED\xA7\x40\xA9\x7C\xA5\xBC\xA6\x77\xB8\xCB"
+    "\xA1\x47\xA4\x77\xB2\xC5\xA6\x58\xB2\x4D\xB3\xE6 installed-sha256= \xAA\xBA\xC0\xC9"
+    "\xAE\xD7\xB7\x7C\xAB\x4F\xAF\x64\xA6\xD3\xA4\xA3\xAD\xAB\xB7\x73\xA4\x55\xB8\xFC\xA1\x41"
+    "\xA8\xE4\xBE\x6C\xAA\xBA\xB7\x7C\xAD\xAB\xB7\x73\xA4\x55\xB8\xFC\xA1\x43";
+constexpr std::string_view kLocalListUnknownN =
+    "The list of installed versions %1 is empty or damaged (it does not begin with its AVWSEN "
+    "line), so which files are installed is not known. Every file of the update list is taken "
+    "as not installed: files that already match the list's installed-sha256= are kept without "
+    "a download, the others are downloaded again.";
+
+// 伺服器清單 isp0.dat 中「%1」這一行已損壞（第 3、4
+// 欄必須是整數），已略過這一行，繼續嘗試其他伺服器。請重新安裝 isp0.dat，或洽詢遊戲客服。
+constexpr std::string_view kServerLineSkippedT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xB2\x4D\xB3\xE6 isp0.dat \xA4\xA4\xA1\x75%1\xA1\x76\xB3\x6F"
+    "\xA4\x40\xA6\xE6\xA4\x77\xB7\x6C\xC3\x61\xA1\x5D\xB2\xC4 3\xA1\x42"
+    "4 \xC4\xE6\xA5\xB2\xB6\xB7\xAC\x4F\xBE\xE3\xBC\xC6\xA1\x5E\xA1\x41\xA4\x77\xB2\xA4"
+    "\xB9\x4C\xB3\x6F\xA4\x40\xA6\xE6\xA1\x41\xC4\x7E\xC4\xF2\xB9\xC1\xB8\xD5\xA8\xE4\xA5\x4C"
+    "\xA6\xF8\xAA\x41\xBE\xB9\xA1\x43\xBD\xD0\xAD\xAB\xB7\x73\xA6\x77\xB8\xCB isp0.dat"
+    "\xA1\x41\xA9\xCE\xAC\xA2\xB8\xDF\xB9\x43\xC0\xB8\xAB\xC8\xAA\x41\xA1\x43";
+constexpr std::string_view kServerLineSkippedN =
+    "The server list isp0.dat has a damaged line \"%1\" (fields 3 and 4 must be whole "
+    "numbers): it is skipped and the other servers are tried. Please reinstall isp0.dat or "
+    "ask the game's support.";
+
+// 找不到或無法讀取伺服器清單 %1，因此無法連線到任何伺服器。請重新安裝遊戲（或將 isp0.dat
+// 放回遊戲資料夾），然後重新啟動更新程式。
+constexpr std::string_view kServerListMissingT =
+    "\xA7\xE4\xA4\xA3\xA8\xEC\xA9\xCE\xB5\x4C\xAA\x6B\xC5\xAA\xA8\xFA\xA6\xF8\xAA\x41\xBE\xB9"
+    "\xB2\x4D\xB3\xE6 %1\xA1\x41\xA6\x5D\xA6\xB9\xB5\x4C\xAA\x6B\xB3\x73\xBD\x75\xA8\xEC"
+    "\xA5\xF4\xA6\xF3\xA6\xF8\xAA\x41\xBE\xB9\xA1\x43\xBD\xD0\xAD\xAB\xB7\x73\xA6\x77\xB8\xCB"
+    "\xB9\x43\xC0\xB8\xA1\x5D\xA9\xCE\xB1\x4E isp0.dat \xA9\xF1\xA6\x5E\xB9\x43\xC0\xB8"
+    "\xB8\xEA\xAE\xC6\xA7\xA8\xA1\x5E\xA1\x41\xB5\x4D\xAB\xE1\xAD\xAB\xB7\x73\xB1\xD2\xB0\xCA"
+    "\xA7\xF3\xB7\x73\xB5\x7B\xA6\xA1\xA1\x43";
+constexpr std::string_view kServerListMissingN =
+    "The server list %1 is missing or cannot be read, so no server can be tried. Please "
+    "reinstall the game (or put isp0.dat back in the game folder), then start the patcher "
+    "again.";
+
+// 連線中斷：沒有任何伺服器提供可用的更新清單。
+// (%1, one line for each server tried)
+// 請檢查網路連線後稍後再試，或選擇其他伺服器；若情況持續，請通知遊戲營運團隊。
+constexpr std::string_view kNoUsableListT =
+    "\xB3\x73\xBD\x75\xA4\xA4\xC2\x5F\xA1\x47\xA8\x53\xA6\xB3\xA5\xF4\xA6\xF3\xA6\xF8\xAA\x41"
+    "\xBE\xB9\xB4\xA3\xA8\xD1\xA5\x69\xA5\xCE\xAA\xBA\xA7\xF3\xB7\x73\xB2\x4D\xB3\xE6\xA1\x43"
+    "\n%1\n"
+    "\xBD\xD0\xC0\xCB\xAC\x64\xBA\xF4\xB8\xF4\xB3\x73\xBD\x75\xAB\xE1\xB5\x79\xAB\xE1\xA6\x41"
+    "\xB8\xD5\xA1\x41\xA9\xCE\xBF\xEF\xBE\xDC\xA8\xE4\xA5\x4C\xA6\xF8\xAA\x41\xBE\xB9\xA1\x46"
+    "\xAD\x59\xB1\xA1\xAA\x70\xAB\xF9\xC4\xF2\xA1\x41\xBD\xD0\xB3\x71\xAA\xBE\xB9\x43\xC0\xB8"
+    "\xC0\xE7\xB9\x42\xB9\xCE\xB6\xA4\xA1\x43";
+constexpr std::string_view kNoUsableListN =
+    "Disconnected: no server gave an update list that could be used.\n%1\nPlease check the "
+    "network connection and try again later, or choose another server; if this goes on, tell "
+    "the game's operator.";
+
+// 伺服器回應 HTTP 狀態碼 %1
+constexpr std::string_view kCauseHttpStatusT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xA6\x5E\xC0\xB3 HTTP \xAA\xAC\xBA\x41\xBD\x58 %1";
+constexpr std::string_view kCauseHttpStatusN = "the server answered with HTTP status %1";
+
+// 伺服器上沒有 update3.dat
+constexpr std::string_view kCauseNoServerListT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xA4\x57\xA8\x53\xA6\xB3 update3.dat";
+constexpr std::string_view kCauseNoServerListN = "no update3.dat on the server";
+
+// 伺服器的回應不是 HTTP
+constexpr std::string_view kCauseNotHttpT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xAA\xBA\xA6\x5E\xC0\xB3\xA4\xA3\xAC\x4F HTTP";
+constexpr std::string_view kCauseNotHttpN = "the server's reply is not HTTP";
+
+// 不支援 https:// 位址，請改用 http://
+constexpr std::string_view kCauseHttpsT =
+    "\xA4\xA3\xA4\xE4\xB4\xA9 https:// \xA6\xEC\xA7\x7D\xA1\x41\xBD\xD0\xA7\xEF\xA5\xCE"
+    " http://";
+constexpr std::string_view kCauseHttpsN =
+    "https:// addresses are not supported; please use http://";
+
+// isp0.dat 中這一行已損壞，已略過
+constexpr std::string_view kCauseLineSkippedT =
+    "isp0.dat \xA4\xA4\xB3\x6F\xA4\x40\xA6\xE6\xA4\x77\xB7\x6C\xC3\x61\xA1\x41\xA4\x77"
+    "\xB2\xA4\xB9\x4C";
+constexpr std::string_view kCauseLineSkippedN = "its line in isp0.dat is damaged and was skipped";
+
+// update3.dat 下載不完整（只收到 %1 位元組，應為 %2 位元組）
+constexpr std::string_view kCauseListIncompleteT =
+    "update3.dat \xA4\x55\xB8\xFC\xA4\xA3\xA7\xB9\xBE\xE3\xA1\x5D\xA5\x75\xA6\xAC\xA8\xEC"
+    " %1 \xA6\xEC\xA4\xB8\xB2\xD5\xA1\x41\xC0\xB3\xAC\xB0 %2 \xA6\xEC\xA4\xB8\xB2\xD5\xA1\x5E";
+constexpr std::string_view kCauseListIncompleteN =
+    "update3.dat arrived incomplete (%1 of %2 bytes)";
+
+// 無法連線：%1
+constexpr std::string_view kCauseNoConnectionT = "\xB5\x4C\xAA\x6B\xB3\x73\xBD\x75\xA1\x47%1";
+constexpr std::string_view kCauseNoConnectionN = "no connection: %1";
+
 // Texts in one form.
 constexpr std::string_view kPleaseWait = "please wait...";
 // 請關閉遊戲程式(PlayGate.exe)執行檔 -- Big5 in every language, never converted.
@@ -474,6 +603,34 @@ Forms ThreeForms(MessageId id, std::int64_t number) {
             return {std::string(kSerialUnreadableT), std::string(kSerialUnreadableN), {}};
         case MessageId::SerialDamaged:
             return {std::string(kSerialDamagedT), std::string(kSerialDamagedN), {}};
+        case MessageId::FilesNotUpdated:
+            return {std::string(kFilesNotUpdatedT), std::string(kFilesNotUpdatedN), {}};
+        case MessageId::EntriesNotApplied:
+            return {std::string(kEntriesNotAppliedT), std::string(kEntriesNotAppliedN), {}};
+        case MessageId::EntriesNotAppliedMore:
+            return {std::string(kEntriesNotAppliedMoreT), std::string(kEntriesNotAppliedMoreN), {}};
+        case MessageId::LocalListUnknown:
+            return {std::string(kLocalListUnknownT), std::string(kLocalListUnknownN), {}};
+        case MessageId::ServerLineSkipped:
+            return {std::string(kServerLineSkippedT), std::string(kServerLineSkippedN), {}};
+        case MessageId::ServerListMissing:
+            return {std::string(kServerListMissingT), std::string(kServerListMissingN), {}};
+        case MessageId::NoUsableList:
+            return {std::string(kNoUsableListT), std::string(kNoUsableListN), {}};
+        case MessageId::CauseHttpStatus:
+            return {std::string(kCauseHttpStatusT), std::string(kCauseHttpStatusN), {}};
+        case MessageId::CauseNoServerList:
+            return {std::string(kCauseNoServerListT), std::string(kCauseNoServerListN), {}};
+        case MessageId::CauseNotHttp:
+            return {std::string(kCauseNotHttpT), std::string(kCauseNotHttpN), {}};
+        case MessageId::CauseHttps:
+            return {std::string(kCauseHttpsT), std::string(kCauseHttpsN), {}};
+        case MessageId::CauseLineSkipped:
+            return {std::string(kCauseLineSkippedT), std::string(kCauseLineSkippedN), {}};
+        case MessageId::CauseListIncomplete:
+            return {std::string(kCauseListIncompleteT), std::string(kCauseListIncompleteN), {}};
+        case MessageId::CauseNoConnection:
+            return {std::string(kCauseNoConnectionT), std::string(kCauseNoConnectionN), {}};
         default:
             return {};
     }

@@ -50,6 +50,21 @@ enum class MessageId {
     SecretTrustKey,           // %1 the settings file (the value is never shown)
     SerialUnreadable,         // %1 update3.serial's path
     SerialDamaged,            // %1 update3.serial's path
+    FilesNotUpdated,          // status label after a run; %1 the files not applied
+    EntriesNotApplied,        // %1 not applied, %2 files of the run, %3 one line each
+    EntriesNotAppliedMore,    // the last line of a long %3 above; %1 the lines left out
+    LocalListUnknown,         // %1 update2.dat's path
+    ServerLineSkipped,        // %1 the server line of isp0.dat
+    ServerListMissing,        // %1 isp0.dat's path
+    NoUsableList,             // %1 one line for each server tried: "server: cause"
+    // The causes, without a full stop, to go into NoUsableList.
+    CauseHttpStatus,      // %1 the status code
+    CauseNoServerList,    // the server holds no update3.dat
+    CauseNotHttp,         // the reply has no HTTP status line
+    CauseHttps,           // the line names an https:// host
+    CauseLineSkipped,     // the server line is damaged
+    CauseListIncomplete,  // %1 bytes received, %2 bytes announced
+    CauseNoConnection,    // %1 the system's reason
     // In one form for every language.
     PleaseWait,                // status label after the exit was confirmed
     CloseGameLauncher,         // message box; Big5 in every language, never converted

@@ -44,6 +44,7 @@ Win32ServerDialog::Win32ServerDialog(const std::string& appDir, char langCode, H
         // The button has shown its up picture again; the choice is stored and the dialog ends.
         m_window.SetVisible("Image1c", false);
         m_model.Confirm();
+        m_confirmed = true;
         m_done = true;
     };
 }
@@ -60,15 +61,17 @@ bool Win32ServerDialog::LoadSkin(const std::string& appDir) {
     return true;
 }
 
-void Win32ServerDialog::ShowModal() {
+bool Win32ServerDialog::ShowModal() {
     if (m_mainWindow) {
         RECT r{};
         GetWindowRect(m_mainWindow, &r);
         m_window.MoveWindowTo(r.left, r.top);
     }
     m_done = false;
+    m_confirmed = false;
     m_window.RunModal(m_done);
     m_window.Destroy();
+    return m_confirmed;
 }
 
 Win32AgreementDialog::Win32AgreementDialog(const AgreementDialogSetup& setup)

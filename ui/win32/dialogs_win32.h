@@ -20,7 +20,7 @@ public:
     // list and the title. A skin file that cannot be loaded is reported and ends the set-up.
     Win32ServerDialog(const std::string& appDir, char langCode, HWND mainWindow);
     const ServerDialogModel& Model() const override { return m_model; }
-    void ShowModal() override;
+    bool ShowModal() override;
     SkinWindow& Window() { return m_window; }
 
 private:
@@ -30,6 +30,7 @@ private:
     HWND m_mainWindow;
     ServerDialogModel m_model;
     bool m_done = false;
+    bool m_confirmed = false;  // the confirm button ended it, not a close
 };
 
 class Win32AgreementDialog final : public IAgreementDialog {

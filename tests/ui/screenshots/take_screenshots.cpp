@@ -1,6 +1,6 @@
 // take_screenshots OUTDIR: shows the three skinned windows with the default skin on a real X
 // server (run under run_under_xvfb.sh) and saves what the server shows of each as
-// OUTDIR/screenshot-main.png, -server.png and -agreement.png; the parts the window outline
+// OUTDIR/screenshot-main-drawn.png, -server.png and -agreement.png; the parts the window outline
 // leaves out are transparent in the pictures.
 
 #include <QApplication>
@@ -78,9 +78,13 @@ int main(int argc, char** argv) {
         "<p style='color:#9fb6d3'>Servers restart every Tuesday at 06:00.</p>"));
     main.Gauge1->setValue(40);
     main.Label3->show();
-    main.SetLabelText(main.Label3, "Updating files: 12 left", orvane::platform::Charset::Ascii);
-    main.SetLabelText(main.Label4, "40%", orvane::platform::Charset::Ascii);
-    ok &= Shoot(main, out + "/screenshot-main.png");
+    // Texts as an update run shows them: the files left, and the file with its bytes. The
+    // README's pictures of the main window come from real runs (./dev demo), not from here.
+    main.SetLabelText(main.Label3, "12files remain to be updated",
+                      orvane::platform::Charset::Ascii);
+    main.SetLabelText(main.Label4, "data\\map.dat 15518924 of 38797312",
+                      orvane::platform::Charset::Ascii);
+    ok &= Shoot(main, out + "/screenshot-main-drawn.png");
 
     orvane::ui::TForm2View server;
     server.LoadSkin(skinDir);

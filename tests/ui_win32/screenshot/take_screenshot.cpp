@@ -23,9 +23,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "news page shown: %d, %zu lines\n", shown ? 1 : 0,
                  window.Window().NewsLines("WebBrowser1").size());
     window.Window().SetVisible("Label3", true);
-    window.SetLabelText("Label3", "Updating data\\map.dat", orvane::platform::Charset::Ascii);
+    // Texts as an update run shows them: the files left, and the file with its bytes.
+    window.SetLabelText("Label3", "12files remain to be updated", orvane::platform::Charset::Ascii);
     window.Window().SetGauge("Gauge1", 100, 62);
-    window.SetLabelText("Label4", "62%", orvane::platform::Charset::Ascii);
+    window.SetLabelText("Label4", "data\\map.dat 24117248 of 38797312",
+                        orvane::platform::Charset::Ascii);
     window.Window().Show();
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # take_screenshot.sh PREFIX PROGRAM.exe SOURCE_DIR: draws the Windows main window under Wine
-# with the default skin and an example news page, and writes docs/screenshot-windows.png.
+# with the default skin and an example news page, and writes docs/screenshot-windows-drawn.png
+# (the README's picture of the Windows window comes from a real run: ./dev demo --windows).
 set -euo pipefail
 prefix=$1 program=$2 source=$3
 work=$(mktemp -d)
@@ -15,5 +16,5 @@ on crafting.</p>
 </body></html>
 PAGE
 bash "$source/cmake/wine-run.sh" "$prefix" "$program" "Z:$(tr / '\\' <<<"$work")\\" \
-    "Z:$(tr / '\\' <<<"$source/docs")\\screenshot-windows.png"
-echo "wrote $source/docs/screenshot-windows.png"
+    "Z:$(tr / '\\' <<<"$source/docs")\\screenshot-windows-drawn.png"
+echo "wrote $source/docs/screenshot-windows-drawn.png"
