@@ -423,6 +423,15 @@ TEST(Publish, AGivenSerialGoesBelowThePublishedOneOnlyWithForce) {
     // Past the highest there is no next serial.
     options.serial.reset();
     EXPECT_THROW(Publish(options), Error);
+
+    // A carried serial that is no number: no guess at what players have.
+    dir.Write("out/update3.dat", "orvane-publish highest=0000000001 highest-serial=1x\r\n");
+    try {
+        Publish(options);
+        ADD_FAILURE() << "a damaged highest-serial= was taken";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("--serial N"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace
