@@ -76,7 +76,10 @@ void TForm1::FormCreate() {
     NMHTTP1.SetMaxBody(FtpConfig.MaxFileBytes());
     TrustKey.reset();
     if (!FtpConfig.TrustKey.empty()) {
-        TrustKey = update::ParseEd25519PublicKey(FtpConfig.TrustKey);
+        update::TrustKeySetting setting = update::ParseTrustKeys(FtpConfig.TrustKey);
+        if (setting.problem == update::TrustKeySetting::Problem::None) {
+            TrustKey = std::move(setting.keys);
+        }
     }
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     const FormPosition position = FormPlacement(m_view.PrimaryScreenSize());

@@ -131,9 +131,9 @@ public:
     // --- Program-wide state (read by the faces and by tests; written only by TForm1) -----
     std::string AppDir;
     update::RFtpConfigType FtpConfig;
-    // [TRUST] KEY read as a key; nothing without the setting (or when it is malformed, which
-    // the check reports before it tries any server).
-    std::optional<update::Ed25519PublicKey> TrustKey;
+    // [TRUST] KEY read as one or two keys; nothing without the setting (or when it is
+    // malformed or a secret key, which the check reports before it tries any server).
+    std::optional<update::TrustKeys> TrustKey;
     char LangCode = 0;
     bool AgreementDeclined = false;
     bool AbortRequested = false;

@@ -43,6 +43,12 @@ std::string ShownKeyText(const std::string& keyText) {
     return keyText.size() > 100 ? keyText.substr(0, 100) + "..." : keyText;
 }
 
+// Why update3.serial cannot be trusted, as the text that says so.
+MessageId SerialProblem(const update::AcceptedSerial& serial) {
+    return serial.state == update::AcceptedSerial::State::Unreadable ? MessageId::SerialUnreadable
+                                                                     : MessageId::SerialDamaged;
+}
+
 }  // namespace
 
 text::LocalText RefusalReason(const update::ListCheck& check,
@@ -199,9 +205,24 @@ void TForm1::RunCheck() {
         ~RemoveNewsPart() { platform::RemoveFile(platform::NativePath(path)); }
     } newsPart{NewsPartPath()};
     if (!FtpConfig.TrustKey.empty() && !TrustKey) {
-        ShowText(MessageId::MalformedTrustKey,
-                 {AppDir + std::string(update::kFtpConfigName), ShownKeyText(FtpConfig.TrustKey)});
+        const std::string settings = AppDir + std::string(update::kFtpConfigName);
+        // A secret key is never shown back, not even in part.
+        if (update::ParseTrustKeys(FtpConfig.TrustKey).problem ==
+            update::TrustKeySetting::Problem::SecretKey) {
+            ShowText(MessageId::SecretTrustKey, {settings});
+        } else {
+            ShowText(MessageId::MalformedTrustKey, {settings, ShownKeyText(FtpConfig.TrustKey)});
+        }
         return;
+    }
+    if (TrustKey) {
+        // Before any server: a damaged record is this install's fault, not a server's.
+        const update::AcceptedSerial serial = update::ReadAcceptedSerial(AppDir);
+        if (!serial.Usable()) {
+            ShowText(SerialProblem(serial),
+                     {AppDir + std::string(update::kAcceptedSerialFileName)});
+            return;
+        }
     }
 
     // 1. The server dialog.
@@ -616,7 +637,12 @@ void TForm1::SkipServerLine(const std::string& line) {
 
 bool TForm1::AcceptServerList(std::string_view listBytes, std::optional<std::string_view> signature,
                               std::string_view server) {
-    const std::optional<std::uint64_t> lastAccepted = update::ReadAcceptedSerial(AppDir);
+    const update::AcceptedSerial accepted = update::ReadAcceptedSerial(AppDir);
+    if (!accepted.Usable()) {
+        throw PlayerError(SerialProblem(accepted), LangCode,
+                          {AppDir + std::string(update::kAcceptedSerialFileName)});
+    }
+    const std::optional<std::uint64_t> lastAccepted = accepted.Last();
     const update::ListCheck check =
         update::CheckSignedList(listBytes, signature, *TrustKey, lastAccepted,
                                 static_cast<std::int64_t>(std::time(nullptr)));
@@ -630,7 +656,7 @@ bool TForm1::AcceptServerList(std::string_view listBytes, std::optional<std::str
     }
     m_listRefusal.reset();
     // An equal serial is the same list again; only a higher one needs writing.
-    const std::optional<std::uint64_t> recorded = update::ReadAcceptedSerial(AppDir);
+    const std::optional<std::uint64_t> recorded = update::ReadAcceptedSerial(AppDir).Last();
     if ((!recorded || *recorded != check.header.serial) &&
         !update::WriteAcceptedSerial(AppDir, check.header.serial)) {
         // The list is good, so the update goes on; but without the record an older list would

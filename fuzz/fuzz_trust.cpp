@@ -65,6 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     (void)ParseEd25519SecretKey(input.substr(0, 512));
+    // A setting is one line; a value read as keys holds one or two, never a secret one's tag.
+    const TrustKeySetting setting = ParseTrustKeys(input.substr(0, 512));
+    Check(setting.problem != TrustKeySetting::Problem::None ||
+          (!setting.keys.empty() && setting.keys.size() <= kMaxTrustKeys &&
+           !HoldsSecretKeyTag(input.substr(0, 512))));
 
     // The input as a list with the first 130 bytes as its signature file: never accepted.
     const std::size_t cut = std::min<std::size_t>(130, input.size());

@@ -18,6 +18,7 @@
 #include "tools/tool_io.h"
 #include "update/ftp_config.h"
 #include "update/publish.h"
+#include "update/signed_list.h"
 
 namespace orvane::tools {
 namespace {
@@ -31,10 +32,12 @@ const Command kPublish = {
     "publish",
     "SRC OUT [--previous LIST] [--plain PATTERN]... [--package DIR]... [--bulletin FILE] "
     "[--codepage 950|936|1252] [--config FtpConfig.ini] [--version-base BASE] [--sign SECRET "
-    "[--expires DAYS]]",
+    "[--expires DAYS] [--serial N [--force]] | --unsigned]",
     "write into OUT what a server serves for the game build SRC: the files (gzip-compressed, "
     "plain or in packages), update3.dat and bulletin.htm; --sign also writes update3.sig, "
-    "signed with the secret key file SECRET, valid for DAYS days (30 by default)",
+    "signed with the secret key file SECRET, valid for DAYS days (30 by default), serial N "
+    "(one above the last by default; below it only with --force); --unsigned publishes "
+    "without a signature over a signed list",
     RunPublish,
 };
 
@@ -66,7 +69,8 @@ int RunPublish(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--previous" || arg == "--plain" || arg == "--package" ||
                                 arg == "--bulletin" || arg == "--codepage" || arg == "--config" ||
-                                arg == "--version-base" || arg == "--sign" || arg == "--expires";
+                                arg == "--version-base" || arg == "--sign" || arg == "--expires" ||
+                                arg == "--serial";
         if (takesValue && i + 1 == args.size()) {
             return UsageError(arg + " needs a value");
         }
@@ -95,6 +99,20 @@ int RunPublish(const std::vector<std::string>& args) {
             }
             options.expiresDays = days;
             expiresGiven = true;
+        } else if (arg == "--serial") {
+            const std::string& value = args[++i];
+            const bool digits = !value.empty() && value.size() <= 19 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            const std::uint64_t serial = digits ? std::stoull(value) : 0;
+            if (serial < 1 || serial > update::kMaxSerial) {
+                return UsageError("--serial takes a number from 1 to " +
+                                  std::to_string(update::kMaxSerial) + ", not " + value);
+            }
+            options.serial = serial;
+        } else if (arg == "--force") {
+            options.force = true;
+        } else if (arg == "--unsigned") {
+            options.allowUnsigned = true;
         } else if (arg == "--codepage") {
             const std::string& value = args[++i];
             for (const CodePage& known : kCodePages) {
@@ -117,6 +135,15 @@ int RunPublish(const std::vector<std::string>& args) {
     }
     if (expiresGiven && secretPath.empty()) {
         return UsageError("--expires needs --sign: only a signed list carries an expiry");
+    }
+    if (options.serial && secretPath.empty()) {
+        return UsageError("--serial needs --sign: only a signed list carries a serial");
+    }
+    if (options.force && !options.serial) {
+        return UsageError("--force only lets --serial go below the published serial");
+    }
+    if (options.allowUnsigned && !secretPath.empty()) {
+        return UsageError("--unsigned and --sign contradict each other");
     }
     if (!secretPath.empty()) {
         // The key's bytes are never shown, not even in part, whatever is wrong with them.

@@ -165,6 +165,14 @@ private:
     std::vector<SourceFile> m_files;
 };
 
+// A serial as a header field writes it: decimal digits, at most kMaxSerial.
+std::optional<std::uint64_t> ParseSerialNumber(std::string_view text) {
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != text.npos)
+        return std::nullopt;
+    const std::uint64_t value = std::stoull(std::string(text));
+    return value <= kMaxSerial ? std::optional<std::uint64_t>(value) : std::nullopt;
+}
+
 // --- the previous list ----------------------------------------------------------------------
 
 struct PreviousEntry {
@@ -176,7 +184,9 @@ struct PreviousEntry {
 struct PreviousList {
     std::unordered_map<std::string, PreviousEntry> byFoldedName;  // the first line wins
     std::optional<std::string> highest;
-    std::optional<std::uint64_t> serial;     // a signed list's
+    // The highest serial given so far: a signed list's, or the one an unsigned list carries on.
+    std::optional<std::uint64_t> serial;
+    bool isSigned = false;                   // the list has a signed header
     std::vector<Sha256Digest> chunkIndexes;  // named by its lines, in order
 };
 
@@ -207,6 +217,7 @@ PreviousList ReadPreviousList(const fs::path& path) {
     if (!lines.empty()) {
         if (const std::optional<SignedListHeader> header = ParseSignedListHeader(lines[0])) {
             list.serial = header->serial;
+            list.isSigned = true;
         }
         bool ours = false;
         for (int n = 1; !FieldView(n, lines[0]).empty(); ++n) {
@@ -215,6 +226,17 @@ PreviousList ReadPreviousList(const fs::path& path) {
             if (ours && field.substr(0, kHighestPrefix.size()) == kHighestPrefix &&
                 field.size() > kHighestPrefix.size()) {
                 RaiseHighest(list.highest, field.substr(kHighestPrefix.size()));
+            }
+            if (ours && field.substr(0, kSerialPrefix.size()) == kSerialPrefix) {
+                const std::optional<std::uint64_t> serial =
+                    ParseSerialNumber(field.substr(kSerialPrefix.size()));
+                if (!serial) {
+                    throw Error("the previous list " + Quoted(path) + " carries a damaged " +
+                                std::string(kSerialPrefix) +
+                                " field; give the serial with "
+                                "--serial N (above the one players have)");
+                }
+                list.serial = std::max(list.serial.value_or(0), *serial);
             }
         }
     }
@@ -764,9 +786,34 @@ std::int64_t ExpiryAfter(std::int64_t now, std::int64_t days) {
     return now + days * 86400;
 }
 
+// The serial of this publication when signed (one above the highest given, or --serial), and
+// the one an unsigned list carries on: the highest given, so a later signed list goes above.
+std::optional<std::uint64_t> NextSerial(const PublishOptions& options,
+                                        const PreviousList& previous) {
+    if (!options.signingKey) {
+        return previous.serial;
+    }
+    if (options.serial) {
+        if (previous.serial && *options.serial <= *previous.serial && !options.force) {
+            throw Error("--serial " + std::to_string(*options.serial) +
+                        " is not above the serial " + std::to_string(*previous.serial) +
+                        " already published: players who have that one would refuse this list "
+                        "(and an equal serial lets the older list back in). Add --force only "
+                        "if those players have been told to reset update3.serial");
+        }
+        return options.serial;
+    }
+    if (previous.serial && *previous.serial >= kMaxSerial) {
+        throw Error("the previous list's serial " + std::to_string(*previous.serial) +
+                    " is the highest there is; sign with a new key and start again at 1");
+    }
+    return previous.serial ? *previous.serial + 1 : 1;
+}
+
 std::string ListText(const std::vector<PlannedEntry>& entries,
                      const std::optional<std::string>& highest,
                      const std::optional<SignedListHeader>& signedHeader,
+                     std::optional<std::uint64_t> carriedSerial,
                      const std::optional<Sha256Digest>& bulletinDigest) {
     std::string text;
     if (signedHeader) {
@@ -775,6 +822,9 @@ std::string ListText(const std::vector<PlannedEntry>& entries,
     text += kListHeaderWord;
     if (highest) {
         text += " " + std::string(kHighestPrefix) + *highest;
+    }
+    if (!signedHeader && carriedSerial) {
+        text += " " + std::string(kSerialPrefix) + std::to_string(*carriedSerial);
     }
     if (bulletinDigest) {
         text += " " + std::string(kBulletinDigestPrefix) + ToHex(*bulletinDigest);
@@ -831,6 +881,13 @@ PublishSummary Publish(const PublishOptions& options) {
         previous = ReadPreviousList(*previousPath);
     }
     CheckOutputFolder(options.output);
+    const std::optional<std::uint64_t> serial = NextSerial(options, previous);
+    if (!options.signingKey && !options.allowUnsigned && previous.isSigned) {
+        throw Error("the update list in " + Quoted(previousPath ? *previousPath : options.output) +
+                    " is signed; players whose FtpConfig.ini has [TRUST] KEY refuse an unsigned "
+                    "list and stay at what they have. Publish with --sign SECRET, or add "
+                    "--unsigned if that is what you mean");
+    }
 
     std::vector<SourceFile> files = TreeWalker(options, root).Walk();
     std::stable_sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) {
@@ -850,6 +907,12 @@ PublishSummary Publish(const PublishOptions& options) {
         }
     }
     const std::string version = NextVersion(previous.highest, options.versionBase);
+    if (!previousPath) {
+        notes.push_back("no earlier update3.dat in " + Quoted(options.output) +
+                        " and no --previous: versions start anew at " + version +
+                        "; if players have an earlier publication installed, give its "
+                        "update3.dat with --previous so changed files get higher versions");
+    }
 
     const fs::path staged = MakeFolderBeside(output, "publishing");
     try {
@@ -918,12 +981,7 @@ PublishSummary Publish(const PublishOptions& options) {
         std::ofstream list = CreateOutput(listPath);
         std::optional<SignedListHeader> signedHeader;
         if (options.signingKey) {
-            if (previous.serial && *previous.serial >= kMaxSerial) {
-                throw Error("the previous list's serial " + std::to_string(*previous.serial) +
-                            " is the highest there is; sign with a new key and start again at 1");
-            }
-            signedHeader = SignedListHeader{previous.serial ? *previous.serial + 1 : 1,
-                                            ExpiryAfter(options.now, options.expiresDays)};
+            signedHeader = SignedListHeader{*serial, ExpiryAfter(options.now, options.expiresDays)};
             summary.serial = signedHeader->serial;
             summary.expires = signedHeader->expires;
         }
@@ -932,7 +990,7 @@ PublishSummary Publish(const PublishOptions& options) {
         if (options.bulletin) {
             bulletinDigest = CopyBulletin(*options.bulletin, staged / std::string(kBulletinName));
         }
-        const std::string text = ListText(entries, highest, signedHeader, bulletinDigest);
+        const std::string text = ListText(entries, highest, signedHeader, serial, bulletinDigest);
         list.write(text.data(), static_cast<std::streamsize>(text.size()));
         CloseWritten(list, listPath);
         if (options.signingKey) {
@@ -940,7 +998,7 @@ PublishSummary Publish(const PublishOptions& options) {
             const fs::path signaturePath = staged / std::string(kSignatureName);
             std::ofstream signature = CreateOutput(signaturePath);
             const std::string signatureText =
-                FormatSignatureFile(SignEd25519(*options.signingKey, text));
+                FormatSignatureFile(SignList(*options.signingKey, text));
             signature.write(signatureText.data(),
                             static_cast<std::streamsize>(signatureText.size()));
             CloseWritten(signature, signaturePath);

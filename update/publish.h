@@ -47,6 +47,12 @@ struct PublishOptions {
     // the previous list's, 1 without one) and the expiry `expiresDays` days after `now`
     // (seconds since 1970, UTC), and update3.sig is written beside it.
     std::optional<Ed25519SecretKey> signingKey;
+    // The signed list's serial instead of the next one (recovery); below or equal to the one
+    // published before only with `force`.
+    std::optional<std::uint64_t> serial;
+    bool force = false;
+    // Publishing without a key over a signed list is refused unless this is set.
+    bool allowUnsigned = false;
     std::int64_t expiresDays = kDefaultExpiresDays;
     std::int64_t now = 0;
     // Single files ("E", "O") larger than this are also cut into chunks for delta updates;
@@ -92,6 +98,9 @@ std::string SummaryLine(const PublishSummary& summary);
 // stand before these (a signed list's header).
 inline constexpr std::string_view kListHeaderWord = "orvane-publish";
 inline constexpr std::string_view kHighestPrefix = "highest=";
+// After them in an unsigned list: the highest serial ever signed into this lineage, so the
+// next signed publication goes above what players have accepted.
+inline constexpr std::string_view kSerialPrefix = "highest-serial=";
 
 // Fields 6 and 7 of every line: the SHA-256 of the file as served and as installed (for a
 // package: the package's bytes), in lower-case hex. The patcher's digest checks read them;

@@ -15,6 +15,11 @@ namespace {
 // The secret key file's first word, so a file of another kind is recognised as such.
 constexpr std::string_view kSecretKeyTag = "orvane-ed25519-secret";
 
+// The group order L = 2^252 + 27742317777372353535851937790883648493, little-endian.
+constexpr std::array<std::uint8_t, 32> kGroupOrder = {
+    0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7, 0xa2, 0xde, 0xf9, 0xde, 0x14,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10};
+
 struct SexpFree {
     void operator()(gcry_sexp_t sexp) const { gcry_sexp_release(sexp); }
 };
@@ -121,6 +126,17 @@ Sexp DataSexp(std::string_view message) {
 
 }  // namespace
 
+namespace {
+
+// Whether the public key is the seed's: libgcrypt signs with the public key it is given,
+// so a signature with a foreign one does not verify.
+bool KeysBelongTogether(const Ed25519SecretKey& key) {
+    static constexpr std::string_view kProbe = "orvane key check";
+    return VerifyEd25519(key.publicKey, kProbe, SignEd25519(key, kProbe));
+}
+
+}  // namespace
+
 Ed25519SecretKey GenerateEd25519Key() {
     InitCrypto();
     Sexp params = Build("(genkey (ecc (curve Ed25519) (flags eddsa)))");
@@ -140,6 +156,10 @@ Ed25519SecretKey GenerateEd25519Key() {
 }
 
 Ed25519Signature SignEd25519(const Ed25519SecretKey& key, std::string_view message) {
+    if (message.size() > kMaxDirectMessageBytes) {
+        throw Error("a message of " + std::to_string(message.size()) +
+                    " bytes is too long to sign directly; lists are signed through their digest");
+    }
     InitCrypto();
     Sexp secret = Build("(private-key (ecc (curve Ed25519) (flags eddsa) (q %b) (d %b)))",
                         static_cast<int>(key.publicKey.size()), key.publicKey.data(),
@@ -162,6 +182,9 @@ Ed25519Signature SignEd25519(const Ed25519SecretKey& key, std::string_view messa
 
 bool VerifyEd25519(const Ed25519PublicKey& key, std::string_view message,
                    const Ed25519Signature& signature) {
+    if (message.size() > kMaxDirectMessageBytes || !HasCanonicalScalar(signature)) {
+        return false;
+    }
     InitCrypto();
     Sexp publicKey = PublicKeySexp(key);
     Sexp data = DataSexp(message);
@@ -170,6 +193,107 @@ bool VerifyEd25519(const Ed25519PublicKey& key, std::string_view message,
     if (!publicKey || !data || !sig)
         return false;
     return gcry_pk_verify(sig.get(), data.get(), publicKey.get()) == 0;
+}
+
+bool HasCanonicalScalar(const Ed25519Signature& signature) {
+    for (std::size_t i = kGroupOrder.size(); i-- > 0;) {
+        const std::uint8_t s = signature[kEd25519KeySize + i];
+        if (s != kGroupOrder[i]) {
+            return s < kGroupOrder[i];
+        }
+    }
+    return false;  // S == L
+}
+
+std::string ListSignedMessage(std::string_view list) {
+    InitCrypto();
+    constexpr std::size_t kSha512Size = 64;
+    std::string message(kListSignatureContext);
+    message.resize(kListSignatureContext.size() + kSha512Size);
+    gcry_md_hash_buffer(GCRY_MD_SHA512, message.data() + kListSignatureContext.size(), list.data(),
+                        list.size());
+    return message;
+}
+
+Ed25519Signature SignList(const Ed25519SecretKey& key, std::string_view list) {
+    return SignEd25519(key, ListSignedMessage(list));
+}
+
+bool VerifyList(const Ed25519PublicKey& key, std::string_view list,
+                const Ed25519Signature& signature) {
+    // The cheap bound check first: a forged S >= L costs no hashing of a long list.
+    return HasCanonicalScalar(signature) && VerifyEd25519(key, ListSignedMessage(list), signature);
+}
+
+bool HoldsSecretKeyTag(std::string_view text) {
+    if (text.size() < kSecretKeyTag.size())
+        return false;
+    for (std::size_t at = 0; at + kSecretKeyTag.size() <= text.size(); ++at) {
+        bool same = true;
+        for (std::size_t i = 0; same && i < kSecretKeyTag.size(); ++i) {
+            const char c = text[at + i];
+            same =
+                (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == kSecretKeyTag[i];
+        }
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+TrustKeySetting ParseTrustKeys(std::string_view text) {
+    TrustKeySetting setting;
+    if (HoldsSecretKeyTag(text)) {
+        setting.problem = TrustKeySetting::Problem::SecretKey;
+        return setting;
+    }
+    const auto separator = [](char c) {
+        return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n';
+    };
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && separator(text[at]))
+            ++at;
+        std::size_t end = at;
+        while (end < text.size() && !separator(text[end]))
+            ++end;
+        if (end > at)
+            words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    if (words.empty()) {
+        setting.problem = TrustKeySetting::Problem::Malformed;
+        return setting;
+    }
+    for (std::string_view word : words) {
+        const std::optional<Ed25519PublicKey> key = ParseEd25519PublicKey(word);
+        if (!key) {
+            setting.keys.clear();
+            setting.problem = TrustKeySetting::Problem::Malformed;
+            return setting;
+        }
+        setting.keys.push_back(*key);
+    }
+    if (setting.keys.size() == 2) {
+        // The key file's line without its tag is a seed and its own public key: two words
+        // that read as keys, one of which is the secret.
+        for (int order = 0; order < 2; ++order) {
+            Ed25519SecretKey pair;
+            pair.seed = setting.keys[order];
+            pair.publicKey = setting.keys[1 - order];
+            if (KeysBelongTogether(pair)) {
+                setting.keys.clear();
+                setting.problem = TrustKeySetting::Problem::SecretKey;
+                return setting;
+            }
+        }
+    }
+    if (setting.keys.size() > kMaxTrustKeys) {
+        setting.keys.clear();
+        setting.problem = TrustKeySetting::Problem::TooMany;
+    }
+    return setting;
 }
 
 std::optional<Ed25519PublicKey> ParseEd25519PublicKey(std::string_view text) {
@@ -207,8 +331,7 @@ std::optional<Ed25519SecretKey> ParseEd25519SecretKey(std::string_view text) {
         return std::nullopt;
     }
     // A public key that does not belong to the seed would sign lists nobody can check.
-    static constexpr std::string_view kProbe = "orvane key check";
-    if (!VerifyEd25519(key.publicKey, kProbe, SignEd25519(key, kProbe)))
+    if (!KeysBelongTogether(key))
         return std::nullopt;
     return key;
 }

@@ -1,10 +1,13 @@
 #include "update/signed_list.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <limits>
 #include <vector>
 
+#include "platform/file.h"
+#include "platform/paths.h"
 #include "update/file_routines.h"
 #include "update/list_line.h"
 #include "update/update_list.h"
@@ -93,6 +96,29 @@ LineDigests DigestsFrom(std::string_view line, int firstField) {
     return digests;
 }
 
+// The lines of a text as SplitLines reads them (CR, LF or CR LF end a line; nothing from a
+// NUL on), as views into it.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view text) : m_text(text.substr(0, text.find('\0'))) {}
+    bool Next(std::string_view& line) {
+        if (m_at >= m_text.size())
+            return false;
+        const std::size_t end = std::min(m_text.find_first_of("\r\n", m_at), m_text.size());
+        line = m_text.substr(m_at, end - m_at);
+        m_at = end + 1;
+        if (end < m_text.size() && m_text[end] == '\r' && m_at < m_text.size() &&
+            m_text[m_at] == '\n') {
+            ++m_at;
+        }
+        return true;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_at = 0;
+};
+
 ListCheck Refuse(ListVerdict verdict, std::string reason) {
     ListCheck check;
     check.verdict = verdict;
@@ -173,6 +199,12 @@ LineDigests TodoEntryDigests(std::string_view entry) {
 ListCheck CheckSignedList(std::string_view listBytes, std::optional<std::string_view> signatureFile,
                           const Ed25519PublicKey& key, std::optional<std::uint64_t> lastAccepted,
                           std::int64_t now) {
+    return CheckSignedList(listBytes, signatureFile, TrustKeys{key}, lastAccepted, now);
+}
+
+ListCheck CheckSignedList(std::string_view listBytes, std::optional<std::string_view> signatureFile,
+                          const TrustKeys& keys, std::optional<std::uint64_t> lastAccepted,
+                          std::int64_t now) {
     if (!signatureFile) {
         return Refuse(ListVerdict::NoSignature, "the list's signature update3.sig is missing");
     }
@@ -180,25 +212,35 @@ ListCheck CheckSignedList(std::string_view listBytes, std::optional<std::string_
     if (!signature) {
         return Refuse(ListVerdict::BadSignatureFile, "update3.sig does not hold a signature");
     }
-    if (!VerifyEd25519(key, listBytes, *signature)) {
-        return Refuse(ListVerdict::BadSignature,
-                      "update3.dat is not signed by the key in FtpConfig.ini [TRUST] KEY");
+    std::optional<std::size_t> signer;
+    for (std::size_t i = 0; i < keys.size() && i < kMaxTrustKeys && !signer; ++i) {
+        if (VerifyList(keys[i], listBytes, *signature))
+            signer = i;
     }
-    const std::vector<std::string> lines = SplitLines(listBytes);
+    if (!signer) {
+        return Refuse(ListVerdict::BadSignature,
+                      keys.size() > 1
+                          ? "update3.dat is not signed by either key in FtpConfig.ini [TRUST] KEY"
+                          : "update3.dat is not signed by the key in FtpConfig.ini [TRUST] KEY");
+    }
+    // Read in place: a copy of each line would double the memory of a list of a million files.
+    LineCursor lines(listBytes);
+    std::string_view line;
     const std::optional<SignedListHeader> header =
-        lines.empty() ? std::nullopt : ParseSignedListHeader(lines[0]);
+        lines.Next(line) ? ParseSignedListHeader(line) : std::nullopt;
     if (!header) {
         return Refuse(ListVerdict::BadHeader,
                       "the first line of update3.dat carries no serial number and expiry");
     }
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (lines[i].empty())
+    for (std::size_t number = 2; lines.Next(line); ++number) {
+        if (line.empty())
             continue;
-        if (ServerLineDigests(lines[i]).served.state != DigestField::State::Valid) {
+        if (ReadDigestField(FieldView(6, line), kServedDigestPrefix).state !=
+            DigestField::State::Valid) {
             ListCheck check = Refuse(
                 ListVerdict::MissingDigest,
-                "line " + std::to_string(i + 1) + " of update3.dat has no valid sha256= field");
-            check.line = i + 1;
+                "line " + std::to_string(number) + " of update3.dat has no valid sha256= field");
+            check.line = number;
             return check;
         }
     }
@@ -218,17 +260,44 @@ ListCheck CheckSignedList(std::string_view listBytes, std::optional<std::string_
     }
     ListCheck check;
     check.header = *header;
+    check.keyIndex = *signer;
     return check;
 }
 
-std::optional<std::uint64_t> ReadAcceptedSerial(const std::string& appDir) {
-    std::string bytes;
-    if (!LoadFile(appDir + std::string(kAcceptedSerialFileName), bytes) ||
-        bytes.size() > kMaxSerialFileBytes) {
-        return std::nullopt;
+AcceptedSerial ReadAcceptedSerial(const std::string& appDir) {
+    const std::string path = appDir + std::string(kAcceptedSerialFileName);
+    AcceptedSerial result;
+    if (!platform::FileExists(platform::NativePath(path)) &&
+        !platform::DirectoryExists(platform::NativePath(path))) {
+        return result;
     }
-    const std::vector<std::string> lines = SplitLines(bytes);
-    return lines.empty() ? std::nullopt : ParseSerial(lines[0]);
+    std::string bytes;
+    if (!LoadFile(path, bytes)) {
+        result.state = AcceptedSerial::State::Unreadable;
+        result.cause = "it cannot be read";
+        return result;
+    }
+    result.state = AcceptedSerial::State::Damaged;
+    if (bytes.size() > kMaxSerialFileBytes) {
+        result.cause = "it holds " + std::to_string(bytes.size()) + " bytes, not one serial";
+        return result;
+    }
+    // The digits and at most one line end: anything more is not what WriteAcceptedSerial
+    // wrote.
+    std::string_view text = bytes;
+    if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") {
+        text.remove_suffix(2);
+    } else if (!text.empty() && text.back() == '\n') {
+        text.remove_suffix(1);
+    }
+    const std::optional<std::uint64_t> serial = ParseSerial(text);
+    if (!serial) {
+        result.cause = "it does not hold a serial number";
+        return result;
+    }
+    result.state = AcceptedSerial::State::Recorded;
+    result.serial = *serial;
+    return result;
 }
 
 bool WriteAcceptedSerial(const std::string& appDir, std::uint64_t serial) {

@@ -69,7 +69,7 @@ enum class ListVerdict {
     Accepted,
     NoSignature,       // update3.sig could not be fetched
     BadSignatureFile,  // update3.sig is not a signature
-    BadSignature,      // the signature does not verify over the list's bytes with the key
+    BadSignature,      // the signature does not verify over the list's bytes with any key
     BadHeader,         // the header line does not carry a serial and an expiry
     MissingDigest,     // a file line without a valid field 6
     Rollback,          // the serial is below the last one accepted here
@@ -78,21 +78,37 @@ enum class ListVerdict {
 
 struct ListCheck {
     ListVerdict verdict = ListVerdict::Accepted;
-    SignedListHeader header;  // valid when accepted, refused as a rollback or as expired
-    std::size_t line = 0;     // the line without a valid field 6 (MissingDigest), from 1
-    std::string reason;       // for a person: what is wrong (the caller adds the server)
+    SignedListHeader header;   // valid when accepted, refused as a rollback or as expired
+    std::size_t line = 0;      // the line without a valid field 6 (MissingDigest), from 1
+    std::size_t keyIndex = 0;  // which of the keys verified the signature, from 0
+    std::string reason;        // for a person: what is wrong (the caller adds the server)
 };
 
-// Checks a list fetched under a key: the signature over the list's exact bytes first, then
-// the header, every file line's field 6, the serial against `lastAccepted` (an equal serial
-// is the same list fetched again), and the expiry against `now`. `signatureFile` is nothing
-// when update3.sig could not be fetched.
+// Checks a list fetched under trust keys: the signature over the list's exact bytes first
+// (any length; by the first key, else the second), then the header, every file line's field
+// 6, the serial against `lastAccepted` (an equal serial is the same list fetched again), and
+// the expiry against `now`. `signatureFile` is nothing when update3.sig could not be fetched.
+ListCheck CheckSignedList(std::string_view listBytes, std::optional<std::string_view> signatureFile,
+                          const TrustKeys& keys, std::optional<std::uint64_t> lastAccepted,
+                          std::int64_t now);
 ListCheck CheckSignedList(std::string_view listBytes, std::optional<std::string_view> signatureFile,
                           const Ed25519PublicKey& key, std::optional<std::uint64_t> lastAccepted,
                           std::int64_t now);
 
-// The serial recorded in AppDir + update3.serial, or nothing when there is none.
-std::optional<std::uint64_t> ReadAcceptedSerial(const std::string& appDir);
+// What AppDir + update3.serial holds. A file that is there but cannot be read, or holds
+// anything but one serial, is no record: read as "none", it would let a rollback through.
+struct AcceptedSerial {
+    enum class State { None, Recorded, Unreadable, Damaged };
+    State state = State::None;
+    std::uint64_t serial = 0;  // when recorded
+    std::string cause;         // when unreadable or damaged: what is wrong, for a person
+    bool Usable() const { return state == State::None || state == State::Recorded; }
+    // The serial to check against: nothing when none is recorded.
+    std::optional<std::uint64_t> Last() const {
+        return state == State::Recorded ? std::optional<std::uint64_t>(serial) : std::nullopt;
+    }
+};
+AcceptedSerial ReadAcceptedSerial(const std::string& appDir);
 // Records an accepted serial (written whole through a temporary file). False on failure.
 bool WriteAcceptedSerial(const std::string& appDir, std::uint64_t serial);
 

@@ -18,6 +18,7 @@
 #include "tests/support/test_keys.h"
 #include "ui/text/big5.h"
 #include "ui/text/messages.h"
+#include "update/file_routines.h"
 #include "update/signature.h"
 #include "update/signed_list.h"
 
@@ -70,7 +71,7 @@ struct SignedServer {
     std::string Host() const { return "127.0.0.1:" + std::to_string(server.Port()); }
     void Serve(const std::string& list) {
         server.Push(Ok(list));
-        server.Push(Ok(update::FormatSignatureFile(update::SignEd25519(key, list))));
+        server.Push(Ok(update::FormatSignatureFile(update::SignList(key, list))));
     }
 };
 
@@ -141,6 +142,75 @@ TEST(Form1TextsTest, DamagedServerListOrSettingIsToldInThePlayersLanguage) {
               "reinstall isp0.dat or ask the game's support.");
 }
 
+TEST(Form1TextsTest, TrustStateThatCannotBeUsedStopsTheCheckBeforeAnyServer) {
+    const update::Ed25519SecretKey key = orvane::test::FixedEd25519Key(0);
+    const std::string seed = update::ToHex(key.seed.data(), key.seed.size());
+    const std::string publicKey = update::ToHex(key.publicKey.data(), key.publicKey.size());
+    enum class Serial { Good, Garbage, Folder };
+    const struct {
+        const char* what;
+        std::string keySetting;
+        Serial serial;
+        MessageId id;
+        std::string file;  // the file the box names
+    } cases[] = {
+        {"the secret key file's line", update::FormatEd25519SecretKey(key), Serial::Good,
+         MessageId::SecretTrustKey, "FtpConfig.ini"},
+        {"a seed beside its public key", seed + " " + publicKey, Serial::Good,
+         MessageId::SecretTrustKey, "FtpConfig.ini"},
+        {"garbage in update3.serial", publicKey, Serial::Garbage, MessageId::SerialDamaged,
+         "update3.serial"},
+        {"a folder as update3.serial", publicKey, Serial::Folder, MessageId::SerialUnreadable,
+         "update3.serial"},
+    };
+    for (const auto& c : cases) {
+        for (const char lang : {'t', 'n'}) {
+            SCOPED_TRACE(std::string(c.what) + " " + lang);
+            SignedServer signedServer;
+            FormFixture f;
+            signedServer.Prepare(f);
+            f.dir.Write("FtpConfig.ini", "[TRUST]\r\nKEY=" + c.keySetting + "\r\n");
+            if (c.serial == Serial::Garbage) {
+                f.dir.Write("update3.serial", "\x8f\x02\x9c rubbish\r\n");
+            } else if (c.serial == Serial::Folder) {
+                f.dir.Write("update3.serial/x", "");
+            }
+            signedServer.Serve(SignedList(5));
+            f.CreateAndCheck(lang);
+
+            ASSERT_EQ(f.prompt.boxes.size(), 1u);
+            const test::ScriptedPrompt::Box& box = f.prompt.boxes[0];
+            EXPECT_EQ(box.text, text::FormatText(c.id, lang, {f.dir.Path() + c.file}).bytes);
+            EXPECT_NE(box.text.find(c.file), std::string::npos);
+            // The secret half is never shown, not even in part.
+            EXPECT_EQ(box.text.find(seed.substr(0, 16)), std::string::npos);
+            EXPECT_TRUE(signedServer.server.Requests().empty());
+            EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
+            EXPECT_FALSE(f.form->Lists);
+            if (c.serial == Serial::Garbage) {
+                EXPECT_EQ(f.dir.Read("update3.serial"), "\x8f\x02\x9c rubbish\r\n");
+            }
+        }
+    }
+}
+
+TEST(Form1TextsTest, ListSignedByTheNextKeyIsAcceptedDuringAKeyChange) {
+    SignedServer signedServer;
+    signedServer.key = orvane::test::FixedEd25519Key(1);
+    FormFixture f;
+    signedServer.Prepare(f);
+    const update::Ed25519SecretKey current = orvane::test::FixedEd25519Key(0);
+    f.dir.Write("FtpConfig.ini", "[TRUST]\r\nKEY=" + update::ToHex(current.publicKey.data(), 32) +
+                                     ", " + update::ToHex(signedServer.key.publicKey.data(), 32) +
+                                     "\r\n");
+    ASSERT_TRUE(update::WriteAcceptedSerial(f.dir.Path(), 4));
+    signedServer.Serve(SignedList(5));
+    f.CreateAndCheck('n');
+    EXPECT_TRUE(f.prompt.boxes.empty());
+    EXPECT_EQ(f.form->LastCheck, CheckOutcome::NothingToUpdate);
+    EXPECT_EQ(update::ReadAcceptedSerial(f.dir.Path()).Last(), 5u);
+}
+
 TEST(Form1TextsTest, RefusedSignedListIsToldInThePlayersLanguage) {
     for (const char lang : {'t', 's', 'n'}) {
         SCOPED_TRACE(lang);
@@ -180,7 +250,7 @@ TEST(Form1TextsTest, RefusedSignedListIsToldInThePlayersLanguage) {
             ExpectChinese(box.text, lang);
         }
         EXPECT_FALSE(f.form->Lists);
-        EXPECT_EQ(update::ReadAcceptedSerial(f.dir.Path()), 9u);
+        EXPECT_EQ(update::ReadAcceptedSerial(f.dir.Path()).Last(), 9u);
     }
 }
 
@@ -190,7 +260,7 @@ TEST(Form1TextsTest, RefusalReasonsReadAsTheChecksOwnInEnglish) {
     const std::int64_t now = 2000000000;
     const std::string header = update::FormatSignedListHeader({7, now + 60}) + "\r\n";
     const auto sign = [&](const std::string& list, const update::Ed25519SecretKey& by) {
-        return update::FormatSignatureFile(update::SignEd25519(by, list));
+        return update::FormatSignatureFile(update::SignList(by, list));
     };
     const std::string withoutDigest = header + "O a.txt a.txt 1 5\r\n";
     const std::string expired = update::FormatSignedListHeader({7, now - 1}) + "\r\n";
@@ -233,8 +303,10 @@ TEST(Form1TextsTest, SerialThatCannotBeRecordedIsToldAndTheUpdateGoesOn) {
         SignedServer signedServer;
         FormFixture f;
         signedServer.Prepare(f);
-        // A folder where the record goes: it can be neither written nor replaced.
-        f.dir.Write("update3.serial/keep", "");
+        // A folder where the record's temporary goes: the record can be read (there is none)
+        // but not written.
+        f.dir.Write(std::string("update3.serial") + std::string(update::kTemporarySuffix) + "/keep",
+                    "");
         signedServer.Serve(SignedList(5));
         f.CreateAndCheck(lang);
 
@@ -389,6 +461,19 @@ const Written kWritten[] = {
      "無法將已接受的更新清單序號記錄到 ARG1（磁碟是否已滿或設為唯讀？"
      "）。更新會繼續進行，但日後可能在未察覺的情況下接受較舊的清單；請確認"
      "遊戲資料夾可以寫入，然後重新啟動更新程式。"},
+    {MessageId::SecretTrustKey, 1,
+     "ARG1 中的 [TRUST] KEY "
+     "設定是簽署用的私密金鑰，而不是公開金鑰。本次不會更新任何檔案，也不會顯示這項設定的內容。請立"
+     "即刪除它並填入遊戲發行商提供的公開金鑰，然後重新啟動更新程式；也請通知遊戲營運團隊，這把私密"
+     "金鑰必須視為已外洩。"},
+    {MessageId::SerialUnreadable, 1,
+     "已接受更新清單的序號紀錄 ARG1 "
+     "存在，但無法讀取。為避免接受較舊的清單，本次不會更新任何檔案。請確認這個檔案可以讀取，然後重"
+     "新啟動更新程式；若問題持續，請洽詢遊戲客服。"},
+    {MessageId::SerialDamaged, 1,
+     "已接受更新清單的序號紀錄 ARG1 "
+     "已損壞：其中沒有序號。為避免接受較舊的清單，本次不會更新任何檔案。請向遊戲客服詢問目前的序號"
+     "並寫入這個檔案，或刪除這個檔案，然後重新啟動更新程式。"},
     {MessageId::EntrySizeNotNumber, 2,
      "伺服器更新清單 update3.dat 中 ARG2 的檔案大小「A"
      "RG1」不是有效的整數。更新清單已損壞，請稍後再試。"},

@@ -328,7 +328,9 @@ TEST(TForm1StartTest, AWaitingLauncherThatDiffersFromTheListIsRefused) {
                                                         {f.form->AppDir + "PlayGate.exe.tmp"})
                                            .bytes});
     ASSERT_EQ(started.size(), 1u);
-    std::string program = started[0].program;
+    const std::vector<std::string> words = platform::SplitCommandLine(started[0].commandLine);
+    ASSERT_FALSE(words.empty()) << started[0].commandLine;
+    std::string program = words[0];
     for (char& c : program) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }

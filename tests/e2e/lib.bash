@@ -152,21 +152,57 @@ keygen() {
     "$TOOL" keygen "$SCRATCH/$1.secret" "$SCRATCH/$1.public" >/dev/null
 }
 
+# fixed_key NAME N: NAME.secret and NAME.public, key pair N (1 or 2) of RFC 8032's test
+# vectors. Making a key under Wine can bring its wineserver down while other programs start,
+# so tests that only sign take these.
+fixed_key() {
+    local seed pub
+    case $2 in
+    1) seed=9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60
+       pub=d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a ;;
+    2) seed=4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb
+       pub=3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c ;;
+    *) fail "fixed_key: no key $2" ;;
+    esac
+    printf 'orvane-ed25519-secret %s %s\n' "$seed" "$pub" >"$SCRATCH/$1.secret"
+    printf '%s\n' "$pub" >"$SCRATCH/$1.public"
+}
+
 # trust_game DIR KEYNAME: FtpConfig.ini of DIR names the public key of KEYNAME.
 trust_game() {
     printf '[TRUST]\r\nKEY=%s\r\n' "$(tr -d '\r\n' <"$SCRATCH/$2.public")" >"$1/FtpConfig.ini"
 }
 
+# big_game DIR N: a game build of N small files in DIR/data, whose signed list is past 64 KiB
+# from about 400 files.
+big_game() {
+    mkdir -p "$1/data"
+    local i
+    for i in $(seq 1 "$2"); do
+        printf 'content of file %d\n' "$i" >"$1/data/file$i.dat"
+    done
+}
+
+# pad_list LIST: LIST with 70 KiB of file lines added after its signed bytes.
+pad_list() {
+    local i
+    for i in $(seq 1 400); do
+        printf 'E pad%d.gz pad%d.dat 1 10 sha256=%064d\r\n' "$i" "$i" 0
+    done >>"$1"
+}
+
 # sign_with LIST KEYNAME: writes update3.sig beside LIST, signed by openssl (not by the
-# patcher's own code) with the seed of KEYNAME.secret.
+# patcher's own code) with the seed of KEYNAME.secret: plain Ed25519 over the context line
+# "orvane-list-sha512-v1" and the 64 bytes of the list's SHA-512.
 sign_with() {
     local seed
     seed=$(awk '{print $2}' "$SCRATCH/$2.secret")
     printf '302e020100300506032b657004220420%s' "$seed" | xxd -r -p >"$SCRATCH/sign.der"
-    openssl pkeyutl -sign -rawin -inkey "$SCRATCH/sign.der" -keyform DER -in "$1" |
+    { printf 'orvane-list-sha512-v1\n'; openssl dgst -sha512 -binary "$1"; } >"$SCRATCH/sign.msg"
+    openssl pkeyutl -sign -rawin -inkey "$SCRATCH/sign.der" -keyform DER -in "$SCRATCH/sign.msg" |
         xxd -p -c 64 | tr -d '\n' >"$(dirname "$1")/update3.sig"
     printf '\r\n' >>"$(dirname "$1")/update3.sig"
-    rm -f "$SCRATCH/sign.der"
+    rm -f "$SCRATCH/sign.der" "$SCRATCH/sign.msg"
 }
 
 # requests_settled: waits until nginx has logged the requests made so far. nginx logs a

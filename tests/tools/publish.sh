@@ -26,7 +26,9 @@ printf 'map two' > src/maps/town/b.map
 printf '<html>news</html>' > news.htm
 
 "$TOOL" publish src out --package maps --bulletin news.htm > summary 2> err || fail "status $?: $(cat err)"
-[ ! -s err ] || fail "unexpected stderr: $(cat err)"
+# Into an empty OUT without --previous: one note, that the versions start anew.
+[ "$(wc -l <err)" = 1 ] && grep -q '^orvane-tool publish: note: no earlier update3.dat in "out" and no --previous: versions start anew at 0000000001;' err ||
+    fail "unexpected stderr: $(cat err)"
 grep -qx 'published 6 files: 6 new, 0 changed, 0 unchanged, 0 removed; [0-9]* bytes served, [0-9]* of them new or changed; version 0000000001' summary ||
     fail "summary: $(cat summary)"
 
@@ -139,9 +141,16 @@ printf 'b3' > hw/b.txt
     fail "a file added again: $(cat hwout/update3.dat)"
 # The header's own fields count also after those of a signed list's header.
 printf 'ORVANE-LIST serial=3 expires=2030-01-01T00:00:00Z orvane-publish highest=0000000009\r\n' > signed.dat
-"$TOOL" publish hw hwsigned --previous signed.dat > /dev/null
+# Without --sign after a signed list: refused, unless --unsigned; the serial is carried on.
+status=0
+"$TOOL" publish hw hwsigned --previous signed.dat > /dev/null 2> err || status=$?
+[ "$status" = 1 ] && grep -qF 'is signed; players whose FtpConfig.ini has [TRUST] KEY refuse an unsigned list' err &&
+    [ ! -e hwsigned ] || fail "unsigned over signed: status $status, $(cat err)"
+"$TOOL" publish hw hwsigned --previous signed.dat --unsigned > /dev/null
 [ "$(tr -d '\r' < hwsigned/update3.dat | awk '$3 == "b.txt" { print $4 }')" = 0000000010 ] ||
     fail "after a signed header: $(cat hwsigned/update3.dat)"
+[ "$(head -n 1 hwsigned/update3.dat)" = $'orvane-publish highest=0000000010 highest-serial=3\r' ] ||
+    fail "the serial is not carried on: $(head -n 1 hwsigned/update3.dat)"
 # Without --previous, the list already in OUT is the previous list.
 printf 'b4' > hw/b.txt
 "$TOOL" publish hw hwout > summary

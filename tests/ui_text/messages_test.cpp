@@ -230,6 +230,21 @@ const Named kNamedTexts[] = {
      "or write-protected?). The update goes on, but an older list could later be "
      "accepted unnoticed; please make the game folder writable, then start the updater"
      " again."},
+    {MessageId::SecretTrustKey, 1,
+     "The setting [TRUST] KEY in ARG1 holds a secret signing key, not the public key. Nothing is "
+     "updated, and the setting is not shown. Please remove it at once and put the public key the "
+     "game's publisher gives there, then start the updater again; and tell the game's operator, "
+     "who must treat that secret key as leaked."},
+    {MessageId::SerialUnreadable, 1,
+     "The record of accepted update lists ARG1 is there but cannot be read. Nothing is updated, as "
+     "an older list could otherwise be accepted. Please make the file readable, then start the "
+     "updater again; ask the game's support if this goes on."},
+    {MessageId::SerialDamaged, 1,
+     "The record of accepted update lists ARG1 is damaged: it does not hold a serial number. "
+     "Nothing is updated, as an older list could otherwise be accepted. Please ask the game's "
+     "support for the current serial and write it in the file, or delete the file, then start the "
+     "updater again."},
+
     {MessageId::FilesNotUpdated, 1, "ARG1 files not updated"},
     {MessageId::EntriesNotApplied, 3,
      "ARG1 of the ARG2 files to update could not be installed; they keep their old versions "

@@ -312,20 +312,26 @@ namespace {
 // --sign: the header starts with the serial and expiry (then the publisher's own fields),
 // update3.sig verifies over the list with the key's public half, the next publication's
 // serial is one above, and an unsigned publication over it carries no stale signature.
+// Options that publish BASE/src into BASE/out, signed with a fixed key at a fixed time.
+PublishOptions SignedOptions(const std::filesystem::path& base) {
+    PublishOptions options;
+    options.source = base / "src";
+    options.output = base / "out";
+    options.codePageName = "test";
+    options.toCodePage = [](std::string_view utf8) { return std::optional<std::string>(utf8); };
+    options.signingKey = orvane::test::FixedEd25519Key(0);
+    options.now = 1'800'000'000;
+    return options;
+}
+
 TEST(Publish, SignedListsVerifyAndTheirSerialRises) {
     namespace fs = std::filesystem;
     test::TempDir dir;
     const fs::path base(dir.Path());
     dir.Write("src/a.dat", "alpha");
     dir.Write("src/b.txt", "beta");
-    PublishOptions options;
-    options.source = base / "src";
-    options.output = base / "out";
-    options.codePageName = "test";
-    options.toCodePage = [](std::string_view utf8) { return std::optional<std::string>(utf8); };
-    const Ed25519SecretKey key = orvane::test::FixedEd25519Key(0);
-    options.signingKey = key;
-    options.now = 1'800'000'000;
+    PublishOptions options = SignedOptions(base);
+    const Ed25519SecretKey key = *options.signingKey;
     options.expiresDays = 7;
 
     const PublishSummary first = Publish(options);
@@ -352,10 +358,80 @@ TEST(Publish, SignedListsVerifyAndTheirSerialRises) {
         CheckSignedList(list2, dir.Read("out/update3.sig"), key.publicKey, 2, options.now).verdict,
         ListVerdict::Accepted);
 
+    // Without a key over a signed list: refused unless the operator says so, OUT untouched.
     options.signingKey.reset();
+    try {
+        Publish(options);
+        ADD_FAILURE() << "an unsigned publication over a signed list went through";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("--unsigned"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("[TRUST] KEY"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(dir.Read("out/update3.dat"), list2);
+    options.allowUnsigned = true;
+    dir.Write("src/a.dat", "alpha, changed again");
     Publish(options);
     EXPECT_FALSE(fs::exists(base / "out/update3.sig"));
-    EXPECT_EQ(dir.Read("out/update3.dat").rfind("orvane-publish", 0), 0u);
+    const std::string unsignedList = dir.Read("out/update3.dat");
+    // The serial is carried on, so the next signed list goes above what players accepted.
+    EXPECT_EQ(unsignedList.substr(0, unsignedList.find("\r\n")),
+              "orvane-publish highest=0000000003 highest-serial=2");
+    options.allowUnsigned = false;
+    Publish(options);  // unsigned over unsigned: nothing to lose
+    options.signingKey = key;
+    const PublishSummary resigned = Publish(options);
+    EXPECT_EQ(resigned.serial, std::optional<std::uint64_t>(3));
+    EXPECT_EQ(CheckSignedList(dir.Read("out/update3.dat"), dir.Read("out/update3.sig"),
+                              key.publicKey, 2, options.now)
+                  .verdict,
+              ListVerdict::Accepted);
+}
+
+TEST(Publish, AGivenSerialGoesBelowThePublishedOneOnlyWithForce) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const fs::path base(dir.Path());
+    dir.Write("src/a.dat", "alpha");
+    PublishOptions options = SignedOptions(base);
+    options.serial = 40;  // recovery into an empty OUT: players have 39
+    ASSERT_EQ(Publish(options).serial, std::optional<std::uint64_t>(40));
+    const struct {
+        const char* name;
+        std::uint64_t serial;
+        bool force;
+        std::optional<std::uint64_t> published;  // nothing: refused
+    } cases[] = {
+        {"equal", 40, false, std::nullopt},
+        {"below", 12, false, std::nullopt},
+        {"above", 41, false, 41},
+        {"below, forced", 12, true, 12},
+        {"the highest", kMaxSerial, false, kMaxSerial},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = dir.Read("out/update3.dat");
+        options.serial = c.serial;
+        options.force = c.force;
+        if (!c.published) {
+            EXPECT_THROW(Publish(options), Error);
+            EXPECT_EQ(dir.Read("out/update3.dat"), before);
+            continue;
+        }
+        EXPECT_EQ(Publish(options).serial, c.published);
+        EXPECT_EQ(ParseSignedListHeader(dir.Read("out/update3.dat"))->serial, *c.published);
+    }
+    // Past the highest there is no next serial.
+    options.serial.reset();
+    EXPECT_THROW(Publish(options), Error);
+
+    // A carried serial that is no number: no guess at what players have.
+    dir.Write("out/update3.dat", "orvane-publish highest=0000000001 highest-serial=1x\r\n");
+    try {
+        Publish(options);
+        ADD_FAILURE() << "a damaged highest-serial= was taken";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("--serial N"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace

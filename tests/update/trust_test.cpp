@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -218,7 +220,7 @@ protected:
         return FormatSignedListHeader({serial, expires}) + "\r\n" + body;
     }
     std::string Sign(const std::string& list) const {
-        return FormatSignatureFile(SignEd25519(key, list));
+        return FormatSignatureFile(SignList(key, list));
     }
     std::string FileLine(const std::string& name) const {
         return "E " + name + ".gz " + name + " 1 10 sha256=" + ToHex(Sha256Of(name)) + "\r\n";
@@ -255,7 +257,7 @@ TEST_F(SignedListTest, RefusesEachFault) {
         {"signature file of junk", good, std::string("zz"), std::nullopt,
          ListVerdict::BadSignatureFile},
         {"list changed by one byte", changed, Sign(good), std::nullopt, ListVerdict::BadSignature},
-        {"signed by another key", good, FormatSignatureFile(SignEd25519(other, good)), std::nullopt,
+        {"signed by another key", good, FormatSignatureFile(SignList(other, good)), std::nullopt,
          ListVerdict::BadSignature},
         {"line without a digest", noDigest, Sign(noDigest), std::nullopt,
          ListVerdict::MissingDigest},
@@ -275,14 +277,246 @@ TEST_F(SignedListTest, RefusesEachFault) {
     }
 }
 
-TEST(AcceptedSerial, RoundTripsBesideTheGame) {
+TEST(AcceptedSerial, ReadsOneSerialAndTellsADamagedRecordFromNone) {
     test::TempDir dir;
-    EXPECT_FALSE(ReadAcceptedSerial(dir.Path()).has_value());
+    EXPECT_EQ(ReadAcceptedSerial(dir.Path()).state, AcceptedSerial::State::None);
     ASSERT_TRUE(WriteAcceptedSerial(dir.Path(), 12));
     EXPECT_EQ(dir.Read("update3.serial"), "12\r\n");
-    EXPECT_EQ(ReadAcceptedSerial(dir.Path()), 12u);
-    dir.Write("update3.serial", "junk\r\n");
-    EXPECT_FALSE(ReadAcceptedSerial(dir.Path()).has_value());
+    EXPECT_EQ(ReadAcceptedSerial(dir.Path()).Last(), 12u);
+    const struct {
+        const char* name;
+        std::string bytes;
+        AcceptedSerial::State state;
+        std::uint64_t serial;
+    } cases[] = {
+        {"without a line end", "57", AcceptedSerial::State::Recorded, 57},
+        {"the highest serial", "9223372036854775807\r\n", AcceptedSerial::State::Recorded,
+         kMaxSerial},
+        {"empty", "", AcceptedSerial::State::Damaged, 0},
+        {"garbage", "\x8f\x01junk\r\n", AcceptedSerial::State::Damaged, 0},
+        {"a second line", "12\r\n13\r\n", AcceptedSerial::State::Damaged, 0},
+        {"blanks around", " 12\r\n", AcceptedSerial::State::Damaged, 0},
+        {"negative", "-1\r\n", AcceptedSerial::State::Damaged, 0},
+        {"above the highest", "9223372036854775808\r\n", AcceptedSerial::State::Damaged, 0},
+        {"too long to be one", std::string(65, '1'), AcceptedSerial::State::Damaged, 0},
+        {"NUL bytes", std::string("12\0\0", 4), AcceptedSerial::State::Damaged, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("update3.serial", c.bytes);
+        const AcceptedSerial read = ReadAcceptedSerial(dir.Path());
+        EXPECT_EQ(read.state, c.state);
+        EXPECT_EQ(read.Usable(), c.state == AcceptedSerial::State::Recorded);
+        if (c.state == AcceptedSerial::State::Recorded) {
+            EXPECT_EQ(read.Last(), c.serial);
+        } else {
+            EXPECT_FALSE(read.Last().has_value());
+            EXPECT_FALSE(read.cause.empty());
+        }
+    }
+    // A folder in its place cannot be read as one.
+    std::filesystem::remove(dir.Path() + "update3.serial");
+    std::filesystem::create_directory(dir.Path() + "update3.serial");
+    EXPECT_EQ(ReadAcceptedSerial(dir.Path()).state, AcceptedSerial::State::Unreadable);
+}
+
+// A list of `files` lines as the publisher writes them, past 64 KiB from about 400 lines.
+std::string GameList(int files) {
+    std::string list =
+        "ORVANE-LIST serial=7 expires=2099-01-01T00:00:00Z orvane-publish highest=0000000001\r\n";
+    char name[32];
+    for (int i = 0; i < files; ++i) {
+        std::snprintf(name, sizeof name, "data\\f%04d.dat", i);
+        list += std::string("E ") + name + ".gz " + name + " 0000000001 " +
+                std::to_string(100 + i) + " sha256=" + ToHex(Sha256Of(name)) + "\r\n";
+    }
+    return list;
+}
+
+// Made by openssl (pkeyutl -sign -rawin, key 1 of RFC 8032) over the context line and the
+// SHA-512 of GameList(1000), 123,185 bytes: the scheme is plain Ed25519 that others can check.
+constexpr std::string_view kOpensslListSignature =
+    "6894c3a7fd1abc32cce752da38851b09f21fb2b00668db5397d11681bf248069"
+    "e5aa5c513f26b9bf6a31bf4e01620e3d98040003d053d41dbdcfbfaff563590c";
+
+TEST(ListSignature, ListsPast64KiBVerifyAgainstAnotherImplementation) {
+    const std::string list = GameList(1000);
+    ASSERT_EQ(list.size(), 123185u);
+    const std::string message = ListSignedMessage(list);
+    EXPECT_EQ(message.substr(0, kListSignatureContext.size()), kListSignatureContext);
+    EXPECT_EQ(
+        ToHex(reinterpret_cast<const std::uint8_t*>(message.data()) + kListSignatureContext.size(),
+              64),
+        "6d73ab96b56ec3add962c2520bd3272e8e9df7d45e5249d12744234dd1ff7c94"
+        "2b8af8139baa02033b80136d4305657565c72674a5b103eb909f28f58c1e2f40");
+    const Ed25519SecretKey key = orvane::test::FixedEd25519Key(0);
+    const std::optional<Ed25519Signature> theirs =
+        ParseSignatureFile(std::string(kOpensslListSignature));
+    ASSERT_TRUE(theirs.has_value());
+    EXPECT_EQ(SignList(key, list), *theirs);  // Ed25519 is deterministic
+    EXPECT_TRUE(VerifyList(key.publicKey, list, *theirs));
+    const ListCheck check =
+        CheckSignedList(list, FormatSignatureFile(*theirs), key.publicKey, 7, 1797861001);
+    EXPECT_EQ(check.verdict, ListVerdict::Accepted) << check.reason;
+    // The old form (the list's bytes as the message) is no signature of it now.
+    EXPECT_FALSE(VerifyList(key.publicKey, "abc", SignEd25519(key, "abc")));
+}
+
+TEST(ListSignature, SignsAndChecksA64MiBListAndRefusesPaddingOrCuts) {
+    const Ed25519SecretKey key = orvane::test::FixedEd25519Key(1);
+    std::string list = GameList(100);
+    const std::string line = "E data\\x.gz data\\x 1 1 sha256=" + std::string(64, 'a') + "\r\n";
+    while (list.size() < (std::size_t{64} << 20))
+        list += line;
+    const std::string signature = FormatSignatureFile(SignList(key, list));
+    EXPECT_EQ(CheckSignedList(list, signature, key.publicKey, std::nullopt, 0).verdict,
+              ListVerdict::Accepted);
+    const struct {
+        const char* name;
+        std::string list;
+    } tampered[] = {
+        {"padded by a line", list + line},
+        {"padded by a byte", list + " "},
+        {"cut at 64 KiB", list.substr(0, 65536)},
+        {"cut by a byte", list.substr(0, list.size() - 1)},
+    };
+    for (const auto& t : tampered) {
+        SCOPED_TRACE(t.name);
+        EXPECT_EQ(CheckSignedList(t.list, signature, key.publicKey, std::nullopt, 0).verdict,
+                  ListVerdict::BadSignature);
+    }
+}
+
+TEST(ListSignature, ShortMessagesOnlyAreSignedDirectly) {
+    const Ed25519SecretKey key = orvane::test::FixedEd25519Key(0);
+    const std::string longest(kMaxDirectMessageBytes, 'x');
+    EXPECT_TRUE(VerifyEd25519(key.publicKey, longest, SignEd25519(key, longest)));
+    EXPECT_THROW(SignEd25519(key, longest + "x"), std::exception);
+    // Past libgcrypt's 16-bit length, a check is a refusal, never an abort.
+    EXPECT_FALSE(VerifyEd25519(key.publicKey, std::string(70000, 'x'), SignEd25519(key, "x")));
+}
+
+// S with a given little-endian value in a signature that is otherwise RFC 8032's first.
+Ed25519Signature WithScalar(std::string_view sHex) {
+    Ed25519Signature signature = *ParseSignatureFile(kVectors[0].signature);
+    const std::string s = Unhex(sHex);
+    std::copy(s.begin(), s.end(), signature.begin() + 32);
+    return signature;
+}
+
+TEST(StrictSignature, SPlusLIsRefused) {
+    const Ed25519SecretKey key = KeyFromHex(kVectors[0].seed, kVectors[0].publicKey);
+    const Ed25519Signature good = *ParseSignatureFile(kVectors[0].signature);
+    ASSERT_TRUE(VerifyEd25519(key.publicKey, "", good));
+    // S + L, little-endian, added byte by byte with the carry: the same point equation holds,
+    // so only the bound tells it from the signature the signer made.
+    static constexpr std::uint8_t kL[32] = {0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58,
+                                            0xd6, 0x9c, 0xf7, 0xa2, 0xde, 0xf9, 0xde, 0x14,
+                                            0,    0,    0,    0,    0,    0,    0,    0,
+                                            0,    0,    0,    0,    0,    0,    0,    0x10};
+    Ed25519Signature malleated = good;
+    unsigned carry = 0;
+    for (std::size_t i = 0; i < 32; ++i) {
+        const unsigned sum = good[32 + i] + kL[i] + carry;
+        malleated[32 + i] = static_cast<std::uint8_t>(sum & 0xFF);
+        carry = sum >> 8;
+    }
+    ASSERT_EQ(carry, 0u);
+    EXPECT_FALSE(HasCanonicalScalar(malleated));
+    EXPECT_FALSE(VerifyEd25519(key.publicKey, "", malleated));
+
+    const std::string list = GameList(3);
+    Ed25519Signature listSignature = SignList(key, list);
+    carry = 0;
+    for (std::size_t i = 0; i < 32; ++i) {
+        const unsigned sum = listSignature[32 + i] + kL[i] + carry;
+        listSignature[32 + i] = static_cast<std::uint8_t>(sum & 0xFF);
+        carry = sum >> 8;
+    }
+    EXPECT_EQ(
+        CheckSignedList(list, FormatSignatureFile(listSignature), key.publicKey, std::nullopt, 0)
+            .verdict,
+        ListVerdict::BadSignature);
+}
+
+TEST(StrictSignature, TheBoundIsTheGroupOrder) {
+    const struct {
+        const char* name;
+        const char* s;  // little-endian
+        bool canonical;
+    } cases[] = {
+        {"zero", "0000000000000000000000000000000000000000000000000000000000000000", true},
+        {"L - 1", "ecd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010", true},
+        {"L", "edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010", false},
+        {"L + 1", "eed3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010", false},
+        {"2^252 - 1", "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff0f", true},
+        {"top byte above L's, the rest zero",
+         "0000000000000000000000000000000000000000000000000000000000000011", false},
+        {"all ones", "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HasCanonicalScalar(WithScalar(c.s)), c.canonical);
+    }
+}
+
+TEST(TrustKeys, OneOrTwoKeysAndASecretKeyToldApart) {
+    const Ed25519SecretKey first = orvane::test::FixedEd25519Key(0);
+    const Ed25519SecretKey second = orvane::test::FixedEd25519Key(1);
+    const std::string a = ToHex(first.publicKey.data(), 32);
+    const std::string b = ToHex(second.publicKey.data(), 32);
+    const std::string seedA = ToHex(first.seed.data(), 32);
+    using Problem = TrustKeySetting::Problem;
+    const struct {
+        const char* name;
+        std::string text;
+        Problem problem;
+        std::size_t keys;
+    } cases[] = {
+        {"one key", a, Problem::None, 1},
+        {"two apart by a blank", a + " " + b, Problem::None, 2},
+        {"two apart by a comma", a + "," + b, Problem::None, 2},
+        {"two apart by a comma and blanks", "  " + a + " , " + b + " ", Problem::None, 2},
+        {"the base64 spelling beside hex",
+         a + " 11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=", Problem::None, 2},
+        {"three", a + " " + b + " " + a, Problem::TooMany, 0},
+        {"empty", "", Problem::Malformed, 0},
+        {"a comma alone", ",", Problem::Malformed, 0},
+        {"one good, one not", a + " not-a-key", Problem::Malformed, 0},
+        {"the secret key file", FormatEd25519SecretKey(first), Problem::SecretKey, 0},
+        {"its tag in capitals", "ORVANE-ED25519-SECRET junk", Problem::SecretKey, 0},
+        {"seed and public key, no tag", seedA + " " + a, Problem::SecretKey, 0},
+        {"public key and seed", a + "," + seedA, Problem::SecretKey, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TrustKeySetting setting = ParseTrustKeys(c.text);
+        EXPECT_EQ(setting.problem, c.problem);
+        EXPECT_EQ(setting.keys.size(), c.keys);
+    }
+    EXPECT_EQ(ParseTrustKeys(a + " " + b).keys, (TrustKeys{first.publicKey, second.publicKey}));
+}
+
+TEST_F(SignedListTest, EitherOfTwoKeysSignsAndTheCheckSaysWhich) {
+    const Ed25519SecretKey next = orvane::test::FixedEd25519Key(1);
+    Ed25519SecretKey stranger = key;
+    stranger.seed[0] ^= 1;  // a third key: its public half is not needed to sign
+    const std::string list = List(8, now + 3600, FileLine("a.dat"));
+    const TrustKeys both{key.publicKey, next.publicKey};
+    const ListCheck byCurrent = CheckSignedList(list, Sign(list), both, 7, now);
+    EXPECT_EQ(byCurrent.verdict, ListVerdict::Accepted) << byCurrent.reason;
+    EXPECT_EQ(byCurrent.keyIndex, 0u);
+    const std::string byNextSignature = FormatSignatureFile(SignList(next, list));
+    const ListCheck byNext = CheckSignedList(list, byNextSignature, both, 7, now);
+    EXPECT_EQ(byNext.verdict, ListVerdict::Accepted) << byNext.reason;
+    EXPECT_EQ(byNext.keyIndex, 1u);
+    // After the change the old key is dropped: its lists are refused.
+    EXPECT_EQ(CheckSignedList(list, Sign(list), TrustKeys{next.publicKey}, 7, now).verdict,
+              ListVerdict::BadSignature);
+    const ListCheck byStranger = CheckSignedList(
+        list, FormatSignatureFile(SignList(stranger, list)), both, std::nullopt, now);
+    EXPECT_EQ(byStranger.verdict, ListVerdict::BadSignature);
+    EXPECT_NE(byStranger.reason.find("either key"), std::string::npos);
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ enum class MessageId {
     EntrySizeNotNumber,       // %1 the size field, %2 the local name
     EntryLineNotNumber,       // %1 the line field, %2 the local name
     SerialNotRecorded,        // %1 update3.serial's path
+    SecretTrustKey,           // %1 the settings file (the value is never shown)
+    SerialUnreadable,         // %1 update3.serial's path
+    SerialDamaged,            // %1 update3.serial's path
     FilesNotUpdated,          // status label after a run; %1 the files not applied
     EntriesNotApplied,        // %1 not applied, %2 files of the run, %3 one line each
     EntriesNotAppliedMore,    // the last line of a long %3 above; %1 the lines left out
