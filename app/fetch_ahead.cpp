@@ -12,6 +12,7 @@
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/pump.h"
+#include "update/entry_bounds.h"
 #include "update/file_routines.h"
 #include "update/local_names.h"
 #include "update/update_list.h"
@@ -79,6 +80,7 @@ FetchAhead::FetchAhead(std::vector<std::string> todo, FetchAheadSettings setting
       m_pool(m_settings.timeOutMs, m_settings.attempts) {
     m_settings.parallel = std::max<std::size_t>(1, m_settings.parallel);
     m_pool.SetMaxBody(m_settings.maxBody);
+    m_pool.SetMinRate(m_settings.minRate);
     RemoveStaleFetches(m_todo, m_settings.appDir);
 }
 
@@ -115,9 +117,15 @@ void FetchAhead::Start(Slot& slot) {
     slot.sink = std::make_unique<update::EntryFileSink>(
         update::FetchedKind(entry.type), localPath,
         folderExists ? localPath : m_settings.appDir + "fetched");
-    slot.sink->SetDecodeLimit(m_settings.decodeLimit, entry.localName);
+    // Streamed to disk, so only the entry's own sizes bound it: its served size the body,
+    // its installed size (else MAXFILEMB) the decoding.
+    const update::DecodeBound bound = update::DecodeBoundOf(m_todo[slot.index], entry.localName,
+                                                            m_settings.decodeLimit, false);
+    slot.sink->SetDecodeBound(bound.bytes, bound.overText);
     slot.toSink.sink = slot.sink.get();
-    slot.id = m_pool.Start(m_settings.baseUrl + entry.remoteName, slot.toSink);
+    const std::int64_t size = update::ParseDecimalField(entry.size);
+    slot.id = m_pool.Start(m_settings.baseUrl + entry.remoteName, slot.toSink,
+                           size < 0 ? 0 : static_cast<std::uint64_t>(size));
     slot.started = true;
 }
 

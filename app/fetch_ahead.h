@@ -25,7 +25,8 @@ struct FetchAheadSettings {
     int timeOutMs = 0;              // the bound of every single wait of a fetch
     int attempts = 3;               // gets per file, as the single get tries
     std::uint64_t maxBody = 0;      // the largest body a get takes ([LIMITS] MAXFILEMB)
-    std::uint64_t decodeLimit = 0;  // the most a gzip file or package may decode to
+    std::uint64_t decodeLimit = 0;  // without an installed size, the most a file may decode to
+    net::RateFloor minRate;         // the slowest fetch kept up ([LIMITS] MINRATE, RATETIME)
     // When set, the entries it is true for are not fetched: the run keeps their installed
     // files (a repair's files that already match).
     std::function<bool(std::string_view entry)> keeps;

@@ -30,8 +30,11 @@ constexpr std::string_view kNewLocalList = "AVWSEN\r\n";
 
 // update3.dat and update3.sig are downloaded under these names and checked there.
 constexpr std::string_view kPartSuffix = ".part";
-// An update3.sig is 130 bytes; a larger one is refused unread.
+// An update3.sig is 130 bytes; a larger one is refused unread, over HTTP and FTP alike.
 constexpr std::size_t kMaxSignatureFileBytes = 4096;
+// What stands for a signature file that was refused for its size: it is checked, and
+// refused, as a file that holds no signature.
+constexpr std::string_view kOversizedSignature = "(larger than a signature)";
 
 // The setting's value as the box shows it: a long one cut.
 std::string ShownKeyText(const std::string& keyText) {
@@ -85,6 +88,7 @@ void TForm1::MakeFtpClient() {
     m_ftpEvents = std::make_unique<net::FtpHandlers>(Connected, ProgressEnabled, FtpListing,
                                                      *m_ftpView, *FtpClient);
     FtpClient->SetEvents(m_ftpEvents.get());
+    FtpClient->SetMinRate(net::RateFloor(FtpConfig.MinRate, FtpConfig.RateWindow()));
 }
 
 void TForm1::FreeRetiredFtpClients() {
@@ -146,7 +150,8 @@ void TForm1::FtpNameList() {
     FreeRetiredFtpClients();
 }
 
-std::int64_t TForm1::FtpDownload(const std::string& remoteName, const std::string& localPath) {
+std::int64_t TForm1::FtpDownload(const std::string& remoteName, const std::string& localPath,
+                                 std::uint64_t sizeLimit) {
     if (!FtpClient) {
         throw PlayerError(MessageId::NoFtpConnection, LangCode, {remoteName});
     }
@@ -154,15 +159,15 @@ std::int64_t TForm1::FtpDownload(const std::string& remoteName, const std::strin
     std::int64_t total = 0;
     {
         FtpOperation operation(m_ftpOperations);
-        client->Download(remoteName, localPath);
+        client->Download(remoteName, localPath, sizeLimit);
         total = client->BytesTotal();
     }
     FreeRetiredFtpClients();
     return total;
 }
 
-void TForm1::HttpGet(std::string_view name, std::string& buffer) {
-    net::HttpGetToStream(NMHTTP1, *this, name, buffer);
+void TForm1::HttpGet(std::string_view name, std::string& buffer, std::uint64_t sizeLimit) {
+    net::HttpGetToStream(NMHTTP1, *this, name, buffer, sizeLimit);
     m_view.SetStatusText(StatusText);
 }
 
@@ -250,7 +255,7 @@ void TForm1::RunCheck() {
             FtpConnect();
         } else {
             HttpBaseUrl = url;
-            HttpGet(kServerListFile, *HttpBuffer);
+            HttpGet(kServerListFile, *HttpBuffer, FtpConfig.MaxListBytes());
             // A reply cut short of its announced size is no list: comparing a short list
             // would call an install up to date that is not. The next server is tried.
             if (Stage == kStageListFetchedOverHttp && NMHTTP1.ByteTotal() != 0 &&
@@ -394,7 +399,8 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
             }
         }
         if (!TrustKey) {
-            FtpDownload(std::string(kServerListFile), AppDir + std::string(kServerListFile));
+            FtpDownload(std::string(kServerListFile), AppDir + std::string(kServerListFile),
+                        FtpConfig.MaxListBytes());
             break;
         }
         const std::string host = ParseServerLine(order[static_cast<std::size_t>(position)])->host;
@@ -489,8 +495,13 @@ bool TForm1::AcceptServerList(std::string_view listBytes, std::optional<std::str
 
 std::optional<std::string> TForm1::HttpGetSignature() {
     std::string signature;
-    HttpGet(update::kSignatureFileName, signature);
+    HttpGet(update::kSignatureFileName, signature, kMaxSignatureFileBytes);
     if (!getSucceeded) {
+        // Refused unread past the bound: no signature, and not a missing one either.
+        if (NMHTTP1.ByteTotal() > kMaxSignatureFileBytes ||
+            NMHTTP1.BytesReceived() > kMaxSignatureFileBytes) {
+            return std::string(kOversizedSignature);
+        }
         return std::nullopt;
     }
     return signature;
@@ -509,14 +520,15 @@ bool TForm1::DownloadCheckedFtpList(std::string_view server) {
         }
     } parts{listPart, signaturePart};
 
-    FtpDownload(std::string(kServerListFile), listPart);
+    FtpDownload(std::string(kServerListFile), listPart, FtpConfig.MaxListBytes());
     if (Closing) {
         return false;
     }
     std::optional<std::string> signature;
     if (FindInFtpListing(update::kSignatureFileName)) {
         try {
-            FtpDownload(std::string(update::kSignatureFileName), signaturePart);
+            FtpDownload(std::string(update::kSignatureFileName), signaturePart,
+                        kMaxSignatureFileBytes);
             std::string bytes;
             platform::File file;
             if (file.Open(platform::NativePath(signaturePart), platform::OpenMode::Read,
@@ -528,10 +540,14 @@ bool TForm1::DownloadCheckedFtpList(std::string_view server) {
                     signature = std::move(bytes);
                 }
             } else {
-                signature = std::string("(larger than a signature)");
+                signature = std::string(kOversizedSignature);
             }
         } catch (const std::exception&) {
-            // Counted as a missing signature.
+            // Counted as a missing signature, unless it was stopped for its size.
+            if (FtpClient && (FtpClient->BytesRecvd() > static_cast<std::int64_t>(kMaxSignatureFileBytes) ||
+                              FtpClient->BytesAnnounced() > static_cast<std::int64_t>(kMaxSignatureFileBytes))) {
+                signature = std::string(kOversizedSignature);
+            }
         }
         if (Closing) {
             return false;
@@ -621,12 +637,14 @@ bool Form1Transfer::HttpMode() const {
     return m_form.HttpMode;
 }
 
-std::int64_t Form1Transfer::Download(const std::string& remoteName, const std::string& localPath) {
-    return m_form.FtpDownload(remoteName, localPath);
+std::int64_t Form1Transfer::Download(const std::string& remoteName, const std::string& localPath,
+                                     std::uint64_t sizeLimit) {
+    return m_form.FtpDownload(remoteName, localPath, sizeLimit);
 }
 
-update::HttpGetResult Form1Transfer::Get(std::string_view name, std::string& buffer) {
-    m_form.HttpGet(name, buffer);
+update::HttpGetResult Form1Transfer::Get(std::string_view name, std::string& buffer,
+                                         std::uint64_t sizeLimit) {
+    m_form.HttpGet(name, buffer, sizeLimit);
     update::HttpGetResult result;
     result.GetSucceeded = m_form.getSucceeded;
     result.ByteTotal = m_form.NMHTTP1.ByteTotal();

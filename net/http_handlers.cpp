@@ -123,14 +123,14 @@ void HttpWindowHandlers::OnFailure(int cmd) {
 }
 
 void HttpGetToStream(HttpClient& client, HttpWindowState& state, std::string_view name,
-                     std::string& buffer) {
+                     std::string& buffer, std::uint64_t sizeLimit) {
     state.getSucceeded = false;
     std::string url = state.httpBaseUrl;
     url += name;
     for (int attempt = 0; attempt < kHttpGetAttempts; ++attempt) {
         platform::Pump();
         // Every error of a get is swallowed: the caller goes by getSucceeded alone.
-        (void)client.TryGet(url);
+        (void)client.TryGet(url, sizeLimit);
         if (state.getSucceeded) {
             break;
         }

@@ -85,7 +85,8 @@ inline constexpr int kHttpGetAttempts = 3;
 // succeeded (state.getSucceeded, set by the success handler). The body is moved into
 // `buffer` only after a success; otherwise `buffer` is left exactly as it was. The client's
 // events must reach handlers that set state.getSucceeded (HttpWindowHandlers do).
+// `sizeLimit` bounds each get's body as HttpClient::Get's does.
 void HttpGetToStream(HttpClient& client, HttpWindowState& state, std::string_view name,
-                     std::string& buffer);
+                     std::string& buffer, std::uint64_t sizeLimit = kNoSizeLimit);
 
 }  // namespace orvane::net

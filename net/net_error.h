@@ -23,6 +23,8 @@ enum class NetError {
     WatchedReadable,     // a read ended because the watched socket became readable (internal)
     RefusedInTransfer,   // the server failed the transfer on the control connection while
                          // the data connection was open (internal: its reply is the text)
+    TooSlow,             // a transfer brought less than the least rate kept up ([LIMITS] MINRATE)
+    DataOverLimit,       // a download ran past the most bytes its caller expects of the file
 };
 
 const std::error_category& NetErrorCategory();

@@ -28,12 +28,17 @@ public:
     // FTP: downloads `remoteName` into the file at `localPath` (a program path: AppDir
     // followed by a name with backslashes), created or emptied. Returns the byte total the
     // client reports after the download, that is what arrived. Raises orvane::Error with the
-    // server's reply text (or the client's own reason) when the download fails.
-    virtual std::int64_t Download(const std::string& remoteName, const std::string& localPath) = 0;
+    // server's reply text (or the client's own reason) when the download fails, also when it
+    // runs past `sizeLimit` bytes (the entry's size): the file then holds at most that many.
+    virtual std::int64_t Download(const std::string& remoteName, const std::string& localPath,
+                                  std::uint64_t sizeLimit) = 0;
 
     // HTTP: fetches the base address + `name` into `buffer`, retries included. `buffer` is
-    // changed only by a successful get; nothing is raised, the result tells what happened.
-    virtual HttpGetResult Get(std::string_view name, std::string& buffer) = 0;
+    // changed only by a successful get; nothing is raised, the result tells what happened. A
+    // body announced or running past `sizeLimit` bytes (the entry's size) fails the get, with
+    // ByteTotal or BytesReceived past the limit.
+    virtual HttpGetResult Get(std::string_view name, std::string& buffer,
+                              std::uint64_t sizeLimit) = 0;
 };
 
 }  // namespace orvane::update
