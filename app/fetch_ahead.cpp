@@ -119,8 +119,8 @@ void FetchAhead::Start(Slot& slot) {
         folderExists ? localPath : m_settings.appDir + "fetched");
     // Streamed to disk, so only the entry's own sizes bound it: its served size the body,
     // its installed size (else MAXFILEMB) the decoding.
-    const update::DecodeBound bound = update::DecodeBoundOf(m_todo[slot.index], entry.localName,
-                                                            m_settings.decodeLimit, false);
+    const update::DecodeBound bound =
+        update::DecodeBoundOf(m_todo[slot.index], entry.localName, m_settings.decodeLimit, false);
     slot.sink->SetDecodeBound(bound.bytes, bound.overText);
     slot.toSink.sink = slot.sink.get();
     const std::int64_t size = update::ParseDecimalField(entry.size);

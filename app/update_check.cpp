@@ -544,8 +544,9 @@ bool TForm1::DownloadCheckedFtpList(std::string_view server) {
             }
         } catch (const std::exception&) {
             // Counted as a missing signature, unless it was stopped for its size.
-            if (FtpClient && (FtpClient->BytesRecvd() > static_cast<std::int64_t>(kMaxSignatureFileBytes) ||
-                              FtpClient->BytesAnnounced() > static_cast<std::int64_t>(kMaxSignatureFileBytes))) {
+            if (FtpClient &&
+                (FtpClient->BytesRecvd() > static_cast<std::int64_t>(kMaxSignatureFileBytes) ||
+                 FtpClient->BytesAnnounced() > static_cast<std::int64_t>(kMaxSignatureFileBytes))) {
                 signature = std::string(kOversizedSignature);
             }
         }
@@ -639,7 +640,21 @@ bool Form1Transfer::HttpMode() const {
 
 std::int64_t Form1Transfer::Download(const std::string& remoteName, const std::string& localPath,
                                      std::uint64_t sizeLimit) {
-    return m_form.FtpDownload(remoteName, localPath, sizeLimit);
+    try {
+        return m_form.FtpDownload(remoteName, localPath, sizeLimit);
+    } catch (const std::exception&) {
+        // Stopped past the entry's size: a size mismatch, as a short file is.
+        const net::FtpClient* client = m_form.FtpClient.get();
+        if (client && client->BytesRecvd() >= 0 &&
+            static_cast<std::uint64_t>(client->BytesRecvd()) > sizeLimit) {
+            return client->BytesRecvd();
+        }
+        if (client && client->BytesAnnounced() > 0 &&
+            static_cast<std::uint64_t>(client->BytesAnnounced()) > sizeLimit) {
+            return client->BytesAnnounced();
+        }
+        throw;
+    }
 }
 
 update::HttpGetResult Form1Transfer::Get(std::string_view name, std::string& buffer,

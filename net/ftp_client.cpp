@@ -332,7 +332,8 @@ asio::error_code FtpClient::ReadData(tcp::socket& data, char* buffer, std::size_
         // failure reply, a data connection that is not at its end by now is given up.
         const SocketIo::Deadline until = watch.draining ? watch.drainUntil : m_io.NextDeadline();
         m_io.SetWatched(watch.finalReplyFollows ? &m_control : nullptr);
-        const asio::error_code error = m_io.ReadSomePaced(data, buffer, size, received, until, m_rate);
+        const asio::error_code error =
+            m_io.ReadSomePaced(data, buffer, size, received, until, m_rate);
         m_io.SetWatched(nullptr);
         if (error == NetError::WatchedReadable) {
             if (const asio::error_code failed =
@@ -515,9 +516,12 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
         failure = watch.finalReply.line;
         return false;
     }
-    // The server would go on sending: the control connection is out of step with it.
+    // The data connection is closed under the server, which then ends the transfer with a
+    // reply (426); once read, the control connection is in step again.
     if (error == NetError::DataOverLimit) {
-        broken(error);
+        if (watch.finalReplyFollows && ReadFtpReply(m_reader, watch.finalReply)) {
+            CloseControl(true);
+        }
         failure = ServerName(m_host, m_port) + ": the server sent more than the " +
                   std::to_string(m_sizeLimit) + " bytes expected of " + remoteName + ". " +
                   "Tell the server's operator.";

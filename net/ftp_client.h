@@ -78,9 +78,10 @@ public:
     // platform::NativePath). The file is created, or emptied, only once the server has
     // opened the data connection. A failure fires OnFailure with kFtpDownloadOperation.
     // `sizeLimit`, unless kNoSizeLimit, is the most the file may be: a download announced
-    // larger is refused before a byte is read, one running past it is stopped there, and
-    // both end the control connection (the server is still sending); the file then holds at
-    // most `sizeLimit` bytes, and BytesRecvd() counts what arrived.
+    // larger is refused before a byte is read, one running past it is stopped there (its data
+    // connection closed, the server's reply to that read); the file then holds at most
+    // `sizeLimit` bytes, and BytesRecvd() counts what arrived, BytesAnnounced() what was
+    // announced.
     void Download(const std::string& remoteName, const std::string& localPath,
                   std::uint64_t sizeLimit = kNoSizeLimit);
 

@@ -184,8 +184,9 @@ std::error_code HttpClient::ReadHead(std::string& rest, int& code) {
             error = parser.Error();
             break;
         }
-        const SocketIo::Deadline lineEnd =
-            limited ? lineStart + std::chrono::milliseconds(m_timeOutMs) : SocketIo::Deadline::max();
+        const SocketIo::Deadline lineEnd = limited
+                                               ? lineStart + std::chrono::milliseconds(m_timeOutMs)
+                                               : SocketIo::Deadline::max();
         std::size_t received = 0;
         error = Read(m_block.data(), m_block.size(), received, lineEnd);
         if (error == asio::error::eof) {

@@ -50,8 +50,8 @@ public:
     // the end of the connection, whatever its code (the events tell success from failure);
     // raises orvane::Error with the reason for an unusable URL, a failed lookup or connect,
     // a socket error, a time-out or a reply header that breaks the bounds. `sizeLimit`, unless
-    // kNoSizeLimit, is the most the body may carry (the size the caller expects of the file): a reply
-    // announcing more fails before its body is read, a body running past it as soon as it
+    // kNoSizeLimit, is the most the body may carry (the size the caller expects of the file): a
+    // reply announcing more fails before its body is read, a body running past it as soon as it
     // does, with HttpError::BodyOverSize, and the bytes that arrived stay counted.
     void Get(std::string_view url, std::uint64_t sizeLimit = kNoSizeLimit);
 

@@ -38,7 +38,7 @@ struct HttpFetchPool::Fetch {
     // once both let go (a finished fetch keeps only its result).
     std::shared_ptr<std::vector<char>> block;
     std::uint64_t sizeLimit = kNoSizeLimit;
-    std::uint64_t bound = 0;  // the most the body of this attempt may carry
+    std::uint64_t bound = 0;                    // the most the body of this attempt may carry
     HttpError over = HttpError::BodyOverLimit;  // the failure past it
     RateFloor rate;
     Clock::time_point waitEnd = Clock::time_point::max();  // of the single wait that runs
@@ -208,8 +208,7 @@ void HttpFetchPool::BeginAttempt(const std::shared_ptr<Fetch>& fetch) {
                 if (fetch->generation != generation || fetch->cancelled)
                     return;
                 if (error) {
-                    EndAttempt(fetch,
-                               fetch->stopped ? fetch->stopped : error);
+                    EndAttempt(fetch, fetch->stopped ? fetch->stopped : error);
                     return;
                 }
                 Connected(fetch);
@@ -245,21 +244,20 @@ void HttpFetchPool::Connected(const std::shared_ptr<Fetch>& fetch) {
     const unsigned generation = fetch->generation;
     fetch->rate.Start(Clock::now());
     ArmTimer(fetch);
-    asio::async_write(
-        fetch->socket, asio::buffer(fetch->request),
-        [this, fetch, generation](const asio::error_code& error, std::size_t) {
-            if (fetch->generation != generation || fetch->cancelled)
-                return;
-            if (error) {
-                EndAttempt(fetch, fetch->stopped ? fetch->stopped : error);
-                return;
-            }
-            // The time-out bounds each header line from its first byte on and
-            // each gap between body blocks: armed here, re-armed per line and
-            // per block.
-            ArmTimer(fetch);
-            ReadMore(fetch);
-        });
+    asio::async_write(fetch->socket, asio::buffer(fetch->request),
+                      [this, fetch, generation](const asio::error_code& error, std::size_t) {
+                          if (fetch->generation != generation || fetch->cancelled)
+                              return;
+                          if (error) {
+                              EndAttempt(fetch, fetch->stopped ? fetch->stopped : error);
+                              return;
+                          }
+                          // The time-out bounds each header line from its first byte on and
+                          // each gap between body blocks: armed here, re-armed per line and
+                          // per block.
+                          ArmTimer(fetch);
+                          ReadMore(fetch);
+                      });
 }
 
 void HttpFetchPool::ReadMore(const std::shared_ptr<Fetch>& fetch) {

@@ -210,8 +210,7 @@ asio::error_code SocketIo::ReadSome(tcp::socket& socket, char* data, std::size_t
 }
 
 asio::error_code SocketIo::ReadSomePaced(tcp::socket& socket, char* data, std::size_t size,
-                                         std::size_t& received, Deadline until,
-                                         RateFloor& floor) {
+                                         std::size_t& received, Deadline until, RateFloor& floor) {
     for (;;) {
         const Deadline windowEnd = floor.WindowEnd();
         const asio::error_code error =

@@ -2,8 +2,8 @@
 
 // The optional settings file FtpConfig.ini beside the executable.
 
-#include <cstddef>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>

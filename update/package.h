@@ -88,7 +88,8 @@ std::string TooManyMembersText(std::int32_t count);
 // the same bytes a hundred times): a package whose members add up to more raises
 // orvane::Error with `overLimitText` before anything is written.
 bool UnpackFile(const std::string& appDir, const std::string& path,
-                std::uint64_t membersLimit = ~std::uint64_t{0}, const std::string& overLimitText = {});
+                std::uint64_t membersLimit = ~std::uint64_t{0},
+                const std::string& overLimitText = {});
 
 // Extracts a package held in memory below `appDir`, each member as UnpackFile writes it;
 // false when some member could not be written. Raises orvane::Error like UnpackFile for a

@@ -28,8 +28,9 @@ public:
     // FTP: downloads `remoteName` into the file at `localPath` (a program path: AppDir
     // followed by a name with backslashes), created or emptied. Returns the byte total the
     // client reports after the download, that is what arrived. Raises orvane::Error with the
-    // server's reply text (or the client's own reason) when the download fails, also when it
-    // runs past `sizeLimit` bytes (the entry's size): the file then holds at most that many.
+    // server's reply text (or the client's own reason) when the download fails. A download
+    // that runs past `sizeLimit` bytes (the entry's size) is stopped there and returns what
+    // arrived, more than the limit; the file then holds at most the limit.
     virtual std::int64_t Download(const std::string& remoteName, const std::string& localPath,
                                   std::uint64_t sizeLimit) = 0;
 

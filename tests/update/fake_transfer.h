@@ -49,11 +49,11 @@ public:
         if (!out) {
             throw Error("Cannot create file " + localPath);
         }
-        // As the client: stopped at the limit, with what came up to it kept.
+        // As the shell's transfer: stopped at the limit, with what came up to it kept, and
+        // more than the limit reported as arrived.
         if (it->second.size() > sizeLimit) {
             out << it->second.substr(0, static_cast<std::size_t>(sizeLimit));
-            throw Error("the server sent more than the " + std::to_string(sizeLimit) +
-                        " bytes expected of " + remoteName);
+            return static_cast<std::int64_t>(it->second.size());
         }
         out << it->second;
         out.close();
@@ -73,7 +73,8 @@ public:
         const std::uint64_t total = byteTotal.value_or(it->second.size());
         const std::size_t arriving = cutAfter.value_or(it->second.size());
         if (total > sizeLimit || arriving > sizeLimit) {
-            return update::HttpGetResult{false, total, std::min<std::uint64_t>(arriving, sizeLimit + 1)};
+            return update::HttpGetResult{false, total,
+                                         std::min<std::uint64_t>(arriving, sizeLimit + 1)};
         }
         buffer = it->second.substr(0, arriving);
         return update::HttpGetResult{true, byteTotal.value_or(it->second.size()), buffer.size()};
