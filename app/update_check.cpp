@@ -664,6 +664,9 @@ update::HttpGetResult Form1Transfer::Get(std::string_view name, std::string& buf
     result.GetSucceeded = m_form.getSucceeded;
     result.ByteTotal = m_form.NMHTTP1.ByteTotal();
     result.BytesReceived = m_form.NMHTTP1.BytesReceived();
+    if (!result.GetSucceeded && m_form.NMHTTP1.LastError()) {
+        result.Failure = net::ErrorText(m_form.NMHTTP1.LastError());
+    }
     return result;
 }
 

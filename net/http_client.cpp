@@ -69,7 +69,8 @@ std::error_code HttpClient::TryGet(std::string_view url, std::uint64_t sizeLimit
     }
     BusyFlag busy(m_busy);
     m_sizeLimit = sizeLimit;
-    return RunGet(url);
+    m_lastError = RunGet(url);
+    return m_lastError;
 }
 
 std::string HttpClient::TakeBody() {

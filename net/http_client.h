@@ -62,6 +62,8 @@ public:
     std::uint64_t ByteTotal() const { return m_byteTotal; }
     // Body bytes received by the current or last get.
     std::uint64_t BytesReceived() const { return m_bytesReceived; }
+    // Why the last get failed (none when it read a reply to its end).
+    std::error_code LastError() const { return m_lastError; }
     // The reply code of the last reply whose status line was read, else 0.
     int ReplyCode() const { return m_replyCode; }
     // The last reply body received, also that of a failed get, until another body arrives.
@@ -96,6 +98,7 @@ private:
     bool m_sizeAnnounced = false;
     std::uint64_t m_maxBody = kDefaultMaxHttpBody;
     std::uint64_t m_sizeLimit = kNoSizeLimit;  // of the get that runs
+    std::error_code m_lastError;
     RateFloor m_rate;
     std::string m_body;
     std::string m_header;

@@ -27,6 +27,10 @@ std::optional<std::string> HttpGetFault(const HttpGetResult& got, std::int64_t s
                    " bytes the update list gives for " + std::string(remoteName) +
                    "; the transfer was stopped there. Tell the server's operator";
         }
+        if (!got.Failure.empty()) {
+            return "the server did not deliver " + std::string(remoteName) + " (" + got.Failure +
+                   ")";
+        }
         return "the server did not deliver " + std::string(remoteName);
     }
     if (got.ByteTotal != got.BytesReceived) {

@@ -11,6 +11,7 @@ struct HttpGetResult {
     bool GetSucceeded = false;        // the server answered with a successful reply
     std::uint64_t ByteTotal = 0;      // the reply's announced length (0 when it had none)
     std::uint64_t BytesReceived = 0;  // body bytes that actually arrived
+    std::string Failure;              // why the last attempt failed, when the client knows
 };
 
 // The transfer the update run applies its entries through: the FTP client or the HTTP client

@@ -1,0 +1,168 @@
+// What a server sends never runs past what the update list allows: a file's body is stopped
+// at its size, on the single gets as on the fetches ahead; a trickling file ends the run with
+// its cause once [LIMITS] MINRATE over RATETIME is not met, and a slow but steady one
+// installs; an update3.sig past 4 KiB is refused unread and the next server is tried.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "tests/app/form1_fixture.h"
+#include "tests/support/fake_http_server.h"
+#include "tests/support/test_keys.h"
+#include "update/digest.h"
+#include "update/signature.h"
+#include "update/signed_list.h"
+
+namespace orvane::app {
+namespace {
+
+using orvane::test::FakeHttpServer;
+using test::FormFixture;
+
+FakeHttpServer::Script Ok(const std::string& body) {
+    return FakeHttpServer::Reply("HTTP/1.0 200 OK",
+                                 {"Content-Length: " + std::to_string(body.size())}, body);
+}
+
+std::string Isp(const std::vector<const FakeHttpServer*>& servers) {
+    std::string text;
+    int n = 0;
+    for (const FakeHttpServer* server : servers) {
+        text += "S" + std::to_string(++n) + " 127.0.0.1:" + std::to_string(server->Port()) +
+                " 8080 3000 u\r\n";
+    }
+    return text + "end\r\n";
+}
+
+// One run over HTTP of a list with the one plain file `data.bin` of `size` bytes, whose
+// gets play `script` (each attempt the same), with `settings` in FtpConfig.ini.
+struct RunResult {
+    std::vector<EntryProgress> entries;
+    std::string update2;
+    bool installed = false;
+};
+RunResult RunOne(std::uint64_t size, const FakeHttpServer::Script& script,
+                 const std::string& settings, const std::string& expected = {}) {
+    FakeHttpServer live;
+    live.PushFor("/update3.dat",
+                 Ok("HEADER\r\nO data.bin data.bin 4 " + std::to_string(size) + "\r\n"));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        live.PushFor("/data.bin", script);
+    }
+    FormFixture f;
+    f.dir.Write("isp0.dat", Isp({&live}));
+    f.dialogs.serverAnswers = {{0, true}};
+    f.dir.Write("FtpConfig.ini", settings);
+    f.CreateAndCheck();
+    f.form->Image2MouseUp();
+    RunResult run;
+    run.entries = f.view.entries;
+    run.update2 = f.dir.Read("update2.dat");
+    run.installed = f.dir.Exists("data.bin") && f.dir.Read("data.bin") == expected;
+    return run;
+}
+
+TEST(BoundsRunTest, ABodyPastTheEntrysSizeIsStoppedThereOnBothHttpPaths) {
+    const std::string file(6000, 'f');
+    const FakeHttpServer::Script floods[] = {
+        {FakeHttpServer::Send("HTTP/1.0 200 OK\r\n\r\n"), FakeHttpServer::SendForever(file)},
+        {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 536870912\r\n\r\n"),
+         FakeHttpServer::SendForever(file)},
+        Ok(file + "!"),
+    };
+    for (const int parallel : {1, 8}) {
+        for (const auto& flood : floods) {
+            SCOPED_TRACE("PARALLEL " + std::to_string(parallel));
+            const RunResult run = RunOne(file.size(), flood,
+                                         "[HTTP]\r\nPARALLEL=" + std::to_string(parallel) + "\r\n");
+            ASSERT_EQ(run.entries.size(), 1u);
+            EXPECT_FALSE(run.entries[0].applied);
+            EXPECT_EQ(run.entries[0].reason,
+                      "data.bin: the server sent more than the 6000 bytes the update list gives "
+                      "for data.bin; the transfer was stopped there. Tell the server's operator");
+            EXPECT_EQ(run.update2, "AVWSEN\r\n\r\n");
+            EXPECT_FALSE(run.installed);
+        }
+    }
+}
+
+TEST(BoundsRunTest, ATricklingFileEndsTheRunWithItsCauseAndASlowSteadyOneInstalls) {
+    const std::string settings = "[LIMITS]\r\nMINRATE=1000\r\nRATETIME=1\r\n[HTTP]\r\nPARALLEL=";
+    const std::string trickled(200, 't');
+    const FakeHttpServer::Script trickle = {
+        FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 200\r\n\r\n"),
+        FakeHttpServer::SendSlowly(trickled, 20)};  // 50 bytes a second
+    std::string steadyBody;
+    FakeHttpServer::Script steady = {
+        FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 8000\r\n\r\n")};
+    for (int i = 0; i < 8; ++i) {  // 4000 bytes a second for two seconds
+        const std::string block(1000, static_cast<char>('a' + i));
+        steadyBody += block;
+        steady.push_back(FakeHttpServer::Pause(250));
+        steady.push_back(FakeHttpServer::Send(block));
+    }
+    for (const int parallel : {1, 8}) {
+        SCOPED_TRACE("PARALLEL " + std::to_string(parallel));
+        const std::string ini = settings + std::to_string(parallel) + "\r\n";
+        const RunResult slow = RunOne(trickled.size(), trickle, ini);
+        ASSERT_EQ(slow.entries.size(), 1u);
+        EXPECT_FALSE(slow.entries[0].applied);
+        EXPECT_EQ(slow.entries[0].reason,
+                  "data.bin: the server did not deliver data.bin (The server sent the data slower "
+                  "than the least rate the patcher waits for)");
+        EXPECT_EQ(slow.update2, "AVWSEN\r\n\r\n");
+
+        const RunResult good = RunOne(steadyBody.size(), steady, ini, steadyBody);
+        ASSERT_EQ(good.entries.size(), 1u);
+        EXPECT_TRUE(good.entries[0].applied) << good.entries[0].reason;
+        EXPECT_TRUE(good.installed);
+        EXPECT_EQ(good.update2, "AVWSEN\r\n\r\ndata.bin 4\r\n");
+    }
+}
+
+// A signature file streamed without end (or announced at 256 MiB) is refused unread, as a
+// file that holds no signature, and the next server's list is used.
+TEST(BoundsRunTest, AnEndlessSignatureIsRefusedUnreadAndTheNextServerIsUsed) {
+    const update::Ed25519SecretKey key = orvane::test::FixedEd25519Key(0);
+    const std::string file = "signed bytes\r\n";
+    const std::string list =
+        update::FormatSignedListHeader({1, static_cast<std::int64_t>(std::time(nullptr)) + 86400}) +
+        " AVWSEN\r\nO data.bin data.bin 4 " + std::to_string(file.size()) +
+        " sha256=" + update::ToHex(update::Sha256Of(file)) + "\r\n";
+    const std::string signature = update::FormatSignatureFile(update::SignEd25519(key, list));
+    const FakeHttpServer::Script endless[] = {
+        {FakeHttpServer::Send("HTTP/1.0 200 OK\r\n\r\n"),
+         FakeHttpServer::SendForever(std::string(65536, 's'))},
+        {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 268435456\r\n\r\n"),
+         FakeHttpServer::SendForever(std::string(65536, 's'))},
+    };
+    for (const auto& script : endless) {
+        FakeHttpServer hostile;
+        FakeHttpServer good;
+        hostile.PushFor("/update3.dat", Ok(list));
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            hostile.PushFor("/update3.sig", script);
+        }
+        good.PushFor("/update3.dat", Ok(list));
+        good.PushFor("/update3.sig", Ok(signature));
+        good.PushFor("/data.bin", Ok(file));
+        FormFixture f;
+        f.dir.Write("isp0.dat", Isp({&hostile, &good}));
+        f.dialogs.serverAnswers = {{0, true}};
+        f.dir.Write("FtpConfig.ini",
+                    "[TRUST]\r\nKEY=" + update::ToHex(key.publicKey.data(), key.publicKey.size()) +
+                        "\r\n[HTTP]\r\nPARALLEL=1\r\n");
+        f.CreateAndCheck();
+        f.form->Image2MouseUp();
+        EXPECT_EQ(f.dir.Read("data.bin"), file);
+        EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\ndata.bin 4\r\n");
+        // The hostile server was asked for its signature, and so for nothing else.
+        const std::vector<std::string> asked = hostile.Requests();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().substr(0, 21), "GET /update3.sig HTTP");
+    }
+}
+
+}  // namespace
+}  // namespace orvane::app
