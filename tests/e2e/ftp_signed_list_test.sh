@@ -44,3 +44,23 @@ patch nokey
 expect_status 0
 expect_same nokey/update3.dat "$bad/update3.dat"
 [ ! -e nokey/update3.serial ] || fail "nokey: a serial was recorded without a key"
+
+# A 256 MiB update3.sig (a sparse file: the server streams it, nothing is stored) is refused
+# unread as a file without a signature; the good server's list is used, nothing is left.
+cp "$good/update3.dat" "$bad/update3.dat"
+rm "$bad/update3.sig"
+truncate -s 256M "$bad/update3.sig"
+chmod a+r "$bad/update3.sig"
+new_game bigsig "$(ftp_line 1 Hostile)"
+trust_game bigsig publisher
+patch bigsig
+expect_status 4
+grep -qF "is refused: update3.sig does not hold a signature" "$SCRATCH/out.log" ||
+    fail "bigsig: the oversized signature was not refused as such"
+[ -z "$(find bigsig -name '*.part')" ] || fail "bigsig: a temporary download was left behind"
+[ ! -e bigsig/update3.dat ] || fail "bigsig: the list was put in place"
+new_game bigsig2 "$(ftp_line 1 Hostile)" "$(ftp_line 2 Good)"
+trust_game bigsig2 publisher
+patch bigsig2
+expect_status 0
+expect_same bigsig2/map.dat src/map.dat
