@@ -202,7 +202,7 @@ update::FetchedFile* FetchAhead::Take(std::string_view remoteName) {
     slot.file.got.GetSucceeded = result.succeeded;
     slot.file.got.ByteTotal = result.byteTotal;
     slot.file.got.BytesReceived = result.bytesReceived;
-    slot.file.got.Failure = result.error ? net::ErrorText(result.error) : std::string();
+    slot.file.got.Failure = result.error ? net::CauseAndAdvice(result.error) : std::string();
     slot.file.sink = slot.sink.get();
     if (m_finished) {
         m_finished(result.succeeded);

@@ -665,7 +665,7 @@ update::HttpGetResult Form1Transfer::Get(std::string_view name, std::string& buf
     result.ByteTotal = m_form.NMHTTP1.ByteTotal();
     result.BytesReceived = m_form.NMHTTP1.BytesReceived();
     if (!result.GetSucceeded && m_form.NMHTTP1.LastError()) {
-        result.Failure = net::ErrorText(m_form.NMHTTP1.LastError());
+        result.Failure = net::CauseAndAdvice(m_form.NMHTTP1.LastError());
     }
     return result;
 }

@@ -149,12 +149,17 @@ std::string_view Advice(const std::error_code& error) {
 
 }  // namespace
 
+std::string CauseAndAdvice(const std::error_code& error) {
+    std::string text = ErrorText(error);
+    text += ". ";
+    text += Advice(error);
+    return text;
+}
+
 std::string ServerErrorText(const std::error_code& error, std::string_view server) {
     std::string text(server);
     text += ": ";
-    text += ErrorText(error);
-    text += ". ";
-    text += Advice(error);
+    text += CauseAndAdvice(error);
     return text;
 }
 

@@ -40,6 +40,10 @@ std::string ErrorText(const std::error_code& error);
 // time. Check the network connection, or try again later."
 std::string ServerErrorText(const std::error_code& error, std::string_view server);
 
+// The cause and what to do about it, as ServerErrorText says them after the server's name:
+// "The server did not answer in time. Check the network connection, or try again later."
+std::string CauseAndAdvice(const std::error_code& error);
+
 // "host:port", as ServerErrorText names a server.
 std::string ServerName(std::string_view host, int port);
 

@@ -28,8 +28,7 @@ std::optional<std::string> HttpGetFault(const HttpGetResult& got, std::int64_t s
                    "; the transfer was stopped there. Tell the server's operator";
         }
         if (!got.Failure.empty()) {
-            return "the server did not deliver " + std::string(remoteName) + " (" + got.Failure +
-                   ")";
+            return "the server did not deliver " + std::string(remoteName) + ": " + got.Failure;
         }
         return "the server did not deliver " + std::string(remoteName);
     }

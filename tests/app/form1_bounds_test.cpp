@@ -9,8 +9,10 @@
 
 #include "tests/app/form1_fixture.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/gzip_writer.h"
 #include "tests/support/test_keys.h"
 #include "update/digest.h"
+#include "update/gzip_buffer.h"
 #include "update/signature.h"
 #include "update/signed_list.h"
 
@@ -109,8 +111,10 @@ TEST(BoundsRunTest, ATricklingFileEndsTheRunWithItsCauseAndASlowSteadyOneInstall
         ASSERT_EQ(slow.entries.size(), 1u);
         EXPECT_FALSE(slow.entries[0].applied);
         EXPECT_EQ(slow.entries[0].reason,
-                  "data.bin: the server did not deliver data.bin (The server sent the data slower "
-                  "than the least rate the patcher waits for)");
+                  "data.bin: the server did not deliver data.bin: The server sent the data slower "
+                  "than the least rate the patcher waits for. Try again later; on a network "
+                  "connection this slow, lower MINRATE in the [LIMITS] section of FtpConfig.ini "
+                  "(0 waits for any rate).");
         EXPECT_EQ(slow.update2, "AVWSEN\r\n\r\n");
 
         const RunResult good = RunOne(steadyBody.size(), steady, ini, steadyBody);
@@ -161,6 +165,78 @@ TEST(BoundsRunTest, AnEndlessSignatureIsRefusedUnreadAndTheNextServerIsUsed) {
         const std::vector<std::string> asked = hostile.Requests();
         ASSERT_FALSE(asked.empty());
         EXPECT_EQ(asked.back().substr(0, 21), "GET /update3.sig HTTP");
+    }
+}
+
+}  // namespace
+}  // namespace orvane::app
+
+namespace orvane::app {
+namespace {
+
+// [LIMITS] MAXFILEMB bounds only what is held in memory: fetched ahead to disk, a plain file
+// larger than it and a gzip file recorded to decode past it install; one at a time, held in
+// HttpBuffer, both are refused with the limit and its setting named.
+TEST(BoundsRunTest, MaxFileMBBoundsOnlyWhatIsHeldInMemory) {
+    const std::string plain = orvane::test::GameLikeBytes((1 << 20) + 4096, 21);
+    const std::string decoded = orvane::test::GameLikeBytes((1 << 20) + 1, 22);
+    const std::string gz = orvane::test::ZlibGzip(decoded);
+    auto digests = [](const std::string& served, const std::string& installed) {
+        return " sha256=" + update::ToHex(update::Sha256Of(served)) +
+               " installed-sha256=" + update::ToHex(update::Sha256Of(installed)) +
+               " installed-size=" + std::to_string(installed.size());
+    };
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string remote;
+        std::string served;
+        std::string local;
+        std::string installed;
+        std::string refusal;  // one at a time
+    };
+    const Case cases[] = {
+        {"a plain file past MAXFILEMB",
+         "O big.bin big.bin 4 " + std::to_string(plain.size()) + digests(plain, plain), "/big.bin",
+         plain, "big.bin", plain,
+         "big.bin: the server did not deliver big.bin: The file is larger than the patcher's "
+         "size limit. If the file is genuine, raise the limit (MAXFILEMB in the [LIMITS] "
+         "section of FtpConfig.ini); otherwise tell the server's operator."},
+        {"a gzip file decoding past MAXFILEMB",
+         "E big.gz big.dat 4 " + std::to_string(gz.size()) + digests(gz, decoded), "/big.gz", gz,
+         "big.dat", decoded, ""},
+    };
+    for (const Case& c : cases) {
+        for (const int parallel : {1, 8}) {
+            SCOPED_TRACE(std::string(c.name) + ", PARALLEL " + std::to_string(parallel));
+            FakeHttpServer live;
+            live.PushFor("/update3.dat", Ok("HEADER\r\n" + c.line + "\r\n"));
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                live.PushFor(c.remote, Ok(c.served));
+            }
+            FormFixture f;
+            f.dir.Write("isp0.dat", Isp({&live}));
+            f.dialogs.serverAnswers = {{0, true}};
+            f.dir.Write("FtpConfig.ini", "[LIMITS]\r\nMAXFILEMB=1\r\n[HTTP]\r\nPARALLEL=" +
+                                             std::to_string(parallel) + "\r\n");
+            f.CreateAndCheck();
+            f.form->Image2MouseUp();
+            const bool installed = f.dir.Exists(c.local) && f.dir.Read(c.local) == c.installed;
+            if (parallel > 1) {
+                EXPECT_TRUE(installed);
+                ASSERT_EQ(f.view.entries.size(), 1u);
+                EXPECT_TRUE(f.view.entries[0].applied) << f.view.entries[0].reason;
+                continue;
+            }
+            EXPECT_FALSE(installed);
+            if (!c.refusal.empty()) {
+                ASSERT_EQ(f.view.entries.size(), 1u);
+                EXPECT_EQ(f.view.entries[0].reason, c.refusal);
+            } else {
+                EXPECT_EQ(f.prompt.Texts("error"),
+                          std::vector<std::string>{update::GunzipLimitText(1 << 20, c.local)});
+            }
+        }
     }
 }
 
