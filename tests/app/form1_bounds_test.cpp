@@ -22,11 +22,6 @@ namespace {
 using orvane::test::FakeHttpServer;
 using test::FormFixture;
 
-FakeHttpServer::Script Ok(const std::string& body) {
-    return FakeHttpServer::Reply("HTTP/1.0 200 OK",
-                                 {"Content-Length: " + std::to_string(body.size())}, body);
-}
-
 std::string Isp(const std::vector<const FakeHttpServer*>& servers) {
     std::string text;
     int n = 0;
@@ -48,7 +43,7 @@ RunResult RunOne(std::uint64_t size, const FakeHttpServer::Script& script,
                  const std::string& settings, const std::string& expected = {}) {
     FakeHttpServer live;
     live.PushFor("/update3.dat",
-                 Ok("HEADER\r\nO data.bin data.bin 4 " + std::to_string(size) + "\r\n"));
+                 FakeHttpServer::Ok("HEADER\r\nO data.bin data.bin 4 " + std::to_string(size) + "\r\n"));
     for (int attempt = 0; attempt < 3; ++attempt) {
         live.PushFor("/data.bin", script);
     }
@@ -71,7 +66,7 @@ TEST(BoundsRunTest, ABodyPastTheEntrysSizeIsStoppedThereOnBothHttpPaths) {
         {FakeHttpServer::Send("HTTP/1.0 200 OK\r\n\r\n"), FakeHttpServer::SendForever(file)},
         {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 536870912\r\n\r\n"),
          FakeHttpServer::SendForever(file)},
-        Ok(file + "!"),
+        FakeHttpServer::Ok(file + "!"),
     };
     for (const int parallel : {1, 8}) {
         for (const auto& flood : floods) {
@@ -144,13 +139,13 @@ TEST(BoundsRunTest, AnEndlessSignatureIsRefusedUnreadAndTheNextServerIsUsed) {
     for (const auto& script : endless) {
         FakeHttpServer hostile;
         FakeHttpServer good;
-        hostile.PushFor("/update3.dat", Ok(list));
+        hostile.PushFor("/update3.dat", FakeHttpServer::Ok(list));
         for (int attempt = 0; attempt < 3; ++attempt) {
             hostile.PushFor("/update3.sig", script);
         }
-        good.PushFor("/update3.dat", Ok(list));
-        good.PushFor("/update3.sig", Ok(signature));
-        good.PushFor("/data.bin", Ok(file));
+        good.PushFor("/update3.dat", FakeHttpServer::Ok(list));
+        good.PushFor("/update3.sig", FakeHttpServer::Ok(signature));
+        good.PushFor("/data.bin", FakeHttpServer::Ok(file));
         FormFixture f;
         f.dir.Write("isp0.dat", Isp({&hostile, &good}));
         f.dialogs.serverAnswers = {{0, true}};
@@ -210,9 +205,9 @@ TEST(BoundsRunTest, MaxFileMBBoundsOnlyWhatIsHeldInMemory) {
         for (const int parallel : {1, 8}) {
             SCOPED_TRACE(std::string(c.name) + ", PARALLEL " + std::to_string(parallel));
             FakeHttpServer live;
-            live.PushFor("/update3.dat", Ok("HEADER\r\n" + c.line + "\r\n"));
+            live.PushFor("/update3.dat", FakeHttpServer::Ok("HEADER\r\n" + c.line + "\r\n"));
             for (int attempt = 0; attempt < 3; ++attempt) {
-                live.PushFor(c.remote, Ok(c.served));
+                live.PushFor(c.remote, FakeHttpServer::Ok(c.served));
             }
             FormFixture f;
             f.dir.Write("isp0.dat", Isp({&live}));
