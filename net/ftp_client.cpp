@@ -33,6 +33,9 @@ constexpr int kDataBacklog = 8;
 // How long the data connection may still deliver after the server has failed the transfer
 // on the control connection: what is already on its way, not more.
 constexpr auto kDrainTime = std::chrono::milliseconds(50);
+// How long the reply to a data connection we closed under the server (a download past its
+// size) is waited for; a server that sends none by then is hung up on.
+constexpr auto kAbandonedReplyTime = std::chrono::seconds(10);
 
 // How much a name list reads at once.
 constexpr std::size_t kListingReadSize = 16 * 1024;
@@ -519,7 +522,9 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
     // The data connection is closed under the server, which then ends the transfer with a
     // reply (426); once read, the control connection is in step again.
     if (error == NetError::DataOverLimit) {
-        if (watch.finalReplyFollows && ReadFtpReply(m_reader, watch.finalReply)) {
+        if (watch.finalReplyFollows &&
+            ReadFtpReply(m_reader, watch.finalReply, {},
+                         SocketIo::Clock::now() + kAbandonedReplyTime)) {
             CloseControl(true);
         }
         failure = ServerName(m_host, m_port) + ": the server sent more than the " +

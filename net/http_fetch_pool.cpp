@@ -195,6 +195,7 @@ void HttpFetchPool::BeginAttempt(const std::shared_ptr<Fetch>& fetch) {
     fetch->head.clear();
     fetch->inBody = false;
     fetch->stopped = {};
+    fetch->rate = m_rate;  // measured again from the new connection on
     asio::error_code ignored;
     fetch->socket.close(ignored);
     fetch->sink->Restart();
