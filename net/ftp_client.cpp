@@ -522,9 +522,8 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
     // The data connection is closed under the server, which then ends the transfer with a
     // reply (426); once read, the control connection is in step again.
     if (error == NetError::DataOverLimit) {
-        if (watch.finalReplyFollows &&
-            ReadFtpReply(m_reader, watch.finalReply, {},
-                         SocketIo::Clock::now() + kAbandonedReplyTime)) {
+        if (watch.finalReplyFollows && ReadFtpReply(m_reader, watch.finalReply, {},
+                                                    SocketIo::Clock::now() + kAbandonedReplyTime)) {
             CloseControl(true);
         }
         failure = ServerName(m_host, m_port) + ": the server sent more than the " +

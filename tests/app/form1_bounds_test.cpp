@@ -42,8 +42,8 @@ struct RunResult {
 RunResult RunOne(std::uint64_t size, const FakeHttpServer::Script& script,
                  const std::string& settings, const std::string& expected = {}) {
     FakeHttpServer live;
-    live.PushFor("/update3.dat",
-                 FakeHttpServer::Ok("HEADER\r\nO data.bin data.bin 4 " + std::to_string(size) + "\r\n"));
+    live.PushFor("/update3.dat", FakeHttpServer::Ok("HEADER\r\nO data.bin data.bin 4 " +
+                                                    std::to_string(size) + "\r\n"));
     for (int attempt = 0; attempt < 3; ++attempt) {
         live.PushFor("/data.bin", script);
     }
