@@ -36,6 +36,26 @@ constexpr std::size_t kMaxSignatureFileBytes = 4096;
 // refused, as a file that holds no signature.
 constexpr std::string_view kOversizedSignature = "(larger than a signature)";
 
+// Why a list past [LIMITS] LISTMB is not taken, naming the bound and its setting.
+std::string ListTooLargeReason(std::uint64_t limitBytes) {
+    return "update3.dat is larger than the " + std::to_string(limitBytes >> 20) +
+           " MiB a check takes, the limit that [LIMITS] LISTMB in FtpConfig.ini sets; raise it "
+           "there if the list is genuine";
+}
+
+std::string ListTooLargeText(std::string_view server, std::uint64_t limitBytes) {
+    return std::string(server) + ": " + ListTooLargeReason(limitBytes) +
+           ", otherwise tell the server's operator.";
+}
+
+// Whether the FTP download that just failed was stopped at `limit` bytes.
+bool StoppedAtLimit(const net::FtpClient* client, std::uint64_t limit) {
+    return client != nullptr && ((client->BytesRecvd() > 0 &&
+                                  static_cast<std::uint64_t>(client->BytesRecvd()) > limit) ||
+                                 (client->BytesAnnounced() > 0 &&
+                                  static_cast<std::uint64_t>(client->BytesAnnounced()) > limit));
+}
+
 // The setting's value as the box shows it: a long one cut.
 std::string ShownKeyText(const std::string& keyText) {
     return keyText.size() > 100 ? keyText.substr(0, 100) + "..." : keyText;
@@ -262,6 +282,11 @@ void TForm1::RunCheck() {
                 NMHTTP1.BytesReceived() != NMHTTP1.ByteTotal()) {
                 Stage = kStageNothingFetched;
                 SetStatus(std::string(kServerListFile) + " arrived incomplete");
+            } else if (Stage != kStageListFetchedOverHttp &&
+                       (NMHTTP1.ByteTotal() > FtpConfig.MaxListBytes() ||
+                        NMHTTP1.BytesReceived() > FtpConfig.MaxListBytes())) {
+                // Stopped at its bound, unread past it; the next server is tried.
+                SetStatus(ListTooLargeText(info.host, FtpConfig.MaxListBytes()));
             }
         }
         if (Closing) {
@@ -399,8 +424,18 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
             }
         }
         if (!TrustKey) {
-            FtpDownload(std::string(kServerListFile), AppDir + std::string(kServerListFile),
-                        FtpConfig.MaxListBytes());
+            try {
+                FtpDownload(std::string(kServerListFile), AppDir + std::string(kServerListFile),
+                            FtpConfig.MaxListBytes());
+            } catch (const std::exception&) {
+                if (StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
+                    // What arrived up to the bound is no list.
+                    platform::RemoveFile(
+                        platform::NativePath(AppDir + std::string(kServerListFile)));
+                    throw Error(ListTooLargeText(FtpClient->Host(), FtpConfig.MaxListBytes()));
+                }
+                throw;
+            }
             break;
         }
         const std::string host = ParseServerLine(order[static_cast<std::size_t>(position)])->host;
@@ -520,7 +555,18 @@ bool TForm1::DownloadCheckedFtpList(std::string_view server) {
         }
     } parts{listPart, signaturePart};
 
-    FtpDownload(std::string(kServerListFile), listPart, FtpConfig.MaxListBytes());
+    try {
+        FtpDownload(std::string(kServerListFile), listPart, FtpConfig.MaxListBytes());
+    } catch (const std::exception&) {
+        if (!StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
+            throw;
+        }
+        // Oversized, as a padded list would be: refused, and the next server is tried.
+        m_listRefusal =
+            text::FormatText(MessageId::ListRefused, LangCode,
+                             {std::string(server), ListTooLargeReason(FtpConfig.MaxListBytes())});
+        return false;
+    }
     if (Closing) {
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "tests/app/form1_fixture.h"
@@ -232,6 +233,51 @@ TEST(BoundsRunTest, MaxFileMBBoundsOnlyWhatIsHeldInMemory) {
                           std::vector<std::string>{update::GunzipLimitText(1 << 20, c.local)});
             }
         }
+    }
+}
+
+}  // namespace
+}  // namespace orvane::app
+
+namespace orvane::app {
+namespace {
+
+// An update list past [LIMITS] LISTMB, streamed without end or announced larger, is not read
+// past the bound; the status line says why, and the next server's list is used.
+TEST(BoundsRunTest, AListPastListMBIsNotReadAndTheNextServerIsUsed) {
+    const std::string file = "small\r\n";
+    const FakeHttpServer::Script endless[] = {
+        {FakeHttpServer::Send("HTTP/1.0 200 OK\r\n\r\nHEADER\r\n"),
+         FakeHttpServer::SendForever(std::string(65536, '#'))},
+        {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 1073741824\r\n\r\n"),
+         FakeHttpServer::SendForever(std::string(65536, '#'))},
+    };
+    for (const auto& script : endless) {
+        FakeHttpServer hostile;
+        FakeHttpServer good;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            hostile.PushFor("/update3.dat", script);
+        }
+        good.PushFor("/update3.dat", FakeHttpServer::Ok("HEADER\r\nO data.bin data.bin 4 " +
+                                                        std::to_string(file.size()) + "\r\n"));
+        good.PushFor("/data.bin", FakeHttpServer::Ok(file));
+        FormFixture f;
+        f.dir.Write("isp0.dat", Isp({&hostile, &good}));
+        f.dialogs.serverAnswers = {{0, true}};
+        f.dir.Write("FtpConfig.ini", "[LIMITS]\r\nLISTMB=1\r\n[HTTP]\r\nPARALLEL=1\r\n");
+        f.CreateAndCheck();
+        f.form->Image2MouseUp();
+        EXPECT_EQ(f.dir.Read("data.bin"), file);
+        const std::vector<std::string>& statuses = f.view.statusHistory;
+        const std::string hostile127 = "127.0.0.1:" + std::to_string(hostile.Port());
+        EXPECT_NE(
+            std::find(statuses.begin(), statuses.end(),
+                      hostile127 +
+                          ": update3.dat is larger than the 1 MiB a check takes, the "
+                          "limit that [LIMITS] LISTMB in FtpConfig.ini sets; raise it there if "
+                          "the list is genuine, otherwise tell the server's operator."),
+            statuses.end())
+            << testing::PrintToString(statuses);
     }
 }
 

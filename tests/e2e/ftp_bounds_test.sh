@@ -29,3 +29,14 @@ expect_same game/after.txt "$SCRATCH/after.txt"
 [ -z "$(find game -name '*.orvane-*')" ] || fail "a temporary file was left behind"
 grep -q '^after.txt 1' game/update2.dat || fail "after.txt was not recorded"
 ! grep -q 'big.txt\|bomb.dat' game/update2.dat || fail "a refused file was recorded"
+
+# A list past [LIMITS] LISTMB is not taken: the check stops naming the bound and its setting,
+# and what arrived of it is not left as update3.dat.
+head -c 2097152 /dev/zero | tr '\0' '#' >>"$root/update3.dat"
+new_game biglist "$(ftp_line 1 Bounded)"
+printf '[LIMITS]\r\nLISTMB=1\r\n' >biglist/FtpConfig.ini
+patch biglist
+expect_status 4
+grep -qF "update3.dat is larger than the 1 MiB a check takes, the limit that [LIMITS] LISTMB in FtpConfig.ini sets" \
+    "$SCRATCH/out.log" || fail "biglist: the refusal does not name the bound"
+[ ! -e biglist/update3.dat ] || fail "biglist: part of the list was left as update3.dat"

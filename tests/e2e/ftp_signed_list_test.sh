@@ -64,3 +64,24 @@ trust_game bigsig2 publisher
 patch bigsig2
 expect_status 0
 expect_same bigsig2/map.dat src/map.dat
+
+# A list padded past [LIMITS] LISTMB is refused unread past the bound, naming it, and the next
+# server's list is used; no .part is left.
+cp "$good/update3.sig" "$bad/update3.sig"
+head -c 2097152 /dev/zero | tr '\0' '#' >>"$bad/update3.dat"
+new_game padded "$(ftp_line 1 Padded)" "$(ftp_line 2 Good)"
+trust_game padded publisher
+printf '[LIMITS]\r\nLISTMB=1\r\n' >>padded/FtpConfig.ini
+patch padded
+expect_status 0
+expect_same padded/update3.dat "$good/update3.dat"
+expect_same padded/map.dat src/map.dat
+[ -z "$(find padded -name '*.part')" ] || fail "padded: a temporary download was left behind"
+new_game padded2 "$(ftp_line 1 Padded)"
+trust_game padded2 publisher
+printf '[LIMITS]\r\nLISTMB=1\r\n' >>padded2/FtpConfig.ini
+patch padded2
+expect_status 4
+grep -qF "is refused: update3.dat is larger than the 1 MiB a check takes, the limit that [LIMITS] LISTMB" \
+    "$SCRATCH/out.log" || fail "padded2: the refusal does not name the bound"
+[ -z "$(find padded2 -name '*.part')" ] || fail "padded2: a temporary download was left behind"
