@@ -33,6 +33,17 @@ std::string Isp(const std::vector<const FakeHttpServer*>& servers) {
     return text + "end\r\n";
 }
 
+// The check against `servers` in order (the first chosen) with `settings` as FtpConfig.ini,
+// then the update.
+void CheckAndUpdate(FormFixture& f, const std::vector<const FakeHttpServer*>& servers,
+                    const std::string& settings) {
+    f.dir.Write("isp0.dat", Isp(servers));
+    f.dialogs.serverAnswers = {{0, true}};
+    f.dir.Write("FtpConfig.ini", settings);
+    f.CreateAndCheck();
+    f.form->Image2MouseUp();
+}
+
 // One run over HTTP of a list with the one plain file `data.bin` of `size` bytes, whose
 // gets play `script` (each attempt the same), with `settings` in FtpConfig.ini.
 struct RunResult {
@@ -49,11 +60,7 @@ RunResult RunOne(std::uint64_t size, const FakeHttpServer::Script& script,
         live.PushFor("/data.bin", script);
     }
     FormFixture f;
-    f.dir.Write("isp0.dat", Isp({&live}));
-    f.dialogs.serverAnswers = {{0, true}};
-    f.dir.Write("FtpConfig.ini", settings);
-    f.CreateAndCheck();
-    f.form->Image2MouseUp();
+    CheckAndUpdate(f, {&live}, settings);
     RunResult run;
     run.entries = f.view.entries;
     run.update2 = f.dir.Read("update2.dat");
@@ -148,13 +155,10 @@ TEST(BoundsRunTest, AnEndlessSignatureIsRefusedUnreadAndTheNextServerIsUsed) {
         good.PushFor("/update3.sig", FakeHttpServer::Ok(signature));
         good.PushFor("/data.bin", FakeHttpServer::Ok(file));
         FormFixture f;
-        f.dir.Write("isp0.dat", Isp({&hostile, &good}));
-        f.dialogs.serverAnswers = {{0, true}};
-        f.dir.Write("FtpConfig.ini",
-                    "[TRUST]\r\nKEY=" + update::ToHex(key.publicKey.data(), key.publicKey.size()) +
-                        "\r\n[HTTP]\r\nPARALLEL=1\r\n");
-        f.CreateAndCheck();
-        f.form->Image2MouseUp();
+        CheckAndUpdate(
+            f, {&hostile, &good},
+            "[TRUST]\r\nKEY=" + update::ToHex(key.publicKey.data(), key.publicKey.size()) +
+                "\r\n[HTTP]\r\nPARALLEL=1\r\n");
         EXPECT_EQ(f.dir.Read("data.bin"), file);
         EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\ndata.bin 4\r\n");
         // The hostile server was asked for its signature, and so for nothing else.
@@ -211,12 +215,9 @@ TEST(BoundsRunTest, MaxFileMBBoundsOnlyWhatIsHeldInMemory) {
                 live.PushFor(c.remote, FakeHttpServer::Ok(c.served));
             }
             FormFixture f;
-            f.dir.Write("isp0.dat", Isp({&live}));
-            f.dialogs.serverAnswers = {{0, true}};
-            f.dir.Write("FtpConfig.ini", "[LIMITS]\r\nMAXFILEMB=1\r\n[HTTP]\r\nPARALLEL=" +
-                                             std::to_string(parallel) + "\r\n");
-            f.CreateAndCheck();
-            f.form->Image2MouseUp();
+            CheckAndUpdate(f, {&live},
+                           "[LIMITS]\r\nMAXFILEMB=1\r\n[HTTP]\r\nPARALLEL=" +
+                               std::to_string(parallel) + "\r\n");
             const bool installed = f.dir.Exists(c.local) && f.dir.Read(c.local) == c.installed;
             if (parallel > 1) {
                 EXPECT_TRUE(installed);
@@ -262,11 +263,7 @@ TEST(BoundsRunTest, AListPastListMBIsNotReadAndTheNextServerIsUsed) {
                                                         std::to_string(file.size()) + "\r\n"));
         good.PushFor("/data.bin", FakeHttpServer::Ok(file));
         FormFixture f;
-        f.dir.Write("isp0.dat", Isp({&hostile, &good}));
-        f.dialogs.serverAnswers = {{0, true}};
-        f.dir.Write("FtpConfig.ini", "[LIMITS]\r\nLISTMB=1\r\n[HTTP]\r\nPARALLEL=1\r\n");
-        f.CreateAndCheck();
-        f.form->Image2MouseUp();
+        CheckAndUpdate(f, {&hostile, &good}, "[LIMITS]\r\nLISTMB=1\r\n[HTTP]\r\nPARALLEL=1\r\n");
         EXPECT_EQ(f.dir.Read("data.bin"), file);
         const std::vector<std::string>& statuses = f.view.statusHistory;
         const std::string hostile127 = "127.0.0.1:" + std::to_string(hostile.Port());
