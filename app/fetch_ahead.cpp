@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/pump.h"
+#include "update/entry_bounds.h"
 #include "update/file_routines.h"
 #include "update/local_names.h"
 #include "update/update_list.h"
@@ -100,6 +101,7 @@ FetchAhead::FetchAhead(std::vector<std::string> todo, FetchAheadSettings setting
     m_settings.parallel = std::max<std::size_t>(1, m_settings.parallel);
     m_limit = m_settings.parallel;
     m_pool.SetMaxBody(m_settings.maxBody);
+    m_pool.SetMinRate(m_settings.minRate);
     RemoveStaleFetches(m_todo, m_settings.appDir);
 }
 
@@ -137,14 +139,20 @@ void FetchAhead::Start(Slot& slot) {
     slot.sink = std::make_unique<update::EntryFileSink>(
         update::FetchedKind(entry.type), localPath,
         folderExists ? localPath : m_settings.appDir + "fetched");
-    slot.sink->SetDecodeLimit(m_settings.decodeLimit, entry.localName);
+    // Streamed to disk, so only the entry's own sizes bound it: its served size the body,
+    // its installed size (else MAXFILEMB) the decoding.
+    const update::DecodeBound bound =
+        update::DecodeBoundOf(m_todo[slot.index], entry.localName, m_settings.decodeLimit, false);
+    slot.sink->SetDecodeBound(bound.bytes, bound.overText);
     slot.toSink.sink = slot.sink.get();
+    const std::int64_t size = update::ParseDecimalField(entry.size);
+    slot.size = size < 0 ? 0 : static_cast<std::uint64_t>(size);
     Launch(slot);
 }
 
 void FetchAhead::Launch(Slot& slot) {
     // The pool restarts the sink at the attempt's start, so a relaunch begins a fresh file.
-    slot.id = m_pool.Start(slot.url, slot.toSink);
+    slot.id = m_pool.Start(slot.url, slot.toSink, slot.size);
     slot.started = true;
     slot.pending = false;
     slot.limitAtStart = m_limit;
@@ -259,6 +267,7 @@ update::FetchedFile* FetchAhead::Take(std::string_view remoteName) {
     slot.file.got.GetSucceeded = result.succeeded;
     slot.file.got.ByteTotal = result.byteTotal;
     slot.file.got.BytesReceived = result.bytesReceived;
+    slot.file.got.Failure = result.error ? net::CauseAndAdvice(result.error) : std::string();
     slot.file.sink = slot.sink.get();
     if (m_finished) {
         m_finished(result.succeeded);

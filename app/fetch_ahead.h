@@ -30,7 +30,8 @@ struct FetchAheadSettings {
     int timeOutMs = 0;              // the bound of every single wait of a fetch
     int attempts = 3;               // gets per file, as the single get tries
     std::uint64_t maxBody = 0;      // the largest body a get takes ([LIMITS] MAXFILEMB)
-    std::uint64_t decodeLimit = 0;  // the most a gzip file or package may decode to
+    std::uint64_t decodeLimit = 0;  // without an installed size, the most a file may decode to
+    net::RateFloor minRate;         // the slowest fetch kept up ([LIMITS] MINRATE, RATETIME)
     // When set, the entries it is true for are not fetched: the run keeps their installed
     // files (a repair's files that already match).
     std::function<bool(std::string_view entry)> keeps;
@@ -89,6 +90,7 @@ private:
         ToSink toSink;
         std::string remoteName;
         std::string url;
+        std::uint64_t size = 0;  // the entry's SIZE: no attempt reads past it
         std::unique_ptr<update::EntryFileSink> sink;
         bool started = false;
         bool pending = false;          // refused by a busy server, waiting to be tried again

@@ -67,8 +67,10 @@ public:
     explicit Form1Transfer(TForm1& form) : m_form(form) {}
 
     bool HttpMode() const override;
-    std::int64_t Download(const std::string& remoteName, const std::string& localPath) override;
-    update::HttpGetResult Get(std::string_view name, std::string& buffer) override;
+    std::int64_t Download(const std::string& remoteName, const std::string& localPath,
+                          std::uint64_t sizeLimit) override;
+    update::HttpGetResult Get(std::string_view name, std::string& buffer,
+                              std::uint64_t sizeLimit) override;
 
 private:
     TForm1& m_form;

@@ -74,6 +74,7 @@ void TForm1::FormCreate() {
     // The settings that bound what is read: names' code page, the largest HTTP body.
     platform::SetNameCodePage(FtpConfig.CodePage);
     NMHTTP1.SetMaxBody(FtpConfig.MaxFileBytes());
+    NMHTTP1.SetMinRate(net::RateFloor(FtpConfig.MinRate, FtpConfig.RateWindow()));
     TrustKey.reset();
     if (!FtpConfig.TrustKey.empty()) {
         update::TrustKeySetting setting = update::ParseTrustKeys(FtpConfig.TrustKey);

@@ -226,8 +226,11 @@ private:
     void FtpConnect();
     void FtpConnect(net::FtpClient& client);
     void FtpNameList();
-    std::int64_t FtpDownload(const std::string& remoteName, const std::string& localPath);
-    void HttpGet(std::string_view name, std::string& buffer);
+    // `sizeLimit`: the most the file may be (see FtpClient::Download, HttpClient::Get).
+    std::int64_t FtpDownload(const std::string& remoteName, const std::string& localPath,
+                             std::uint64_t sizeLimit = net::kNoSizeLimit);
+    void HttpGet(std::string_view name, std::string& buffer,
+                 std::uint64_t sizeLimit = net::kNoSizeLimit);
 
     // Label3 / Label4 texts from the catalogue, by LangCode.
     void SetLabel(Form1Label label, text::MessageId id, std::int64_t number = 0);

@@ -35,8 +35,31 @@ constexpr std::string_view kNewLocalList = "AVWSEN\r\n";
 
 // update3.dat and update3.sig are downloaded under these names and checked there.
 constexpr std::string_view kPartSuffix = ".part";
-// An update3.sig is 130 bytes; a larger one is refused unread.
+// An update3.sig is 130 bytes; a larger one is refused unread, over HTTP and FTP alike.
 constexpr std::size_t kMaxSignatureFileBytes = 4096;
+// What stands for a signature file that was refused for its size: it is checked, and
+// refused, as a file that holds no signature.
+constexpr std::string_view kOversizedSignature = "(larger than a signature)";
+
+// Why a list past [LIMITS] LISTMB is not taken, naming the bound and its setting.
+std::string ListTooLargeReason(std::uint64_t limitBytes) {
+    return "update3.dat is larger than the " + std::to_string(limitBytes >> 20) +
+           " MiB a check takes, the limit that [LIMITS] LISTMB in FtpConfig.ini sets; raise it "
+           "there if the list is genuine";
+}
+
+std::string ListTooLargeText(std::string_view server, std::uint64_t limitBytes) {
+    return std::string(server) + ": " + ListTooLargeReason(limitBytes) +
+           ", otherwise tell the server's operator.";
+}
+
+// Whether the FTP download that just failed was stopped at `limit` bytes.
+bool StoppedAtLimit(const net::FtpClient* client, std::uint64_t limit) {
+    return client != nullptr && ((client->BytesRecvd() > 0 &&
+                                  static_cast<std::uint64_t>(client->BytesRecvd()) > limit) ||
+                                 (client->BytesAnnounced() > 0 &&
+                                  static_cast<std::uint64_t>(client->BytesAnnounced()) > limit));
+}
 
 // The setting's value as the box shows it: a long one cut.
 std::string ShownKeyText(const std::string& keyText) {
@@ -96,6 +119,7 @@ void TForm1::MakeFtpClient() {
     m_ftpEvents = std::make_unique<net::FtpHandlers>(Connected, ProgressEnabled, FtpListing,
                                                      *m_ftpView, *FtpClient);
     FtpClient->SetEvents(m_ftpEvents.get());
+    FtpClient->SetMinRate(net::RateFloor(FtpConfig.MinRate, FtpConfig.RateWindow()));
 }
 
 void TForm1::FreeRetiredFtpClients() {
@@ -161,7 +185,8 @@ void TForm1::FtpNameList() {
     FreeRetiredFtpClients();
 }
 
-std::int64_t TForm1::FtpDownload(const std::string& remoteName, const std::string& localPath) {
+std::int64_t TForm1::FtpDownload(const std::string& remoteName, const std::string& localPath,
+                                 std::uint64_t sizeLimit) {
     if (!FtpClient) {
         throw PlayerError(MessageId::NoFtpConnection, LangCode, {remoteName});
     }
@@ -169,15 +194,15 @@ std::int64_t TForm1::FtpDownload(const std::string& remoteName, const std::strin
     std::int64_t total = 0;
     {
         FtpOperation operation(m_ftpOperations);
-        client->Download(remoteName, localPath);
+        client->Download(remoteName, localPath, sizeLimit);
         total = client->BytesTotal();
     }
     FreeRetiredFtpClients();
     return total;
 }
 
-void TForm1::HttpGet(std::string_view name, std::string& buffer) {
-    net::HttpGetToStream(NMHTTP1, *this, name, buffer);
+void TForm1::HttpGet(std::string_view name, std::string& buffer, std::uint64_t sizeLimit) {
+    net::HttpGetToStream(NMHTTP1, *this, name, buffer, sizeLimit);
     m_view.SetStatusText(StatusText);
 }
 
@@ -325,7 +350,7 @@ void TForm1::RunCheck() {
                 getSucceeded = false;
                 lastError = make_error_code(net::HttpError::HttpsNotSupported);
             } else {
-                HttpGet(kServerListFile, *HttpBuffer);
+                HttpGet(kServerListFile, *HttpBuffer, FtpConfig.MaxListBytes());
             }
             // A reply cut short of its announced size is no list: comparing a short list
             // would call an install up to date that is not. The next server is tried.
@@ -337,6 +362,13 @@ void TForm1::RunCheck() {
                                  text::FormatText(MessageId::CauseListIncomplete, LangCode,
                                                   {std::to_string(NMHTTP1.BytesReceived()),
                                                    std::to_string(NMHTTP1.ByteTotal())}));
+            } else if (Stage != kStageListFetchedOverHttp &&
+                       (NMHTTP1.ByteTotal() > FtpConfig.MaxListBytes() ||
+                        NMHTTP1.BytesReceived() > FtpConfig.MaxListBytes())) {
+                // Stopped at its bound, unread past it; the next server is tried.
+                SetStatus(ListTooLargeText(info.host, FtpConfig.MaxListBytes()));
+                NoteAttemptCause(
+                    info.host, text::LocalText{ListTooLargeReason(FtpConfig.MaxListBytes()), 'n'});
             } else if (Stage != kStageListFetchedOverHttp) {
                 NoteAttemptCause(info.host, HttpFailureCause());
             }
@@ -490,7 +522,18 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
             }
         }
         if (!TrustKey) {
-            FtpDownload(std::string(kServerListFile), AppDir + std::string(kServerListFile));
+            try {
+                FtpDownload(std::string(kServerListFile), AppDir + std::string(kServerListFile),
+                            FtpConfig.MaxListBytes());
+            } catch (const std::exception&) {
+                if (StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
+                    // What arrived up to the bound is no list.
+                    platform::RemoveFile(
+                        platform::NativePath(AppDir + std::string(kServerListFile)));
+                    throw Error(ListTooLargeText(FtpClient->Host(), FtpConfig.MaxListBytes()));
+                }
+                throw;
+            }
             break;
         }
         const std::string host = ParseServerLine(order[static_cast<std::size_t>(position)])->host;
@@ -669,8 +712,13 @@ bool TForm1::AcceptServerList(std::string_view listBytes, std::optional<std::str
 
 std::optional<std::string> TForm1::HttpGetSignature() {
     std::string signature;
-    HttpGet(update::kSignatureFileName, signature);
+    HttpGet(update::kSignatureFileName, signature, kMaxSignatureFileBytes);
     if (!getSucceeded) {
+        // Refused unread past the bound: no signature, and not a missing one either.
+        if (NMHTTP1.ByteTotal() > kMaxSignatureFileBytes ||
+            NMHTTP1.BytesReceived() > kMaxSignatureFileBytes) {
+            return std::string(kOversizedSignature);
+        }
         return std::nullopt;
     }
     return signature;
@@ -689,14 +737,29 @@ bool TForm1::DownloadCheckedFtpList(std::string_view server) {
         }
     } parts{listPart, signaturePart};
 
-    FtpDownload(std::string(kServerListFile), listPart);
+    try {
+        FtpDownload(std::string(kServerListFile), listPart, FtpConfig.MaxListBytes());
+    } catch (const std::exception&) {
+        if (!StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
+            throw;
+        }
+        // Oversized, as a padded list would be: refused, and the next server is tried.
+        m_listRefusal =
+            text::FormatText(MessageId::ListRefused, LangCode,
+                             {std::string(server), ListTooLargeReason(FtpConfig.MaxListBytes())});
+        if (CheckRunning) {
+            m_attemptCauses.push_back(m_listRefusal->bytes);
+        }
+        return false;
+    }
     if (Closing) {
         return false;
     }
     std::optional<std::string> signature;
     if (FindInFtpListing(update::kSignatureFileName)) {
         try {
-            FtpDownload(std::string(update::kSignatureFileName), signaturePart);
+            FtpDownload(std::string(update::kSignatureFileName), signaturePart,
+                        kMaxSignatureFileBytes);
             std::string bytes;
             platform::File file;
             if (file.Open(platform::NativePath(signaturePart), platform::OpenMode::Read,
@@ -708,10 +771,15 @@ bool TForm1::DownloadCheckedFtpList(std::string_view server) {
                     signature = std::move(bytes);
                 }
             } else {
-                signature = std::string("(larger than a signature)");
+                signature = std::string(kOversizedSignature);
             }
         } catch (const std::exception&) {
-            // Counted as a missing signature.
+            // Counted as a missing signature, unless it was stopped for its size.
+            if (FtpClient &&
+                (FtpClient->BytesRecvd() > static_cast<std::int64_t>(kMaxSignatureFileBytes) ||
+                 FtpClient->BytesAnnounced() > static_cast<std::int64_t>(kMaxSignatureFileBytes))) {
+                signature = std::string(kOversizedSignature);
+            }
         }
         if (Closing) {
             return false;
@@ -802,16 +870,35 @@ bool Form1Transfer::HttpMode() const {
     return m_form.HttpMode;
 }
 
-std::int64_t Form1Transfer::Download(const std::string& remoteName, const std::string& localPath) {
-    return m_form.FtpDownload(remoteName, localPath);
+std::int64_t Form1Transfer::Download(const std::string& remoteName, const std::string& localPath,
+                                     std::uint64_t sizeLimit) {
+    try {
+        return m_form.FtpDownload(remoteName, localPath, sizeLimit);
+    } catch (const std::exception&) {
+        // Stopped past the entry's size: a size mismatch, as a short file is.
+        const net::FtpClient* client = m_form.FtpClient.get();
+        if (client && client->BytesRecvd() >= 0 &&
+            static_cast<std::uint64_t>(client->BytesRecvd()) > sizeLimit) {
+            return client->BytesRecvd();
+        }
+        if (client && client->BytesAnnounced() > 0 &&
+            static_cast<std::uint64_t>(client->BytesAnnounced()) > sizeLimit) {
+            return client->BytesAnnounced();
+        }
+        throw;
+    }
 }
 
-update::HttpGetResult Form1Transfer::Get(std::string_view name, std::string& buffer) {
-    m_form.HttpGet(name, buffer);
+update::HttpGetResult Form1Transfer::Get(std::string_view name, std::string& buffer,
+                                         std::uint64_t sizeLimit) {
+    m_form.HttpGet(name, buffer, sizeLimit);
     update::HttpGetResult result;
     result.GetSucceeded = m_form.getSucceeded;
     result.ByteTotal = m_form.NMHTTP1.ByteTotal();
     result.BytesReceived = m_form.NMHTTP1.BytesReceived();
+    if (!result.GetSucceeded && m_form.NMHTTP1.LastError()) {
+        result.Failure = net::CauseAndAdvice(m_form.NMHTTP1.LastError());
+    }
     return result;
 }
 

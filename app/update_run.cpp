@@ -102,7 +102,7 @@ bool TForm1::DoBuildFullUpdateList() {
         if (!HttpBuffer) {
             return false;
         }
-        HttpGet(kServerListFile, *HttpBuffer);
+        HttpGet(kServerListFile, *HttpBuffer, FtpConfig.MaxListBytes());
         if (Closing || !Lists) {
             return false;
         }

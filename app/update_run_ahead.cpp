@@ -29,6 +29,7 @@ std::unique_ptr<FetchAhead> TForm1::MakeFetchAhead() {
     settings.attempts = net::kHttpGetAttempts;
     settings.maxBody = NMHTTP1.MaxBody();
     settings.decodeLimit = FtpConfig.MaxFileBytes();
+    settings.minRate = NMHTTP1.MinRate();
     if (ForceUpdating) {
         // The same test UpdateOneFile makes with keepMatching, so a kept file is never fetched.
         settings.keeps = [appDir = AppDir](std::string_view entry) {

@@ -33,6 +33,9 @@ constexpr int kDataBacklog = 8;
 // How long the data connection may still deliver after the server has failed the transfer
 // on the control connection: what is already on its way, not more.
 constexpr auto kDrainTime = std::chrono::milliseconds(50);
+// How long the reply to a data connection we closed under the server (a download past its
+// size) is waited for; a server that sends none by then is hung up on.
+constexpr auto kAbandonedReplyTime = std::chrono::seconds(10);
 
 // How much a name list reads at once.
 constexpr std::size_t kListingReadSize = 16 * 1024;
@@ -184,15 +187,19 @@ void FtpClient::NameList() {
     }
 }
 
-void FtpClient::Download(const std::string& remoteName, const std::string& localPath) {
+void FtpClient::Download(const std::string& remoteName, const std::string& localPath,
+                         std::uint64_t sizeLimit) {
     // Refused before the byte totals are touched: they belong to the operation that runs.
     RefuseIfBusy();
     BusyFlag busy(m_busy);
     m_bytesTotal = 0;
     m_bytesAnnounced = 0;
     m_bytesRecvd = 0;
+    m_sizeLimit = sizeLimit;
     std::string failure;
-    if (!Transfer(TransferKind::Download, remoteName, localPath, failure)) {
+    const bool done = Transfer(TransferKind::Download, remoteName, localPath, failure);
+    m_sizeLimit = kNoSizeLimit;
+    if (!done) {
         bool handled = false;
         Events().OnFailure(handled, kFtpDownloadOperation);
         throw Error(failure);
@@ -328,7 +335,8 @@ asio::error_code FtpClient::ReadData(tcp::socket& data, char* buffer, std::size_
         // failure reply, a data connection that is not at its end by now is given up.
         const SocketIo::Deadline until = watch.draining ? watch.drainUntil : m_io.NextDeadline();
         m_io.SetWatched(watch.finalReplyFollows ? &m_control : nullptr);
-        const asio::error_code error = m_io.ReadSome(data, buffer, size, received, until);
+        const asio::error_code error =
+            m_io.ReadSomePaced(data, buffer, size, received, until, m_rate);
         m_io.SetWatched(nullptr);
         if (error == NetError::WatchedReadable) {
             if (const asio::error_code failed =
@@ -395,6 +403,11 @@ asio::error_code FtpClient::ReceiveFile(tcp::socket& data, const std::string& lo
                    platform::ShareMode::Read)) {
         return make_error_code(NetError::FileNotCreated);
     }
+    // A file announced larger than expected is not read at all.
+    if (m_sizeLimit != kNoSizeLimit && m_bytesAnnounced > 0 &&
+        static_cast<std::uint64_t>(m_bytesAnnounced) > m_sizeLimit) {
+        return make_error_code(NetError::DataOverLimit);
+    }
     std::string block(kDownloadBlockSize, '\0');
     for (;;) {
         std::size_t received = 0;
@@ -404,6 +417,11 @@ asio::error_code FtpClient::ReceiveFile(tcp::socket& data, const std::string& lo
         }
         if (error) {
             return error;
+        }
+        if (m_sizeLimit != kNoSizeLimit &&
+            static_cast<std::uint64_t>(m_bytesRecvd) + received > m_sizeLimit) {
+            m_bytesRecvd += static_cast<std::int64_t>(received);
+            return make_error_code(NetError::DataOverLimit);
         }
         if (!file.Write(block.data(), received)) {
             return make_error_code(NetError::FileNotWritten);
@@ -492,12 +510,25 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
         return false;
     }
     Events().OnTransactionStart();
+    m_rate.Start(SocketIo::Clock::now());
     error = download ? ReceiveFile(data, localPath, watch) : ReceiveListing(data, watch);
     data.close(ignored);
     // The server failed the transfer while its data connection stayed open: what arrived is
     // kept, and the control connection is in step.
     if (error == NetError::RefusedInTransfer) {
         failure = watch.finalReply.line;
+        return false;
+    }
+    // The data connection is closed under the server, which then ends the transfer with a
+    // reply (426); once read, the control connection is in step again.
+    if (error == NetError::DataOverLimit) {
+        if (watch.finalReplyFollows && ReadFtpReply(m_reader, watch.finalReply, {},
+                                                    SocketIo::Clock::now() + kAbandonedReplyTime)) {
+            CloseControl(true);
+        }
+        failure = ServerName(m_host, m_port) + ": the server sent more than the " +
+                  std::to_string(m_sizeLimit) + " bytes expected of " + remoteName + ". " +
+                  "Tell the server's operator.";
         return false;
     }
     if (error) {

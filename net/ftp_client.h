@@ -70,10 +70,20 @@ public:
     // Fires no failure event.
     void NameList();
 
+    // The slowest data connection that is kept up (a listing or a download); past it the
+    // operation fails with NetError::TooSlow. The default never fails.
+    void SetMinRate(const RateFloor& floor) { m_rate = floor; }
+
     // Downloads `remoteName` (RETR) into the file at `localPath` (a program path, see
     // platform::NativePath). The file is created, or emptied, only once the server has
     // opened the data connection. A failure fires OnFailure with kFtpDownloadOperation.
-    void Download(const std::string& remoteName, const std::string& localPath);
+    // `sizeLimit`, unless kNoSizeLimit, is the most the file may be: a download announced
+    // larger is refused before a byte is read, one running past it is stopped there (its data
+    // connection closed, the server's reply to that read); the file then holds at most
+    // `sizeLimit` bytes, and BytesRecvd() counts what arrived, BytesAnnounced() what was
+    // announced.
+    void Download(const std::string& remoteName, const std::string& localPath,
+                  std::uint64_t sizeLimit = kNoSizeLimit);
 
 private:
     enum class TransferKind { NameList, Download };
@@ -117,6 +127,8 @@ private:
     std::int64_t m_bytesTotal = 0;
     std::int64_t m_bytesAnnounced = 0;
     std::int64_t m_bytesRecvd = 0;
+    std::uint64_t m_sizeLimit = kNoSizeLimit;  // of the download that runs
+    RateFloor m_rate;
 
     // Declared in this order so the sockets go before the context they live on.
     SocketIo m_io;

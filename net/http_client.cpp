@@ -53,8 +53,8 @@ HttpClient::~HttpClient() {
     m_socket.close(ignored);
 }
 
-void HttpClient::Get(std::string_view url) {
-    const std::error_code error = TryGet(url);
+void HttpClient::Get(std::string_view url, std::uint64_t sizeLimit) {
+    const std::error_code error = TryGet(url, sizeLimit);
     if (error) {
         HttpUrl parts;
         const std::string server =
@@ -63,12 +63,14 @@ void HttpClient::Get(std::string_view url) {
     }
 }
 
-std::error_code HttpClient::TryGet(std::string_view url) {
+std::error_code HttpClient::TryGet(std::string_view url, std::uint64_t sizeLimit) {
     if (m_busy) {
         return HttpError::Busy;
     }
     BusyFlag busy(m_busy);
-    return RunGet(url);
+    m_sizeLimit = sizeLimit;
+    m_lastError = RunGet(url);
+    return m_lastError;
 }
 
 std::string HttpClient::TakeBody() {
@@ -145,21 +147,32 @@ std::error_code HttpClient::Exchange(const std::string& request, int& code) {
     if (const std::error_code error = ReadHead(rest, code)) {
         return error;
     }
-    // A reply that announces more than may be held is refused before its body is read.
+    // The tightest of the bounds holds: the size the caller expects, what may be held, and
+    // what the reply announced (with its margin). A reply that announces more than may be
+    // held or is expected is refused before its body is read.
     std::uint64_t bound = m_maxBody;
-    if (m_sizeAnnounced) {
-        if (m_byteTotal > m_maxBody) {
-            return HttpError::BodyOverLimit;
-        }
-        bound = m_byteTotal + kHttpBodyMargin;
+    HttpError over = HttpError::BodyOverLimit;
+    if (m_sizeLimit != kNoSizeLimit && m_sizeLimit <= bound) {
+        bound = m_sizeLimit;
+        over = HttpError::BodyOverSize;
     }
-    return ReadBody(std::move(rest), bound);
+    if (m_sizeAnnounced) {
+        if (m_byteTotal > bound) {
+            return over;
+        }
+        if (m_byteTotal + kHttpBodyMargin < bound) {
+            bound = m_byteTotal + kHttpBodyMargin;
+            over = HttpError::BodyOverAnnounced;
+        }
+    }
+    return ReadBody(std::move(rest), bound, over);
 }
 
 std::error_code HttpClient::ReadHead(std::string& rest, int& code) {
     HttpReplyHeadParser parser;
     m_block.resize(kBodyBlock);
     rest.clear();
+    m_rate.Start(Clock::now());
     // The time-out bounds each header line: the wait for a line starts when the one before
     // it is complete, so a line sent a byte at a time cannot hold the get for longer.
     const bool limited = m_timeOutMs > 0;
@@ -179,17 +192,11 @@ std::error_code HttpClient::ReadHead(std::string& rest, int& code) {
             error = parser.Error();
             break;
         }
-        if (limited) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                lineStart + std::chrono::milliseconds(m_timeOutMs) - Clock::now());
-            if (left.count() <= 0) {
-                error = make_error_code(NetError::TimedOut);
-                break;
-            }
-            m_io.SetTimeOut(static_cast<int>(left.count()));
-        }
+        const SocketIo::Deadline lineEnd = limited
+                                               ? lineStart + std::chrono::milliseconds(m_timeOutMs)
+                                               : SocketIo::Deadline::max();
         std::size_t received = 0;
-        error = m_io.ReadSome(m_socket, m_block.data(), m_block.size(), received);
+        error = Read(m_block.data(), m_block.size(), received, lineEnd);
         if (error == asio::error::eof) {
             error = HttpError::HeaderCut;
             break;
@@ -199,7 +206,6 @@ std::error_code HttpClient::ReadHead(std::string& rest, int& code) {
         }
         rest.append(m_block.data(), received);
     }
-    m_io.SetTimeOut(m_timeOutMs);
     if (parser.StatusSeen()) {
         m_replyCode = parser.Code();
         m_header = parser.Header();
@@ -213,7 +219,12 @@ std::error_code HttpClient::ReadHead(std::string& rest, int& code) {
     return {};
 }
 
-std::error_code HttpClient::ReadBody(std::string rest, std::uint64_t bound) {
+std::error_code HttpClient::Read(char* data, std::size_t size, std::size_t& received,
+                                 SocketIo::Deadline until) {
+    return m_io.ReadSomePaced(m_socket, data, size, received, until, m_rate);
+}
+
+std::error_code HttpClient::ReadBody(std::string rest, std::uint64_t bound, HttpError over) {
     // A new body replaces the last one from its first byte on. Its storage is kept: memory
     // the process has touched before costs no page faults, which on a fast link matter more
     // than the bytes themselves.
@@ -238,8 +249,8 @@ std::error_code HttpClient::ReadBody(std::string rest, std::uint64_t bound) {
     for (;;) {
         if (received > 0) {
             if (received > limit - m_body.size()) {
-                return fail(m_sizeAnnounced ? HttpError::BodyOverAnnounced
-                                            : HttpError::BodyOverLimit);
+                m_bytesReceived += received;
+                return fail(over);
             }
             try {
                 const std::size_t needed = m_body.size() + received;
@@ -260,7 +271,7 @@ std::error_code HttpClient::ReadBody(std::string rest, std::uint64_t bound) {
         }
         // The body ends where the server closes; Content-Length does not stop the read.
         const std::error_code error =
-            m_io.ReadSome(m_socket, m_block.data(), m_block.size(), received);
+            Read(m_block.data(), m_block.size(), received, m_io.NextDeadline());
         if (error == asio::error::eof) {
             return {};
         }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "net/http_error.h"
 #include "net/http_events.h"
 #include "net/socket_io.h"
 
@@ -40,19 +41,29 @@ public:
     void SetMaxBody(std::uint64_t bytes) { m_maxBody = bytes; }
     std::uint64_t MaxBody() const { return m_maxBody; }
 
+    // The slowest reply that is kept up (header and body alike); past it a get fails with
+    // NetError::TooSlow. The default never fails.
+    void SetMinRate(const RateFloor& floor) { m_rate = floor; }
+    const RateFloor& MinRate() const { return m_rate; }
+
     // Fetches `url` ("http://host[:port]/path"). Returns normally when a reply was read to
     // the end of the connection, whatever its code (the events tell success from failure);
     // raises orvane::Error with the reason for an unusable URL, a failed lookup or connect,
-    // a socket error, a time-out or a reply header that breaks the bounds.
-    void Get(std::string_view url);
+    // a socket error, a time-out or a reply header that breaks the bounds. `sizeLimit`, unless
+    // kNoSizeLimit, is the most the body may carry (the size the caller expects of the file): a
+    // reply announcing more fails before its body is read, a body running past it as soon as it
+    // does, with HttpError::BodyOverSize, and the bytes that arrived stay counted.
+    void Get(std::string_view url, std::uint64_t sizeLimit = kNoSizeLimit);
 
     // As Get, with the error returned instead of raised.
-    std::error_code TryGet(std::string_view url);
+    std::error_code TryGet(std::string_view url, std::uint64_t sizeLimit = kNoSizeLimit);
 
     // The reply's Content-Length (0 when it had none), 0 at the start of every get.
     std::uint64_t ByteTotal() const { return m_byteTotal; }
     // Body bytes received by the current or last get.
     std::uint64_t BytesReceived() const { return m_bytesReceived; }
+    // Why the last get failed (none when it read a reply to its end).
+    std::error_code LastError() const { return m_lastError; }
     // The reply code of the last reply whose status line was read, else 0.
     int ReplyCode() const { return m_replyCode; }
     // The last reply body received, also that of a failed get, until another body arrives.
@@ -72,7 +83,9 @@ private:
     std::error_code RunGet(std::string_view url);
     std::error_code Exchange(const std::string& request, int& code);
     std::error_code ReadHead(std::string& rest, int& code);
-    std::error_code ReadBody(std::string rest, std::uint64_t bound);
+    std::error_code ReadBody(std::string rest, std::uint64_t bound, HttpError over);
+    std::error_code Read(char* data, std::size_t size, std::size_t& received,
+                         SocketIo::Deadline until);
     void Disconnect();
 
     SocketIo m_io;
@@ -84,6 +97,9 @@ private:
     int m_replyCode = 0;
     bool m_sizeAnnounced = false;
     std::uint64_t m_maxBody = kDefaultMaxHttpBody;
+    std::uint64_t m_sizeLimit = kNoSizeLimit;  // of the get that runs
+    std::error_code m_lastError;
+    RateFloor m_rate;
     std::string m_body;
     std::string m_header;
     std::string m_block;  // receive buffer, kept between gets

@@ -33,6 +33,8 @@ public:
                 return "The server sent more than the size it announced (Content-Length)";
             case HttpError::BodyOverLimit:
                 return "The file is larger than the patcher's size limit";
+            case HttpError::BodyOverSize:
+                return "The server sent more than the size expected of the file";
             case HttpError::Busy:
                 return "Another HTTP transfer is still running";
             case HttpError::NotHttpReply:

@@ -18,6 +18,8 @@ enum class HttpError {
     BodyTooLarge,       // the reply body no longer fits in memory
     BodyOverAnnounced,  // the body ran past its Content-Length and the margin allowed
     BodyOverLimit,      // the body, or the size it announces, passes the caller's limit
+    BodyOverSize,       // the body, or the size it announces, passes the size expected of the
+                        // file (an update list entry's size, the bound of a list or signature)
     Busy,               // a get was started from an event of a get that is running
     NotHttpReply,       // the status line carries no HTTP status code: not an HTTP server
 };

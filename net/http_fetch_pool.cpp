@@ -37,8 +37,15 @@ struct HttpFetchPool::Fetch {
     // The read block, while the fetch runs; a read in flight holds it too, so it is freed
     // once both let go (a finished fetch keeps only its result).
     std::shared_ptr<std::vector<char>> block;
+    std::uint64_t sizeLimit = kNoSizeLimit;
+    std::uint64_t bound = 0;                    // the most the body of this attempt may carry
+    HttpError over = HttpError::BodyOverLimit;  // the failure past it
+    RateFloor rate;
+    Clock::time_point waitEnd = Clock::time_point::max();  // of the single wait that runs
     bool inBody = false;
-    bool timedOut = false;
+    // Why the timer closed the connection (a time-out, too slow), read by the handler of the
+    // operation that the close completes.
+    std::error_code stopped;
     bool cancelled = false;
     unsigned generation = 0;  // the attempt a handler belongs to; older ones are ignored
 };
@@ -50,8 +57,10 @@ HttpFetchPool::~HttpFetchPool() {
     CancelAll();
 }
 
-HttpFetchPool::Id HttpFetchPool::Start(std::string url, FetchSink& sink) {
+HttpFetchPool::Id HttpFetchPool::Start(std::string url, FetchSink& sink, std::uint64_t sizeLimit) {
     auto fetch = std::make_shared<Fetch>(m_context, sink);
+    fetch->sizeLimit = sizeLimit;
+    fetch->rate = m_rate;
     const Id id = m_fetches.size();
     m_fetches.push_back(fetch);
     if (const std::error_code error = SplitHttpUrl(url, fetch->parts)) {
@@ -73,13 +82,32 @@ std::size_t HttpFetchPool::Running() const {
                                                   [](const auto& f) { return !f->result.done; }));
 }
 
+void HttpFetchPool::Resume() {
+    // A pause longer than a few slices is the caller's work, not the server's slowness.
+    const auto now = Clock::now();
+    const auto pause = now - m_lastRun;
+    if (pause > std::chrono::milliseconds(4 * platform::kPumpIntervalMs)) {
+        for (const auto& fetch : m_fetches) {
+            if (!fetch->result.done)
+                fetch->rate.Pause(pause);
+        }
+    }
+}
+
 void HttpFetchPool::Poll(std::chrono::milliseconds slice) {
+    Resume();
     if (m_context.stopped())
         m_context.restart();
     m_context.run_for(slice);
+    m_lastRun = Clock::now();
 }
 
 void HttpFetchPool::PollFor(Id id, std::chrono::milliseconds slice) {
+    Resume();
+    struct Ran {
+        HttpFetchPool& pool;
+        ~Ran() { pool.m_lastRun = Clock::now(); }
+    } ran{*this};
     const auto end = Clock::now() + slice;
     while (!m_fetches.at(id)->result.done) {
         if (m_context.stopped())
@@ -123,16 +151,34 @@ void HttpFetchPool::CancelAll() {
 }
 
 void HttpFetchPool::ArmTimer(const std::shared_ptr<Fetch>& fetch) {
-    if (m_timeOutMs <= 0)
+    fetch->waitEnd = m_timeOutMs > 0 ? Clock::now() + std::chrono::milliseconds(m_timeOutMs)
+                                     : Clock::time_point::max();
+    ArmWake(fetch);
+}
+
+void HttpFetchPool::ArmWake(const std::shared_ptr<Fetch>& fetch) {
+    // The timer wakes at the end of the wait or of the rate's window, whichever comes first.
+    const Clock::time_point wake = std::min(fetch->waitEnd, fetch->rate.WindowEnd());
+    if (wake == Clock::time_point::max()) {
+        fetch->timer.cancel();
         return;
-    fetch->timer.expires_after(std::chrono::milliseconds(m_timeOutMs));
+    }
+    fetch->timer.expires_at(wake);
     const unsigned generation = fetch->generation;
-    fetch->timer.async_wait([fetch, generation](const asio::error_code& error) {
+    fetch->timer.async_wait([this, fetch, generation](const asio::error_code& error) {
         if (error || fetch->generation != generation || fetch->result.done)
             return;
-        // The wait ran out: closing the connection completes its operation with an error,
-        // which its handler reads as the time-out.
-        fetch->timedOut = true;
+        const Clock::time_point now = Clock::now();
+        if (!fetch->rate.Check(now)) {
+            fetch->stopped = make_error_code(NetError::TooSlow);
+        } else if (now >= fetch->waitEnd) {
+            fetch->stopped = make_error_code(NetError::TimedOut);
+        } else {
+            ArmWake(fetch);
+            return;
+        }
+        // Closing the connection completes its operation with an error, which its handler
+        // reads as the reason above.
         asio::error_code ignored;
         fetch->resolver.cancel();
         fetch->socket.close(ignored);
@@ -148,7 +194,8 @@ void HttpFetchPool::BeginAttempt(const std::shared_ptr<Fetch>& fetch) {
     fetch->parser.Reset();
     fetch->head.clear();
     fetch->inBody = false;
-    fetch->timedOut = false;
+    fetch->stopped = {};
+    fetch->rate = m_rate;  // measured again from the new connection on
     asio::error_code ignored;
     fetch->socket.close(ignored);
     fetch->sink->Restart();
@@ -162,8 +209,7 @@ void HttpFetchPool::BeginAttempt(const std::shared_ptr<Fetch>& fetch) {
                 if (fetch->generation != generation || fetch->cancelled)
                     return;
                 if (error) {
-                    EndAttempt(fetch,
-                               fetch->timedOut ? make_error_code(NetError::TimedOut) : error);
+                    EndAttempt(fetch, fetch->stopped ? fetch->stopped : error);
                     return;
                 }
                 Connected(fetch);
@@ -183,8 +229,8 @@ void HttpFetchPool::BeginAttempt(const std::shared_ptr<Fetch>& fetch) {
             if (fetch->generation != generation || fetch->cancelled)
                 return;
             if (e || results.empty()) {
-                EndAttempt(fetch, fetch->timedOut
-                                      ? make_error_code(NetError::TimedOut)
+                EndAttempt(fetch, fetch->stopped
+                                      ? fetch->stopped
                                       : (e ? e : make_error_code(asio::error::host_not_found)));
                 return;
             }
@@ -197,22 +243,22 @@ void HttpFetchPool::BeginAttempt(const std::shared_ptr<Fetch>& fetch) {
 
 void HttpFetchPool::Connected(const std::shared_ptr<Fetch>& fetch) {
     const unsigned generation = fetch->generation;
+    fetch->rate.Start(Clock::now());
     ArmTimer(fetch);
-    asio::async_write(
-        fetch->socket, asio::buffer(fetch->request),
-        [this, fetch, generation](const asio::error_code& error, std::size_t) {
-            if (fetch->generation != generation || fetch->cancelled)
-                return;
-            if (error) {
-                EndAttempt(fetch, fetch->timedOut ? make_error_code(NetError::TimedOut) : error);
-                return;
-            }
-            // The time-out bounds each header line from its first byte on and
-            // each gap between body blocks: armed here, re-armed per line and
-            // per block.
-            ArmTimer(fetch);
-            ReadMore(fetch);
-        });
+    asio::async_write(fetch->socket, asio::buffer(fetch->request),
+                      [this, fetch, generation](const asio::error_code& error, std::size_t) {
+                          if (fetch->generation != generation || fetch->cancelled)
+                              return;
+                          if (error) {
+                              EndAttempt(fetch, fetch->stopped ? fetch->stopped : error);
+                              return;
+                          }
+                          // The time-out bounds each header line from its first byte on and
+                          // each gap between body blocks: armed here, re-armed per line and
+                          // per block.
+                          ArmTimer(fetch);
+                          ReadMore(fetch);
+                      });
 }
 
 void HttpFetchPool::ReadMore(const std::shared_ptr<Fetch>& fetch) {
@@ -225,8 +271,12 @@ void HttpFetchPool::ReadMore(const std::shared_ptr<Fetch>& fetch) {
         [this, fetch, generation, block](const asio::error_code& error, std::size_t count) {
             if (fetch->generation != generation || fetch->cancelled)
                 return;
-            if (fetch->timedOut) {
-                EndAttempt(fetch, make_error_code(NetError::TimedOut));
+            if (fetch->stopped) {
+                EndAttempt(fetch, fetch->stopped);
+                return;
+            }
+            if (!fetch->rate.Add(count, Clock::now())) {
+                EndAttempt(fetch, make_error_code(NetError::TooSlow));
                 return;
             }
             if (count > 0)
@@ -266,21 +316,30 @@ void HttpFetchPool::Received(const std::shared_ptr<Fetch>& fetch, std::string_vi
         }
         fetch->inBody = true;
         fetch->result.byteTotal = fetch->parser.ContentLength();
-        if (fetch->parser.HasContentLength() && fetch->result.byteTotal > m_maxBody) {
-            EndAttempt(fetch, make_error_code(HttpError::BodyOverLimit));
-            return;
+        // The bounds of HttpClient: past them the attempt fails, as a single get's would.
+        fetch->bound = m_maxBody;
+        fetch->over = HttpError::BodyOverLimit;
+        if (fetch->sizeLimit != kNoSizeLimit) {
+            fetch->bound = fetch->sizeLimit;
+            fetch->over = HttpError::BodyOverSize;
+        }
+        if (fetch->parser.HasContentLength()) {
+            if (fetch->result.byteTotal > fetch->bound) {
+                EndAttempt(fetch, make_error_code(fetch->over));
+                return;
+            }
+            if (fetch->result.byteTotal + kHttpBodyMargin < fetch->bound) {
+                fetch->bound = fetch->result.byteTotal + kHttpBodyMargin;
+                fetch->over = HttpError::BodyOverAnnounced;
+            }
         }
         data = fetch->head;
     }
     ArmTimer(fetch);
     if (!data.empty()) {
-        // The bounds of HttpClient: past them the attempt fails, as a single get's would.
-        const bool announced = fetch->parser.HasContentLength();
-        const std::uint64_t bound =
-            announced ? fetch->result.byteTotal + kHttpBodyMargin : m_maxBody;
-        if (fetch->result.bytesReceived + data.size() > bound) {
-            EndAttempt(fetch, make_error_code(announced ? HttpError::BodyOverAnnounced
-                                                        : HttpError::BodyOverLimit));
+        if (fetch->result.bytesReceived + data.size() > fetch->bound) {
+            fetch->result.bytesReceived += data.size();
+            EndAttempt(fetch, make_error_code(fetch->over));
             return;
         }
         fetch->result.bytesReceived += data.size();

@@ -50,13 +50,21 @@ public:
     HttpFetchPool& operator=(const HttpFetchPool&) = delete;
 
     // Starts fetching `url` ("http://host[:port]/path") into `sink`, which must outlive the
-    // fetch (until it is done or cancelled).
-    Id Start(std::string url, FetchSink& sink);
+    // fetch (until it is done or cancelled). `sizeLimit`, unless kNoSizeLimit, is the size
+    // expected of the file: it replaces the body limit, since the body streams to the sink and
+    // is never held, and a reply announcing more, or a body running past it, fails the attempt
+    // with HttpError::BodyOverSize (the bytes that arrived stay counted).
+    Id Start(std::string url, FetchSink& sink, std::uint64_t sizeLimit = kNoSizeLimit);
 
-    // The largest body a fetch accepts, as HttpClient::SetMaxBody: a reply that announces more
-    // fails before its body is read, one without Content-Length as soon as its body passes
-    // this; a body that runs kHttpBodyMargin past its Content-Length fails too.
+    // The largest body a fetch without a size limit accepts, as HttpClient::SetMaxBody: a
+    // reply that announces more fails before its body is read, one without Content-Length as
+    // soon as its body passes this; a body that runs kHttpBodyMargin past its Content-Length
+    // fails too.
     void SetMaxBody(std::uint64_t bytes) { m_maxBody = bytes; }
+
+    // The slowest reply an attempt keeps up, as HttpClient::SetMinRate. Time in which the pool
+    // was not run at all (its caller was busy applying a file) does not count against it.
+    void SetMinRate(const RateFloor& floor) { m_rate = floor; }
 
     const FetchResult& Result(Id id) const;
     // Fetches started and not yet done.
@@ -83,11 +91,15 @@ private:
     void Finished(Fetch& fetch);
     void EndAttempt(const std::shared_ptr<Fetch>& fetch, std::error_code error);
     void ArmTimer(const std::shared_ptr<Fetch>& fetch);
+    void ArmWake(const std::shared_ptr<Fetch>& fetch);
+    void Resume();
 
     asio::io_context m_context{1};
     int m_timeOutMs;
     int m_attempts;
     std::uint64_t m_maxBody;
+    RateFloor m_rate;
+    std::chrono::steady_clock::time_point m_lastRun = std::chrono::steady_clock::now();
     std::vector<std::shared_ptr<Fetch>> m_fetches;
 };
 

@@ -123,7 +123,7 @@ void HttpWindowHandlers::OnFailure(int cmd) {
 }
 
 void HttpGetToStream(HttpClient& client, HttpWindowState& state, std::string_view name,
-                     std::string& buffer) {
+                     std::string& buffer, std::uint64_t sizeLimit) {
     state.getSucceeded = false;
     state.lastError.clear();
     std::string url = state.httpBaseUrl;
@@ -131,7 +131,7 @@ void HttpGetToStream(HttpClient& client, HttpWindowState& state, std::string_vie
     for (int attempt = 0; attempt < kHttpGetAttempts; ++attempt) {
         platform::Pump();
         // Every error of a get is swallowed: the caller goes by getSucceeded alone.
-        state.lastError = client.TryGet(url);
+        state.lastError = client.TryGet(url, sizeLimit);
         if (state.getSucceeded) {
             break;
         }

@@ -87,7 +87,8 @@ inline constexpr int kHttpGetAttempts = 3;
 // error of the last attempt for the caller's message. The body is moved into
 // `buffer` only after a success; otherwise `buffer` is left exactly as it was. The client's
 // events must reach handlers that set state.getSucceeded (HttpWindowHandlers do).
+// `sizeLimit` bounds each get's body as HttpClient::Get's does.
 void HttpGetToStream(HttpClient& client, HttpWindowState& state, std::string_view name,
-                     std::string& buffer);
+                     std::string& buffer, std::uint64_t sizeLimit = kNoSizeLimit);
 
 }  // namespace orvane::net

@@ -39,6 +39,10 @@ public:
                 return "The server replied while the transfer was waiting";
             case NetError::RefusedInTransfer:
                 return "The server ended the transfer with a failure";
+            case NetError::TooSlow:
+                return "The server sent the data slower than the least rate the patcher waits for";
+            case NetError::DataOverLimit:
+                return "The server sent more than the size expected of the file";
         }
         return "Network error";
     }
@@ -103,6 +107,11 @@ std::string_view Advice(const std::error_code& error) {
             case NetError::WatchedReadable:
             case NetError::RefusedInTransfer:
                 return kTryLater;
+            case NetError::TooSlow:
+                return "Try again later; on a network connection this slow, lower MINRATE in the "
+                       "[LIMITS] section of FtpConfig.ini (0 waits for any rate).";
+            case NetError::DataOverLimit:
+                return kTellOperator;
         }
         return kTryLater;
     }
@@ -126,6 +135,8 @@ std::string_view Advice(const std::error_code& error) {
                 return "Close other programs to free memory, or try again later.";
             case HttpError::BodyOverAnnounced:
                 return kTellOperator;
+            case HttpError::BodyOverSize:
+                return kTellOperator;
             case HttpError::BodyOverLimit:
                 return "If the file is genuine, raise the limit (MAXFILEMB in the [LIMITS] "
                        "section of FtpConfig.ini); otherwise tell the server's operator.";
@@ -139,12 +150,17 @@ std::string_view Advice(const std::error_code& error) {
 
 }  // namespace
 
+std::string CauseAndAdvice(const std::error_code& error) {
+    std::string text = ErrorText(error);
+    text += ". ";
+    text += Advice(error);
+    return text;
+}
+
 std::string ServerErrorText(const std::error_code& error, std::string_view server) {
     std::string text(server);
     text += ": ";
-    text += ErrorText(error);
-    text += ". ";
-    text += Advice(error);
+    text += CauseAndAdvice(error);
     return text;
 }
 

@@ -23,6 +23,8 @@ enum class NetError {
     WatchedReadable,     // a read ended because the watched socket became readable (internal)
     RefusedInTransfer,   // the server failed the transfer on the control connection while
                          // the data connection was open (internal: its reply is the text)
+    TooSlow,             // a transfer brought less than the least rate kept up ([LIMITS] MINRATE)
+    DataOverLimit,       // a download ran past the most bytes its caller expects of the file
 };
 
 const std::error_category& NetErrorCategory();
@@ -37,6 +39,10 @@ std::string ErrorText(const std::error_code& error);
 // cause and what to do about it, for example "ftp.example:21: The server did not answer in
 // time. Check the network connection, or try again later."
 std::string ServerErrorText(const std::error_code& error, std::string_view server);
+
+// The cause and what to do about it, as ServerErrorText says them after the server's name:
+// "The server did not answer in time. Check the network connection, or try again later."
+std::string CauseAndAdvice(const std::error_code& error);
 
 // "host:port", as ServerErrorText names a server.
 std::string ServerName(std::string_view host, int port);

@@ -209,6 +209,24 @@ asio::error_code SocketIo::ReadSome(tcp::socket& socket, char* data, std::size_t
     return ReadSome(socket, data, size, received, NextDeadline());
 }
 
+asio::error_code SocketIo::ReadSomePaced(tcp::socket& socket, char* data, std::size_t size,
+                                         std::size_t& received, Deadline until, RateFloor& floor) {
+    for (;;) {
+        const Deadline windowEnd = floor.WindowEnd();
+        const asio::error_code error =
+            ReadSome(socket, data, size, received, std::min(until, windowEnd));
+        if (!floor.Add(received, Clock::now())) {
+            received = 0;
+            return make_error_code(NetError::TooSlow);
+        }
+        // Only the floor's window ran out, and it was fast enough: the wait goes on.
+        if (error == NetError::TimedOut && windowEnd < until) {
+            continue;
+        }
+        return error;
+    }
+}
+
 asio::error_code SocketIo::ReadSome(tcp::socket& socket, char* data, std::size_t size,
                                     std::size_t& received, Deadline until) {
     received = 0;

@@ -15,9 +15,70 @@ namespace orvane::net {
 
 using asio::ip::tcp;
 
+// A size limit that limits nothing (a limit of 0 allows 0 bytes).
+inline constexpr std::uint64_t kNoSizeLimit = ~std::uint64_t{0};
+
 // The longest line a reader accepts, terminator included; a longer one fails with
 // NetError::LineTooLong instead of growing the buffer.
 inline constexpr std::size_t kMaxLineLength = 64 * 1024;
+
+// The slowest transfer that is kept up: fewer than `bytesPerSecond` bytes a second over a
+// whole window of `window` on end fails it, as a server that trickles a byte now and then
+// would otherwise hold it for as long as each single wait's time-out allows between bytes.
+// The windows follow each other from the start of the transfer; a rate of 0 never fails.
+class RateFloor {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    RateFloor() = default;
+    RateFloor(std::uint64_t bytesPerSecond, std::chrono::milliseconds window)
+        : m_bytesPerSecond(bytesPerSecond), m_window(window) {}
+
+    bool Active() const { return m_bytesPerSecond > 0 && m_window.count() > 0; }
+    std::uint64_t BytesPerSecond() const { return m_bytesPerSecond; }
+    std::chrono::milliseconds Window() const { return m_window; }
+
+    // A transfer (or a new attempt of it) begins at `now`.
+    void Start(Clock::time_point now) {
+        m_windowStart = now;
+        m_windowBytes = 0;
+        m_started = true;
+    }
+    // Counts `bytes` that arrived at `now`; false once a window ended below the floor.
+    bool Add(std::uint64_t bytes, Clock::time_point now) {
+        m_windowBytes += bytes;
+        return Check(now);
+    }
+    // False once a window ended below the floor; a window that ended above it starts the next
+    // one now. A window checked late is judged over all the time it lasted.
+    bool Check(Clock::time_point now) {
+        if (!Active() || !m_started || now - m_windowStart < m_window) {
+            return true;
+        }
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - m_windowStart).count();
+        if (m_windowBytes * 1000 < m_bytesPerSecond * static_cast<std::uint64_t>(elapsed)) {
+            return false;
+        }
+        m_windowStart = now;
+        m_windowBytes = 0;
+        return true;
+    }
+    // When the current window ends: a wait need not last longer to find the transfer too slow.
+    Clock::time_point WindowEnd() const {
+        return Active() && m_started ? m_windowStart + m_window : Clock::time_point::max();
+    }
+    // Moves the window on by `pause`, a time in which the transfer was not read at all (the
+    // caller was busy elsewhere), so that the pause is not held against the server.
+    void Pause(Clock::duration pause) { m_windowStart += pause; }
+
+private:
+    std::uint64_t m_bytesPerSecond = 0;
+    std::chrono::milliseconds m_window{0};
+    Clock::time_point m_windowStart{};
+    std::uint64_t m_windowBytes = 0;
+    bool m_started = false;
+};
 
 // Blocking socket operations for one client, on an io_context the client owns and that runs
 // on the calling thread. Every wait runs the context in slices of a few milliseconds and
@@ -77,6 +138,11 @@ public:
     asio::error_code ReadSome(tcp::socket& socket, char* data, std::size_t size,
                               std::size_t& received, Deadline until);
 
+    // As ReadSome with `until`, and the bytes counted by `floor`: a wait goes on past the end
+    // of the floor's window only while the window was fast enough, and ends with
+    // NetError::TooSlow when it was not (also when the bytes that end the wait come too late).
+    asio::error_code ReadSomePaced(tcp::socket& socket, char* data, std::size_t size,
+                                   std::size_t& received, Deadline until, RateFloor& floor);
     // Writes all of `data`.
     asio::error_code WriteAll(tcp::socket& socket, std::string_view data);
 

@@ -36,8 +36,14 @@ std::optional<std::string> FetchServed(Transfer& transfer, const std::string& se
                                        std::uint64_t limit, const std::string& besidePath,
                                        std::string& reason) {
     std::string bytes;
+    const std::string tooLarge =
+        served + " has more than the " + std::to_string(limit) + " bytes it may have";
     if (transfer.HttpMode()) {
-        const HttpGetResult got = transfer.Get(served, bytes);
+        const HttpGetResult got = transfer.Get(served, bytes, limit);
+        if (got.ByteTotal > limit || got.BytesReceived > limit) {
+            reason = tooLarge;  // stopped at the bound, unread past it
+            return std::nullopt;
+        }
         if (!got.GetSucceeded) {
             reason = "the server did not send " + served;
             return std::nullopt;
@@ -50,8 +56,10 @@ std::optional<std::string> FetchServed(Transfer& transfer, const std::string& se
     } else {
         const std::string native =
             platform::NativePath(besidePath + std::string(kChunkDownloadSuffix));
+        std::int64_t arrived = 0;
         try {
-            transfer.Download(served, besidePath + std::string(kChunkDownloadSuffix));
+            arrived =
+                transfer.Download(served, besidePath + std::string(kChunkDownloadSuffix), limit);
         } catch (const Error& e) {
             platform::RemoveFile(native);
             reason = "the server did not send " + served + ": " + e.what();
@@ -61,15 +69,15 @@ std::optional<std::string> FetchServed(Transfer& transfer, const std::string& se
         const std::int64_t size =
             file.Open(native, platform::OpenMode::Read, platform::ShareMode::Read) ? file.Size()
                                                                                    : -1;
-        if (size >= 0 && static_cast<std::uint64_t>(size) <= limit) {
+        if (arrived > 0 && static_cast<std::uint64_t>(arrived) > limit) {
+            reason = tooLarge;
+        } else if (size >= 0 && static_cast<std::uint64_t>(size) <= limit) {
             bytes.resize(static_cast<std::size_t>(size));
             if (!ReadFully(file, bytes)) {
                 reason = "cannot read the download of " + served;
             }
         } else {
-            reason = size < 0 ? "cannot read the download of " + served
-                              : served + " has more than the " + std::to_string(limit) +
-                                    " bytes it may have";
+            reason = size < 0 ? "cannot read the download of " + served : tooLarge;
         }
         file.Close();
         platform::RemoveFile(native);
@@ -78,7 +86,7 @@ std::optional<std::string> FetchServed(Transfer& transfer, const std::string& se
         }
     }
     if (bytes.size() > limit) {
-        reason = served + " has more than the " + std::to_string(limit) + " bytes it may have";
+        reason = tooLarge;
         return std::nullopt;
     }
     return bytes;

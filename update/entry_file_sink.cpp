@@ -47,7 +47,7 @@ void EntryFileSink::Restart() {
         m_decoder = std::make_unique<GzipStreamDecoder>([this](std::string_view bytes) {
             m_decoded += bytes.size();
             if (m_decoded > m_decodeLimit)
-                throw Error(GunzipLimitText(m_decodeLimit, m_localName));
+                throw Error(m_overLimitText);
             Write(bytes);
         });
     }

@@ -45,7 +45,12 @@ public:
     // entry's local name.
     void SetDecodeLimit(std::uint64_t bytes, std::string localName) {
         m_decodeLimit = bytes;
-        m_localName = std::move(localName);
+        m_overLimitText = GunzipLimitText(bytes, localName);
+    }
+    // As SetDecodeLimit, with `overLimitText` as the damage's text past it.
+    void SetDecodeBound(std::uint64_t bytes, std::string overLimitText) {
+        m_decodeLimit = bytes;
+        m_overLimitText = std::move(overLimitText);
     }
 
     // A new attempt: the temporary file is emptied and the decoding starts over.
@@ -86,7 +91,7 @@ private:
     Sha256Digest m_servedDigest{};
     Outcome m_outcome;  // of this attempt so far
     std::uint64_t m_decodeLimit = kDefaultGunzipLimitBytes;
-    std::string m_localName;      // named by the limit's text
+    std::string m_overLimitText = GunzipLimitText(kDefaultGunzipLimitBytes);
     std::uint64_t m_decoded = 0;  // bytes decoded in this attempt
     bool m_exists = false;        // the temporary file is on disk
 };

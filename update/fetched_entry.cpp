@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/permissions.h"
+#include "update/entry_bounds.h"
 #include "update/entry_digests.h"
 #include "update/fetched_file.h"
 #include "update/file_routines.h"
@@ -19,6 +20,16 @@ std::string SizeMismatchText(std::int64_t expected, std::uint64_t received) {
 std::optional<std::string> HttpGetFault(const HttpGetResult& got, std::int64_t size,
                                         std::string_view remoteName, std::uint64_t bodySize) {
     if (!got.GetSucceeded) {
+        // Stopped at the entry's size: the server announced or sent more.
+        if (size >= 0 && (got.ByteTotal > static_cast<std::uint64_t>(size) ||
+                          got.BytesReceived > static_cast<std::uint64_t>(size))) {
+            return "the server sent more than the " + std::to_string(size) +
+                   " bytes the update list gives for " + std::string(remoteName) +
+                   "; the transfer was stopped there. Tell the server's operator";
+        }
+        if (!got.Failure.empty()) {
+            return "the server did not deliver " + std::string(remoteName) + ": " + got.Failure;
+        }
         return "the server did not deliver " + std::string(remoteName);
     }
     if (got.ByteTotal != got.BytesReceived) {
@@ -92,7 +103,9 @@ std::optional<EntryResult> PlaceFetchedFile(const FetchedEntry& fetched, Fetched
     }
     bool allWritten = false;
     try {
-        allWritten = UnpackFile(target.appDir, sink.TemporaryPath());
+        const DecodeBound bound =
+            DecodeBoundOf(fetched.line, entry.localName, target.gunzipLimitBytes, false);
+        allWritten = UnpackFile(target.appDir, sink.TemporaryPath(), bound.bytes, bound.overText);
     } catch (...) {
         sink.Discard();
         throw;

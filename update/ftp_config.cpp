@@ -73,11 +73,14 @@ constexpr Setting kMaxFileMB{"LIMITS", "MAXFILEMB"};
 constexpr Setting kTrustKey{"TRUST", "KEY"};
 constexpr Setting kHttpParallel{"HTTP", "PARALLEL"};
 constexpr Setting kHttpMemory{"HTTP", "MEMORY"};
+constexpr Setting kMaxListMB{"LIMITS", "LISTMB"};
+constexpr Setting kMinRate{"LIMITS", "MINRATE"};
+constexpr Setting kRateTime{"LIMITS", "RATETIME"};
 
 struct Collector {
     RFtpConfigType config;
     // As on Windows, the first occurrence of a key wins; later ones are ignored.
-    bool seen[12] = {};
+    bool seen[15] = {};
 };
 
 void OnValue(Collector& c, std::string_view section, std::string_view name, std::string_view raw) {
@@ -120,6 +123,13 @@ void OnValue(Collector& c, std::string_view section, std::string_view name, std:
             ParseDecimalSetting(Unquote(raw), 1, kMaxMaxFileMB, kDefaultHttpMemoryMB);
     } else if (take(11, kTrustKey)) {
         c.config.TrustKey = Unquote(raw);
+    } else if (take(12, kMaxListMB)) {
+        c.config.MaxListMB = ParseDecimalSetting(Unquote(raw), 1, kMaxMaxFileMB, kDefaultMaxListMB);
+    } else if (take(13, kMinRate)) {
+        c.config.MinRate = ParseDecimalSetting(Unquote(raw), 0, kMaxMinRate, kDefaultMinRate);
+    } else if (take(14, kRateTime)) {
+        c.config.RateTimeSeconds =
+            ParseDecimalSetting(Unquote(raw), 1, kMaxRateTimeSeconds, kDefaultRateTimeSeconds);
     }
     // Unknown sections and keys are no error.
 }

@@ -2,6 +2,7 @@
 
 // The optional settings file FtpConfig.ini beside the executable.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,16 @@ inline constexpr int kDefaultNameCodePage = platform::kDefaultNameCodePage;
 // files are some hundred MiB. Values from 1 to kMaxMaxFileMB are taken.
 inline constexpr std::uint32_t kDefaultMaxFileMB = 1024;
 inline constexpr std::uint32_t kMaxMaxFileMB = 1u << 20;
+// [LIMITS] LISTMB: the largest update list, in MiB, that a check takes; a list of a million
+// files with its digests is some hundred MiB. Values from 1 to kMaxMaxFileMB are taken.
+inline constexpr std::uint32_t kDefaultMaxListMB = 64;
+// [LIMITS] MINRATE and RATETIME: a transfer that brings fewer than MINRATE bytes a second over
+// RATETIME seconds on end is given up; MINRATE=0 never gives up. 128 bytes a second is far
+// below a dial-up line shared by every fetch at once, so only a server that trickles meets it.
+inline constexpr std::uint32_t kDefaultMinRate = 128;
+inline constexpr std::uint32_t kMaxMinRate = 1u << 30;
+inline constexpr std::uint32_t kDefaultRateTimeSeconds = 60;
+inline constexpr std::uint32_t kMaxRateTimeSeconds = 24 * 3600;
 // [HTTP] PARALLEL: how many entries' files an update run over HTTP fetches at once, the one
 // being applied included; 1 fetches one at a time. Values from 1 to kMaxHttpParallel.
 inline constexpr std::uint32_t kDefaultHttpParallel = 32;
@@ -59,6 +70,12 @@ struct RFtpConfigType {
     // [LIMITS] MAXFILEMB: the bound of the memory form of gunzip, in MiB (decimal, 1 to
     // kMaxMaxFileMB); any other value keeps the default.
     std::uint32_t MaxFileMB = kDefaultMaxFileMB;
+    // [LIMITS] LISTMB: the bound of update3.dat in a check, in MiB (1 to kMaxMaxFileMB).
+    std::uint32_t MaxListMB = kDefaultMaxListMB;
+    // [LIMITS] MINRATE in bytes a second (0 to kMaxMinRate) and RATETIME in seconds (1 to
+    // kMaxRateTimeSeconds): the slowest transfer that is kept up; other values keep the defaults.
+    std::uint32_t MinRate = kDefaultMinRate;
+    std::uint32_t RateTimeSeconds = kDefaultRateTimeSeconds;
     // [TRUST] KEY: the Ed25519 public key (64 hex digits or base64) the update list must be
     // signed with, as written; empty for lists that are not checked. The shell reads it
     // (update/signature.h) and refuses to update when it is no key.
@@ -70,6 +87,12 @@ struct RFtpConfigType {
 
     // MaxFileMB in bytes.
     std::uint64_t MaxFileBytes() const { return std::uint64_t{MaxFileMB} << 20; }
+    // MinRate over RateTimeSeconds, as the clients take it.
+    std::chrono::milliseconds RateWindow() const {
+        return std::chrono::milliseconds(std::uint64_t{RateTimeSeconds} * 1000);
+    }
+    // MaxListMB in bytes.
+    std::uint64_t MaxListBytes() const { return std::uint64_t{MaxListMB} << 20; }
 };
 
 // Reads the settings from the file at `path` (AppDir + kFtpConfigName; a program path as

@@ -303,6 +303,11 @@ std::string GunzipLimitText(std::uint64_t limitBytes, std::string_view name) {
 }
 
 std::string GunzipBuffer(std::string_view input, std::uint64_t limitBytes, std::string_view name) {
+    return GunzipBufferBounded(input, limitBytes, GunzipLimitText(limitBytes, name));
+}
+
+std::string GunzipBufferBounded(std::string_view input, std::uint64_t limitBytes,
+                                const std::string& overLimitText) {
     GzipMemoryReader reader(input);
     const std::size_t limit =
         static_cast<std::size_t>(std::min<std::uint64_t>(limitBytes, std::string().max_size()));
@@ -321,7 +326,7 @@ std::string GunzipBuffer(std::string_view input, std::uint64_t limitBytes, std::
             break;
         }
         if (static_cast<std::size_t>(n) > limit - output.size()) {
-            throw Error(GunzipLimitText(limitBytes, name));
+            throw Error(overLimitText);
         }
         const std::size_t needed = output.size() + static_cast<std::size_t>(n);
         if (needed > output.capacity()) {

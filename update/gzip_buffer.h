@@ -37,4 +37,8 @@ std::string GunzipBuffer(std::string_view input,
                          std::uint64_t limitBytes = kDefaultGunzipLimitBytes,
                          std::string_view name = {});
 
+// As GunzipBuffer, raising `overLimitText` for data that decodes past `limitBytes`.
+std::string GunzipBufferBounded(std::string_view input, std::uint64_t limitBytes,
+                                const std::string& overLimitText);
+
 }  // namespace orvane::update

@@ -45,7 +45,8 @@ bool MaySameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-GunzipFileResult GunzipFile(const std::string& source, const std::string& destination) {
+GunzipFileResult GunzipFile(const std::string& source, const std::string& destination,
+                            std::uint64_t limitBytes) {
     const std::string nativeSource = platform::NativePath(source);
     const std::string nativeDestination = platform::NativePath(destination);
 
@@ -66,6 +67,8 @@ GunzipFileResult GunzipFile(const std::string& source, const std::string& destin
 
     bool decodeFailed = false;
     bool writeFailed = false;
+    bool tooLarge = false;
+    std::uint64_t written = 0;
     std::array<char, kReadChunk> chunk;
     for (;;) {
         const int n = gzread(in, chunk.data(), kReadChunk);
@@ -76,6 +79,11 @@ GunzipFileResult GunzipFile(const std::string& source, const std::string& destin
         if (n == 0) {
             break;
         }
+        if (static_cast<std::uint64_t>(n) > limitBytes - written) {
+            tooLarge = true;
+            break;
+        }
+        written += static_cast<std::uint64_t>(n);
         if (!out.Write(chunk.data(), static_cast<std::size_t>(n))) {
             writeFailed = true;
             break;
@@ -86,11 +94,17 @@ GunzipFileResult GunzipFile(const std::string& source, const std::string& destin
     // length mismatch, so both are asked.
     int zerror = Z_OK;
     gzerror(in, &zerror);
-    if (!writeFailed && zerror != Z_OK) {
+    if (!writeFailed && !tooLarge && zerror != Z_OK) {
         decodeFailed = true;
     }
-    if (gzclose(in) != Z_OK && !writeFailed) {
+    if (gzclose(in) != Z_OK && !writeFailed && !tooLarge) {
         decodeFailed = true;
+    }
+    if (tooLarge) {
+        out.Close();
+        platform::RemoveFile(temporary);
+        platform::RemoveFile(nativeSource);
+        return GunzipFileResult::TooLarge;
     }
     if (decodeFailed) {
         ShowError(kGunzipCloseError);

@@ -11,6 +11,8 @@ enum class GunzipFileResult : int {
     CantCreateDestination = 2,  // "Can't create: " was shown; the source stays
     DecodeFailed = 3,           // bad gzip data, a failed write or close; destination
                                 // untouched, source deleted
+    TooLarge = 4,               // the data decodes past the limit: nothing shown, destination
+                                // untouched, source deleted
 };
 
 // The texts GunzipFile shows through the message seam (error box), exactly as the player
@@ -30,6 +32,9 @@ inline constexpr const char* kGunzipCantWrite = "Can't write: ";
 // A write that fails (a full disk) shows "Can't write: " and the destination, and a decoded
 // file that cannot be made durable or closed shows "Can't close file " and the destination;
 // both are DecodeFailed, with the destination as it was.
-GunzipFileResult GunzipFile(const std::string& source, const std::string& destination);
+// The decoded bytes are bounded by `limitBytes`: decoding stops as soon as it would write more
+// (a small gzip file can decode to gigabytes), so the disk never holds more than the limit.
+GunzipFileResult GunzipFile(const std::string& source, const std::string& destination,
+                            std::uint64_t limitBytes = ~std::uint64_t{0});
 
 }  // namespace orvane::update

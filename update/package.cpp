@@ -46,6 +46,26 @@ void CheckIndex(int index, std::int32_t count) {
     }
 }
 
+// Raises `overLimitText` when the extractable members of `directory` come to more than
+// `limit` bytes together.
+void CheckMembersTotal(const PackageDirectory& directory, std::uint64_t limit,
+                       const std::string& overLimitText) {
+    const int last = std::min<std::int32_t>(directory.Count(), kMaxPackageMembers);
+    std::uint64_t total = 0;
+    for (int i = 1; i <= last; ++i) {
+        const PackageEntry entry = directory.Entry(i);
+        if (!ExtractableName(entry)) {
+            continue;
+        }
+        total += static_cast<std::uint64_t>(MemberRange(entry, directory.packageSize).length);
+        if (total > limit) {
+            throw Error(overLimitText.empty() ? "Broken package (its members come to more than " +
+                                                    std::to_string(limit) + " bytes together)"
+                                              : overLimitText);
+        }
+    }
+}
+
 bool CopyMember(platform::File& package, const ByteRange& range, platform::File& member) {
     if (range.length == 0) {
         return true;
@@ -183,13 +203,15 @@ std::string TooManyMembersText(std::int32_t count) {
            std::to_string(kMaxPackageMembers) + " fit";
 }
 
-bool UnpackFile(const std::string& appDir, const std::string& path) {
+bool UnpackFile(const std::string& appDir, const std::string& path, std::uint64_t membersLimit,
+                const std::string& overLimitText) {
     platform::File package = OpenPackage(path);
     const PackageDirectory directory = ReadDirectoryOf(package, path);
     const std::int32_t count = directory.Count();
     if (count <= 0) {
         return true;
     }
+    CheckMembersTotal(directory, membersLimit, overLimitText);
     bool allWritten = true;
     for (int i = 1; i <= count; ++i) {
         CheckIndex(i, count);
@@ -210,9 +232,11 @@ bool UnpackFile(const std::string& appDir, const std::string& path) {
     return allWritten;
 }
 
-bool UnpackStream(const std::string& appDir, std::string_view buffer) {
+bool UnpackStream(const std::string& appDir, std::string_view buffer, std::uint64_t membersLimit,
+                  const std::string& overLimitText) {
     const PackageDirectory directory = PackageDirectoryOf(buffer);
     const std::int32_t count = directory.Count();
+    CheckMembersTotal(directory, membersLimit, overLimitText);
     bool allWritten = true;
     for (int i = 1; i <= count; ++i) {
         CheckIndex(i, count);

@@ -84,11 +84,18 @@ std::string TooManyMembersText(std::int32_t count);
 // (see ExtractableName) do not count as failures. Raises orvane::Error when the package
 // cannot be opened or read, is shorter than a directory, and after extracting members 1 to
 // 100 when the count is above 100.
-bool UnpackFile(const std::string& appDir, const std::string& path);
+// `membersLimit` bounds the members' bytes together (a damaged or hostile directory can name
+// the same bytes a hundred times): a package whose members add up to more raises
+// orvane::Error with `overLimitText` before anything is written.
+bool UnpackFile(const std::string& appDir, const std::string& path,
+                std::uint64_t membersLimit = ~std::uint64_t{0},
+                const std::string& overLimitText = {});
 
 // Extracts a package held in memory below `appDir`, each member as UnpackFile writes it;
 // false when some member could not be written. Raises orvane::Error like UnpackFile for a
 // buffer shorter than a directory and for a count above 100. Never reads outside the buffer.
-bool UnpackStream(const std::string& appDir, std::string_view buffer);
+bool UnpackStream(const std::string& appDir, std::string_view buffer,
+                  std::uint64_t membersLimit = ~std::uint64_t{0},
+                  const std::string& overLimitText = {});
 
 }  // namespace orvane::update

@@ -13,6 +13,7 @@
 #include "platform/error.h"
 #include "update/chunk_folder.h"
 #include "update/digest.h"
+#include "update/entry_bounds.h"
 #include "update/entry_digests.h"
 #include "update/list_line.h"
 #include "update/package.h"
@@ -276,6 +277,7 @@ struct PlannedEntry {
     std::vector<Sha256Digest> memberDigests;  // "C": of each member as installed, in order
     std::string servedDigest;                 // of the file as served
     std::uintmax_t servedSize = 0;
+    std::uintmax_t installedSize = 0;  // of the file as installed (a package: its bytes)
     std::string version;
     std::string chunkIndex;  // hex digest of its chunk index; empty when it was not cut
 };
@@ -565,7 +567,7 @@ void WriteEntry(const PublishOptions& options, const fs::path& target, PlannedEn
     const SourceFile& first = *entry.members.front();
     if (entry.type == 'O') {
         entry.installedDigest = entry.servedDigest = WritePlain(options, first, target);
-        entry.servedSize = first.size;
+        entry.servedSize = entry.installedSize = first.size;
         return;
     }
     std::ofstream out = CreateOutput(target);
@@ -596,8 +598,10 @@ void WriteEntry(const PublishOptions& options, const fs::path& target, PlannedEn
             records.push_back(std::move(record));
         }
         sink(EncodePackageDirectory(static_cast<std::int32_t>(records.size()), records));
+        entry.installedSize = static_cast<std::uintmax_t>(offset) + kPackageDirectorySize;
     } else {
         StreamFile(options, first, sink);
+        entry.installedSize = first.size;
     }
     gzip.Finish();
     CloseWritten(out, target);
@@ -834,7 +838,8 @@ std::string ListText(const std::vector<PlannedEntry>& entries,
         text += std::string(1, entry.type) + " " + entry.remoteName + " " + entry.localName + " " +
                 entry.version + " " + std::to_string(entry.servedSize) + " " +
                 std::string(kServedDigestField) + entry.servedDigest + " " +
-                std::string(kInstalledDigestField) + entry.installedDigest;
+                std::string(kInstalledDigestField) + entry.installedDigest + " " +
+                std::string(kInstalledSizeField) + std::to_string(entry.installedSize);
         for (std::size_t i = 0; i < entry.memberDigests.size(); ++i) {
             text +=
                 " " + FormatMemberDigestField(entry.members[i]->localName, entry.memberDigests[i]);

@@ -11,6 +11,7 @@ struct HttpGetResult {
     bool GetSucceeded = false;        // the server answered with a successful reply
     std::uint64_t ByteTotal = 0;      // the reply's announced length (0 when it had none)
     std::uint64_t BytesReceived = 0;  // body bytes that actually arrived
+    std::string Failure;              // why the last attempt failed, when the client knows
 };
 
 // The transfer the update run applies its entries through: the FTP client or the HTTP client
@@ -28,12 +29,18 @@ public:
     // FTP: downloads `remoteName` into the file at `localPath` (a program path: AppDir
     // followed by a name with backslashes), created or emptied. Returns the byte total the
     // client reports after the download, that is what arrived. Raises orvane::Error with the
-    // server's reply text (or the client's own reason) when the download fails.
-    virtual std::int64_t Download(const std::string& remoteName, const std::string& localPath) = 0;
+    // server's reply text (or the client's own reason) when the download fails. A download
+    // that runs past `sizeLimit` bytes (the entry's size) is stopped there and returns what
+    // arrived, more than the limit; the file then holds at most the limit.
+    virtual std::int64_t Download(const std::string& remoteName, const std::string& localPath,
+                                  std::uint64_t sizeLimit) = 0;
 
     // HTTP: fetches the base address + `name` into `buffer`, retries included. `buffer` is
-    // changed only by a successful get; nothing is raised, the result tells what happened.
-    virtual HttpGetResult Get(std::string_view name, std::string& buffer) = 0;
+    // changed only by a successful get; nothing is raised, the result tells what happened. A
+    // body announced or running past `sizeLimit` bytes (the entry's size) fails the get, with
+    // ByteTotal or BytesReceived past the limit.
+    virtual HttpGetResult Get(std::string_view name, std::string& buffer,
+                              std::uint64_t sizeLimit) = 0;
 };
 
 }  // namespace orvane::update

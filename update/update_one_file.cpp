@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/permissions.h"
 #include "update/chunked_entry.h"
+#include "update/entry_bounds.h"
 #include "update/entry_digests.h"
 #include "update/fetched_file.h"
 #include "update/file_routines.h"
@@ -142,6 +143,8 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
     }
 
     const std::string localPath = target.appDir + entry.localName;
+    // No body may run past the entry's size, whatever the server announces or sends.
+    const std::uint64_t sizeLimit = size < 0 ? 0 : static_cast<std::uint64_t>(size);
 
     if (target.keepMatching && InstalledFileMatches(entryLine, target.appDir)) {
         EntryResult kept = RecordLocalLine(entry, localIndex, target);
@@ -184,7 +187,7 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
     }
     if (httpMode) {
         std::string& buffer = *target.httpBuffer;
-        const HttpGetResult got = transfer.Get(entry.remoteName, buffer);
+        const HttpGetResult got = transfer.Get(entry.remoteName, buffer, sizeLimit);
         if (auto fault = HttpGetFault(got, size, entry.remoteName, buffer.size())) {
             return NotApplied(entry, *fault);
         }
@@ -205,11 +208,10 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
         }
         std::int64_t received = 0;
         try {
-            received = transfer.Download(entry.remoteName, downloaded);
+            received = transfer.Download(entry.remoteName, downloaded, sizeLimit);
         } catch (...) {
-            if (type == FileType::PlainFile) {
-                platform::RemoveFile(platform::NativePath(downloaded));
-            }
+            // What a failed download left (up to the entry's size) is no file of the game.
+            platform::RemoveFile(platform::NativePath(downloaded));
             throw;
         }
         if (received != size) {
@@ -246,13 +248,16 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
                 return NotApplied(entry, localPath + " could not be written");
             }
         } else {
+            // Held in memory: never past MAXFILEMB, nor past the recorded installed size.
+            const DecodeBound bound =
+                DecodeBoundOf(entryLine, entry.localName, target.gunzipLimitBytes, true);
             const std::string decoded =
-                GunzipBuffer(*target.httpBuffer, target.gunzipLimitBytes, entry.localName);
+                GunzipBufferBounded(*target.httpBuffer, bound.bytes, bound.overText);
             if (type == FileType::GzipFile) {
                 if (!ReplaceWhole(localPath, decoded)) {
                     return NotApplied(entry, localPath + " could not be written");
                 }
-            } else if (!UnpackStream(target.appDir, decoded)) {
+            } else if (!UnpackStream(target.appDir, decoded, bound.bytes, bound.overText)) {
                 return NotApplied(entry, "a file of the package could not be written");
             }
         }
@@ -269,9 +274,12 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
         }
     } else {
         MakeDirs(localPath);
+        // Decoded to disk: bounded by the recorded installed size, else by MAXFILEMB.
+        const DecodeBound bound =
+            DecodeBoundOf(entryLine, entry.localName, target.gunzipLimitBytes, false);
         // A package is first decoded into AppDir + local name, unpacked from there and
         // removed again.
-        switch (GunzipFile(downloaded, localPath)) {
+        switch (GunzipFile(downloaded, localPath, bound.bytes)) {
             case GunzipFileResult::Done:
                 break;
             case GunzipFileResult::CantOpenSource:
@@ -281,11 +289,13 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
             case GunzipFileResult::DecodeFailed:
                 return NotApplied(entry, "the download " + entry.remoteName +
                                              " is damaged (not valid gzip data)");
+            case GunzipFileResult::TooLarge:
+                return NotApplied(entry, bound.overText);
         }
         if (type == FileType::Package) {
             bool allWritten = false;
             try {
-                allWritten = UnpackFile(target.appDir, localPath);
+                allWritten = UnpackFile(target.appDir, localPath, bound.bytes, bound.overText);
             } catch (...) {
                 platform::RemoveFile(platform::NativePath(localPath));
                 throw;

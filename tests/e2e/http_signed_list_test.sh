@@ -66,6 +66,13 @@ serve unsigned
 rm "$HTTP_ROOT/unsigned/update3.sig"
 refused unsigned "the list's signature update3.sig is missing"
 
+# A 256 MiB update3.sig (sparse: nginx streams it, nothing is stored) is refused unread as a
+# file without a signature.
+serve bigsig
+rm "$HTTP_ROOT/bigsig/update3.sig"
+truncate -s 256M "$HTTP_ROOT/bigsig/update3.sig"
+refused bigsig "update3.sig does not hold a signature"
+
 # Expired: the header's expiry in the past, correctly signed.
 serve expired
 sed -i '1s/expires=[^ ]*/expires=2020-01-01T00:00:00Z/' "$HTTP_ROOT/expired/update3.dat"

@@ -19,7 +19,7 @@ new_game game "Web $HTTP_HOST 80 5000 none"
 patch game
 expect_status 5
 expect_output "Web is busy, try later, please"
-expect_output "[2/3] second.txt: not updated (second.txt: the server sent 20 bytes where the update list gives 8)"
+expect_output "[2/3] second.txt: not updated (second.txt: the server sent more than the 8 bytes the update list gives for second.txt; the transfer was stopped there. Tell the server's operator)"
 expect_no_output "files updated"
 expect_list game AVWSEN '' 'first.txt 1'
 [ ! -e game/third.txt ] || fail "the run went on after the busy message"

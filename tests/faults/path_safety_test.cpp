@@ -40,7 +40,8 @@ public:
 
     bool HttpMode() const override { return http; }
 
-    std::int64_t Download(const std::string&, const std::string& localPath) override {
+    std::int64_t Download(const std::string&, const std::string& localPath,
+                          std::uint64_t) override {
         // A device (CON, COM1 on Windows) is no place for a download: opening a serial port
         // may block for ever, and what is written there never becomes a file.
         const fs::path target(platform::NativePath(localPath));
@@ -57,9 +58,9 @@ public:
         return out ? static_cast<std::int64_t>(body.size()) : -1;
     }
 
-    HttpGetResult Get(std::string_view, std::string& buffer) override {
+    HttpGetResult Get(std::string_view, std::string& buffer, std::uint64_t) override {
         buffer = body;
-        return HttpGetResult{true, body.size(), body.size()};
+        return HttpGetResult{true, body.size(), body.size(), {}};
     }
 };
 

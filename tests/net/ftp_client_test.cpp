@@ -883,3 +883,66 @@ TEST(FtpClientBusy, ASecondOperationFromAnEventIsRefusedAndTheFirstGoesOn) {
 
 }  // namespace
 }  // namespace orvane::net
+
+namespace orvane::net {
+namespace {
+
+// A download is stopped at the size expected of the file: announced larger it is not read at
+// all, sent larger it ends at the first block past the size; the file never holds more than
+// the size, and after the server's reply to the closed data connection the control
+// connection serves the next download.
+TEST_F(FtpClientTest, ADownloadStopsAtTheSizeExpectedOfTheFile) {
+    const std::string big(1024 * 1024, 'b');
+    server.On("RETR", Sends("150 Opening data connection for s.gz (1048576 bytes).\r\n", big,
+                            "426 Failure writing network stream.\r\n"));
+    server.On("RETR", Sends("150 Opening data connection for t.gz.\r\n", big,
+                            "426 Failure writing network stream.\r\n"));
+    server.On("RETR", Sends("150 Opening data connection for u.gz (6 bytes).\r\n", "upload",
+                            "226 Transfer complete.\r\n"));
+    LogIn();
+    const std::string port = std::to_string(server.Port());
+    EXPECT_EQ(FailureOf([&] { client.Download("s.gz", dir.Path() + "s.gz", 4096); }),
+              "127.0.0.1:" + port +
+                  ": the server sent more than the 4096 bytes expected of s.gz. Tell the "
+                  "server's operator.");
+    EXPECT_EQ(client.BytesRecvd(), 0);
+    EXPECT_EQ(client.BytesAnnounced(), 1048576);
+    EXPECT_EQ(dir.Read("s.gz"), "");
+
+    EXPECT_EQ(FailureOf([&] { client.Download("t.gz", dir.Path() + "t.gz", 4096); }),
+              "127.0.0.1:" + port +
+                  ": the server sent more than the 4096 bytes expected of t.gz. Tell the "
+                  "server's operator.");
+    EXPECT_GT(client.BytesRecvd(), 4096);
+    EXPECT_LE(dir.Read("t.gz").size(), 4096u);
+
+    ASSERT_TRUE(client.Connected());
+    client.Download("u.gz", dir.Path() + "u.gz", 6);
+    EXPECT_EQ(dir.Read("u.gz"), "upload");
+}
+
+// A data connection below the least rate ends the download; a slow but steady one succeeds.
+TEST_F(FtpClientTest, ADownloadBelowTheLeastRateEndsAndASlowSteadyOneSucceeds) {
+    client.SetMinRate(RateFloor(1000, std::chrono::milliseconds(500)));
+    Response trickle = Sends("150 x (200 bytes)\r\n", std::string(200, 't'), "226 OK\r\n");
+    trickle.transfer->blockSize = 1;
+    trickle.transfer->blockGapMs = 50;
+    server.On("RETR", trickle);
+    std::string body;
+    for (int i = 0; i < 15; ++i) {
+        body += std::string(400, static_cast<char>('a' + i));
+    }
+    Response steady = Sends("150 y (6000 bytes)\r\n", body, "226 OK\r\n");
+    steady.transfer->blockSize = 400;
+    steady.transfer->blockGapMs = 100;
+    server.On("RETR", steady);
+    LogIn(0);  // no time-out: only the rate ends the trickle
+    EXPECT_EQ(Cause(FailureOf([&] { client.Download("x", dir.Path() + "x"); })),
+              "The server sent the data slower than the least rate the patcher waits for");
+    client.Connect();
+    client.Download("y", dir.Path() + "y");
+    EXPECT_EQ(dir.Read("y"), body);
+}
+
+}  // namespace
+}  // namespace orvane::net

@@ -422,3 +422,142 @@ TEST_F(HttpClientTest, TheBodyIsBoundedByItsAnnouncedSizeOrTheLimit) {
 
 }  // namespace
 }  // namespace orvane::net
+
+namespace orvane::net {
+namespace {
+
+// The size the caller expects of the file (an entry's size, the bound of a signature) stops
+// the body there, whatever the server announces; a reply announcing more is not read at all.
+TEST_F(HttpClientTest, TheBodyStopsAtTheSizeExpectedOfTheFile) {
+    constexpr std::uint64_t kSize = 6000;
+    auto reply = [](const std::string& head, const std::string& body) {
+        return FakeHttpServer::Script{
+            FakeHttpServer::Send("HTTP/1.0 200 OK\r\n" + head + "\r\n" + body)};
+    };
+    const std::string file(kSize, 'f');
+    struct Case {
+        const char* name;
+        std::uint64_t sizeLimit;
+        FakeHttpServer::Script script;
+        std::error_code error;  // none: the whole body is taken
+    };
+    const Case cases[] = {
+        {"the size exactly", kSize, reply("Content-Length: 6000\r\n", file), {}},
+        {"announced right, one byte more sent", kSize,
+         reply("Content-Length: 6000\r\n", file + "!"), HttpError::BodyOverSize},
+        {"announced right, 512 KiB sent", kSize,
+         reply("Content-Length: 6000\r\n", std::string(512 * 1024, 'b')), HttpError::BodyOverSize},
+        {"nothing announced, no end",
+         kSize,
+         {FakeHttpServer::Send("HTTP/1.0 200 OK\r\n\r\n"), FakeHttpServer::SendForever(file)},
+         HttpError::BodyOverSize},
+        {"512 MiB announced",
+         kSize,
+         {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 536870912\r\n\r\n"),
+          FakeHttpServer::SendForever(file)},
+         HttpError::BodyOverSize},
+        {"an empty file, empty", 0, reply("Content-Length: 0\r\n", ""), {}},
+        {"an empty file, one byte", 0, reply("", "x"), HttpError::BodyOverSize},
+        // A signature file is a few hundred bytes; a 256 MiB one streams until it is stopped.
+        {"a 256 MiB signature file announced",
+         4096,
+         {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 268435456\r\n\r\n"),
+          FakeHttpServer::SendForever(std::string(65536, 's'))},
+         HttpError::BodyOverSize},
+        {"a 256 MiB signature file without a size",
+         4096,
+         {FakeHttpServer::Send("HTTP/1.0 200 OK\r\n\r\n"),
+          FakeHttpServer::SendForever(std::string(65536, 's'))},
+         HttpError::BodyOverSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Push(c.script);
+        EXPECT_EQ(client.TryGet(Url(), c.sizeLimit), c.error);
+        if (c.error) {
+            EXPECT_EQ(client.Body(), "");
+            // Stopped at the first block past the size (or before the body when announced):
+            // what arrived is counted, and is past the size only when it was read.
+            EXPECT_LE(client.BytesReceived(), c.sizeLimit + 1024 * 1024);
+            EXPECT_TRUE(client.BytesReceived() > c.sizeLimit || client.ByteTotal() > c.sizeLimit);
+        } else {
+            EXPECT_EQ(client.BytesReceived(), c.sizeLimit);
+            EXPECT_EQ(client.Body().size(), c.sizeLimit);
+        }
+    }
+    // The next get without a size limit is bounded only as before.
+    server.Push(reply("", file + file));
+    EXPECT_FALSE(client.TryGet(Url()));
+    EXPECT_EQ(client.Body().size(), 2 * kSize);
+
+    server.Push(reply("Content-Length: 6001\r\n", file + "!"));
+    try {
+        client.Get(Url(), kSize);
+        ADD_FAILURE() << "no error";
+    } catch (const orvane::Error& e) {
+        EXPECT_EQ(e.what(), "127.0.0.1:" + std::to_string(server.Port()) +
+                                ": The server sent more than the size expected of the file. Tell "
+                                "the server's operator.");
+    }
+}
+
+// A reply that trickles ends once a window passes below the least rate, in its header as in
+// its body, and so does one that stalls with no time-out set; a slow reply above the rate
+// is taken whole, however long it lasts.
+TEST_F(HttpClientTest, AReplyBelowTheLeastRateEndsAndASlowSteadyOneSucceeds) {
+    client.SetMinRate(RateFloor(1000, std::chrono::milliseconds(500)));  // 500 bytes a window
+    const std::string head = "HTTP/1.0 200 OK\r\n\r\n";
+    FakeHttpServer::Script steady = {FakeHttpServer::Send("HTTP/1.0 200 OK\r\n\r\n")};
+    std::string steadyBody;
+    for (int i = 0; i < 15; ++i) {  // 1.5 s at 4000 bytes a second, three windows
+        const std::string block(400, static_cast<char>('a' + i));
+        steadyBody += block;
+        steady.push_back(FakeHttpServer::Pause(100));
+        steady.push_back(FakeHttpServer::Send(block));
+    }
+    struct Case {
+        const char* name;
+        int timeOutMs;
+        FakeHttpServer::Script script;
+        std::error_code error;
+    };
+    const Case cases[] = {
+        {"a body at 20 bytes a second",
+         5000,
+         {FakeHttpServer::Send(head), FakeHttpServer::SendSlowly(std::string(200, 't'), 50)},
+         NetError::TooSlow},
+        {"a header at 20 bytes a second",
+         5000,
+         {FakeHttpServer::SendSlowly("HTTP/1.0 200 OK\r\nX-Slow: " + std::string(200, 'h'), 50)},
+         NetError::TooSlow},
+        {"a stall without a time-out",
+         0,
+         {FakeHttpServer::Send(head + "some"), FakeHttpServer::Stall()},
+         NetError::TooSlow},
+        {"slow but steady", 5000, steady, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.SetTimeOut(c.timeOutMs);
+        server.Push(c.script);
+        EXPECT_EQ(client.TryGet(Url()), c.error);
+        EXPECT_FALSE(client.Connected());
+    }
+    EXPECT_EQ(client.Body(), steadyBody);
+
+    server.Push(
+        {FakeHttpServer::Send(head), FakeHttpServer::SendSlowly(std::string(200, 't'), 50)});
+    try {
+        client.Get(Url());
+        ADD_FAILURE() << "no error";
+    } catch (const orvane::Error& e) {
+        EXPECT_EQ(e.what(), "127.0.0.1:" + std::to_string(server.Port()) +
+                                ": The server sent the data slower than the least rate the "
+                                "patcher waits for. Try again later; on a network connection "
+                                "this slow, lower MINRATE in the [LIMITS] section of "
+                                "FtpConfig.ini (0 waits for any rate).");
+    }
+}
+
+}  // namespace
+}  // namespace orvane::net

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/http_error.h"
@@ -167,6 +168,111 @@ TEST_F(HttpFetchPoolTest, CancelStopsAFetchAtOnce) {
     pool.Poll(std::chrono::milliseconds(20));
     EXPECT_EQ(sink.body, "first");
     EXPECT_EQ(sink.restarts, 1);
+}
+
+}  // namespace
+}  // namespace orvane::net
+
+namespace orvane::net {
+namespace {
+
+// A fetch streams to its sink, so the size expected of the file bounds it, not the body limit
+// of what may be held: a file larger than that limit is fetched whole, a body past its size
+// is stopped there (each attempt), and a size announced past it is not read at all.
+TEST_F(HttpFetchPoolTest, TheSizeExpectedOfTheFileBoundsEachAttempt) {
+    HttpFetchPool pool(5000, 2);
+    pool.SetMaxBody(1000);  // held in memory; a fetch with a size is not bound by it
+    const std::string file(6000, 'f');
+    struct Case {
+        const char* name;
+        FakeHttpServer::Script script;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"the size exactly, past the body limit",
+         FakeHttpServer::Reply("HTTP/1.0 200 OK", {"Content-Length: 6000"}, file), true},
+        {"one byte more",
+         FakeHttpServer::Reply("HTTP/1.0 200 OK", {"Content-Length: 6000"}, file + "!"), false},
+        {"no size, no end",
+         {FakeHttpServer::Send("HTTP/1.0 200 OK\r\n\r\n"), FakeHttpServer::SendForever(file)},
+         false},
+        {"512 MiB announced",
+         {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 536870912\r\n\r\n"),
+          FakeHttpServer::SendForever(file)},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Push(c.script);
+        if (!c.succeeds) {
+            server.Push(c.script);  // the second attempt
+        }
+        RecordingSink sink;
+        const auto id = pool.Start(Url("file.gz"), sink, file.size());
+        pool.Wait(id);
+        const FetchResult& result = pool.Result(id);
+        EXPECT_EQ(result.succeeded, c.succeeds);
+        if (c.succeeds) {
+            EXPECT_EQ(sink.body, file);
+        } else {
+            EXPECT_EQ(result.attempts, 2);
+            EXPECT_EQ(result.error, make_error_code(HttpError::BodyOverSize));
+            EXPECT_LE(sink.body.size(), file.size());
+            EXPECT_TRUE(result.bytesReceived > file.size() || result.byteTotal > file.size());
+            EXPECT_LE(result.bytesReceived, file.size() + 64 * 1024);
+        }
+    }
+}
+
+// A fetch below the least rate ends, a stall too where no time-out would end it; a slow but
+// steady one succeeds; and time in which the caller did not run the pool at all is not held
+// against the server.
+TEST_F(HttpFetchPoolTest, AFetchBelowTheLeastRateEndsAndASlowSteadyOneSucceeds) {
+    HttpFetchPool pool(0, 1);
+    pool.SetMinRate(RateFloor(1000, std::chrono::milliseconds(500)));
+    const std::string head = "HTTP/1.0 200 OK\r\n\r\n";
+
+    server.Push(
+        {FakeHttpServer::Send(head), FakeHttpServer::SendSlowly(std::string(200, 't'), 50)});
+    RecordingSink trickle;
+    const auto slow = pool.Start(Url("trickle"), trickle);
+    pool.Wait(slow);
+    EXPECT_EQ(pool.Result(slow).error, make_error_code(NetError::TooSlow));
+
+    server.Push({FakeHttpServer::Send(head + "some"), FakeHttpServer::Stall()});
+    RecordingSink stalled;
+    const auto stall = pool.Start(Url("stall"), stalled);
+    pool.Wait(stall);
+    EXPECT_EQ(pool.Result(stall).error, make_error_code(NetError::TooSlow));
+
+    FakeHttpServer::Script steady = {FakeHttpServer::Send(head)};
+    std::string steadyBody;
+    for (int i = 0; i < 15; ++i) {  // 4000 bytes a second over three windows
+        const std::string block(400, static_cast<char>('a' + i));
+        steadyBody += block;
+        steady.push_back(FakeHttpServer::Pause(100));
+        steady.push_back(FakeHttpServer::Send(block));
+    }
+    server.Push(steady);
+    RecordingSink steadySink;
+    const auto good = pool.Start(Url("steady"), steadySink);
+    pool.Wait(good);
+    EXPECT_TRUE(pool.Result(good).succeeded) << pool.Result(good).error.message();
+    EXPECT_EQ(steadySink.body, steadyBody);
+
+    // The pool is not run for three windows after the header came (the run applies a file):
+    // the rate is judged on what it reads once it runs again.
+    server.Push({FakeHttpServer::Send(head), FakeHttpServer::Pause(50),
+                 FakeHttpServer::Send(std::string(3000, 'p'))});
+    RecordingSink paused;
+    const auto late = pool.Start(Url("paused"), paused);
+    while (pool.Result(late).replyCode == 0) {
+        pool.PollFor(late, std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    pool.Wait(late);
+    EXPECT_TRUE(pool.Result(late).succeeded) << pool.Result(late).error.message();
+    EXPECT_EQ(paused.body.size(), 3000u);
 }
 
 }  // namespace

@@ -46,6 +46,10 @@ public:
     // the empty line and the body.
     static Script Reply(const std::string& statusLine, const std::vector<std::string>& headers,
                         const std::string& body);
+    // "200 OK" with the body and its Content-Length.
+    static Script Ok(const std::string& body) {
+        return Reply("HTTP/1.0 200 OK", {"Content-Length: " + std::to_string(body.size())}, body);
+    }
 
     // Binds a free port; with `listening` false, connections to it are refused until
     // StartListening (a server that comes up while the client is trying).

@@ -134,11 +134,12 @@ TEST(ChunkFolder, PublishingCutsLargeFilesAndKeepsOneVersionBack) {
     const std::optional<Sha256Digest> index1 = IndexOf(first, "big.dat");
     ASSERT_TRUE(index1);
     EXPECT_FALSE(IndexOf(first, "small.dat"));
-    // The seventh field stays where it was: the chunk field follows it.
+    // The seventh and eighth fields stay where they were: the chunk field follows them.
     for (const std::string& line : first.lines) {
         if (FieldView(3, line) == "big.dat") {
             EXPECT_EQ(FieldView(7, line).substr(0, 17), "installed-sha256=");
-            EXPECT_EQ(FieldView(8, line), "chunks=" + ToHex(*index1));
+            EXPECT_EQ(FieldView(8, line).substr(0, 15), "installed-size=");
+            EXPECT_EQ(FieldView(9, line), "chunks=" + ToHex(*index1));
         }
     }
     const fs::path chunks = base / "out" / std::string(kChunkFolderName);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -32,9 +33,13 @@ public:
 
     bool HttpMode() const override { return http; }
 
-    std::int64_t Download(const std::string& remoteName, const std::string& localPath) override {
+    std::vector<std::uint64_t> sizeLimits;  // as each Download or Get was given it
+
+    std::int64_t Download(const std::string& remoteName, const std::string& localPath,
+                          std::uint64_t sizeLimit) override {
         EXPECT_FALSE(http) << "Download in HTTP mode";
         requests.push_back(remoteName);
+        sizeLimits.push_back(sizeLimit);
         Wait();
         const auto it = served.find(remoteName);
         if (it == served.end()) {
@@ -44,21 +49,36 @@ public:
         if (!out) {
             throw Error("Cannot create file " + localPath);
         }
+        // As the shell's transfer: stopped at the limit, with what came up to it kept, and
+        // more than the limit reported as arrived.
+        if (it->second.size() > sizeLimit) {
+            out << it->second.substr(0, static_cast<std::size_t>(sizeLimit));
+            return static_cast<std::int64_t>(it->second.size());
+        }
         out << it->second;
         out.close();
         return ftpTotal.value_or(static_cast<std::int64_t>(it->second.size()));
     }
 
-    update::HttpGetResult Get(std::string_view name, std::string& buffer) override {
+    update::HttpGetResult Get(std::string_view name, std::string& buffer,
+                              std::uint64_t sizeLimit) override {
         EXPECT_TRUE(http) << "Get in FTP mode";
         requests.emplace_back(name);
+        sizeLimits.push_back(sizeLimit);
         Wait();
         const auto it = served.find(std::string(name));
         if (it == served.end() || !getSucceeds) {
             return update::HttpGetResult{};
         }
-        buffer = it->second.substr(0, cutAfter.value_or(it->second.size()));
-        return update::HttpGetResult{true, byteTotal.value_or(it->second.size()), buffer.size()};
+        const std::uint64_t total = byteTotal.value_or(it->second.size());
+        const std::size_t arriving = cutAfter.value_or(it->second.size());
+        if (total > sizeLimit || arriving > sizeLimit) {
+            return update::HttpGetResult{
+                false, total, std::min<std::uint64_t>(arriving, sizeLimit + 1), {}};
+        }
+        buffer = it->second.substr(0, arriving);
+        return update::HttpGetResult{
+            true, byteTotal.value_or(it->second.size()), buffer.size(), {}};
     }
 
 private:

@@ -222,3 +222,44 @@ TEST(FtpConfig, HttpParallelAndMemoryTakeTheirRangesAndKeepTheDefaultsOtherwise)
 
 }  // namespace
 }  // namespace orvane::update
+
+namespace orvane::update {
+namespace {
+
+// The bounds of the list and of the least rate: their ranges, and the defaults outside them.
+TEST(FtpConfig, TheListBoundAndTheLeastRateTakeTheirRanges) {
+    struct Case {
+        const char* text;
+        std::uint32_t listMB;
+        std::uint32_t minRate;
+        std::uint32_t rateTime;
+    };
+    const Case cases[] = {
+        {"", 64, 128, 60},
+        {"0", 64, 0, 60},  // a rate of 0 waits for any rate; the others need 1 at least
+        {"1", 1, 1, 1},
+        {"86400", 86400, 86400, 86400},
+        {"86401", 86401, 86401, 60},
+        {"1048576", 1048576, 1048576, 60},
+        {"1048577", 64, 1048577, 60},
+        {"1073741824", 64, 1073741824, 60},
+        {"1073741825", 64, 128, 60},
+        {"fast", 64, 128, 60},
+        {"\"30\"", 30, 30, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const RFtpConfigType config =
+            ParseFtpConfig(std::string("[Limits]\nListMB=") + c.text + "\nMINRATE=" + c.text +
+                           "\nratetime=" + c.text + "\n");
+        EXPECT_EQ(config.MaxListMB, c.listMB);
+        EXPECT_EQ(config.MinRate, c.minRate);
+        EXPECT_EQ(config.RateTimeSeconds, c.rateTime);
+    }
+    const RFtpConfigType defaults;
+    EXPECT_EQ(defaults.MaxListBytes(), std::uint64_t{64} << 20);
+    EXPECT_EQ(defaults.RateWindow(), std::chrono::seconds(60));
+}
+
+}  // namespace
+}  // namespace orvane::update

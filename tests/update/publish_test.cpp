@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -13,8 +14,10 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_keys.h"
 #include "update/digest.h"
+#include "update/entry_bounds.h"
 #include "update/gzip_buffer.h"
 #include "update/list_line.h"
+#include "update/package.h"
 #include "update/publish.h"
 #include "update/publish_gzip.h"
 #include "update/publish_names.h"
@@ -432,6 +435,46 @@ TEST(Publish, AGivenSerialGoesBelowThePublishedOneOnlyWithForce) {
     } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find("--serial N"), std::string::npos) << e.what();
     }
+}
+
+}  // namespace
+}  // namespace orvane::update
+
+namespace orvane::update {
+namespace {
+
+// Every line records the installed size after its digests, the size of the file as the game
+// holds it (a package: its decoded container), and the patcher reads it back as its bound.
+TEST(Publish, EveryLineRecordsItsInstalledSize) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const fs::path base(dir.Path());
+    dir.Write("src/a.dat", std::string(50000, 'a'));  // compresses: "E"
+    dir.Write("src/b.txt", "beta");                   // plain: "O"
+    dir.Write("src/pack/one.dat", std::string(3000, '1'));
+    dir.Write("src/pack/two.dat", std::string(4000, '2'));
+    PublishOptions options;
+    options.source = base / "src";
+    options.output = base / "out";
+    options.codePageName = "test";
+    options.toCodePage = [](std::string_view utf8) { return std::optional<std::string>(utf8); };
+    options.plainPatterns = {"*.txt"};
+    options.packageDirs = {"pack"};
+    Publish(options);
+    const std::vector<std::string> lines = SplitLines(dir.Read("out/update3.dat"));
+    std::map<char, std::optional<std::uint64_t>> sizes;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].empty()) {
+            continue;
+        }
+        SCOPED_TRACE(lines[i]);
+        EXPECT_EQ(FieldView(8, lines[i]).substr(0, kInstalledSizeField.size()),
+                  kInstalledSizeField);
+        sizes[lines[i][0]] = InstalledSizeOf(lines[i]);
+    }
+    EXPECT_EQ(sizes['E'], std::optional<std::uint64_t>(50000));
+    EXPECT_EQ(sizes['O'], std::optional<std::uint64_t>(4));
+    EXPECT_EQ(sizes['C'], std::optional<std::uint64_t>(3000 + 4000 + kPackageDirectorySize));
 }
 
 }  // namespace

@@ -20,9 +20,11 @@
 #include "tests/support/temp_dir.h"
 #include "tests/update/fake_transfer.h"
 #include "update/digest.h"
+#include "update/entry_bounds.h"
 #include "update/entry_digests.h"
 #include "update/file_routines.h"
 #include "update/list_line.h"
+#include "update/package.h"
 #include "update/package_writer.h"
 #include "update/update_list.h"
 
@@ -621,6 +623,87 @@ TEST_F(UpdateOneFileTest, DataDecodingPastTheLimitOverHttpEndsTheRun) {
         EXPECT_EQ(UpdateOneFile(Entry(entry, remote), target).outcome, EntryOutcome::Applied);
     }
     EXPECT_EQ(Game("big.dat"), big);
+}
+
+// Every fetch is bounded by the entry's size, and the decoding by the installed size the
+// line records: on both transfers a file decoding past it is refused with that size named,
+// and one decoding to it exactly is installed.
+TEST_F(UpdateOneFileTest, TheEntrysSizesBoundTheFetchAndTheDecoding) {
+    const std::string file = test::GameLikeBytes(20000, 3);
+    transfer.served["f.gz"] = test::ZlibGzip(file);
+    // As the publisher writes them: the installed size after both digests.
+    const std::string digests = " sha256=" + ToHex(Sha256Of(transfer.served["f.gz"])) +
+                                " installed-sha256=" + ToHex(Sha256Of(file));
+    const std::string exact = "E f.gz f.dat 2 $" + digests + " installed-size=20000";
+    const std::string under = "E f.gz f.dat 2 $" + digests + " installed-size=19999";
+    for (const bool http : {false, true}) {
+        SCOPED_TRACE(http ? "http" : "ftp");
+        transfer.http = http;
+        transfer.sizeLimits.clear();
+        if (http) {
+            try {
+                Apply(Entry(under, "f.gz"));
+                ADD_FAILURE() << "no error";
+            } catch (const Error& error) {
+                EXPECT_EQ(error.what(), InstalledSizeText("f.dat", 19999));
+            }
+        } else {
+            const EntryResult refused = Apply(Entry(under, "f.gz"));
+            EXPECT_EQ(refused.outcome, EntryOutcome::NotApplied);
+            EXPECT_EQ(refused.reason, "f.dat: " + InstalledSizeText("f.dat", 19999));
+        }
+        EXPECT_FALSE(InGame("f.dat"));
+        EXPECT_EQ(Temporaries(), Lines{});
+        EXPECT_EQ(Apply(Entry(exact, "f.gz")).outcome, EntryOutcome::Applied);
+        EXPECT_EQ(Game("f.dat"), file);
+        EXPECT_EQ(transfer.sizeLimits,
+                  (std::vector<std::uint64_t>(2, transfer.served["f.gz"].size())));
+        fs::remove(appDir + "f.dat");
+    }
+}
+
+// A package directory may name the same bytes a hundred times: its members together are
+// bounded as the decoding is, and such a package writes nothing at all.
+TEST_F(UpdateOneFileTest, APackageWhoseMembersAddUpPastTheBoundWritesNothing) {
+    const std::string data = test::GameLikeBytes(40000, 5);
+    std::vector<PackageEntry> records;
+    for (int i = 1; i <= 100; ++i) {
+        PackageEntry record;
+        record.startOffset = 0;
+        record.endOffset = static_cast<std::int32_t>(data.size());
+        record.nameField = "m" + std::to_string(i) + ".dat";
+        record.nameLength = static_cast<std::uint8_t>(record.nameField.size());
+        records.push_back(record);
+    }
+    const std::string package = data + EncodePackageDirectory(100, records);
+    transfer.served["p.gz"] = test::ZlibGzip(package);
+    const std::string withSize =
+        "C p.gz p.pak 2 $ sha256=" + ToHex(Sha256Of(transfer.served["p.gz"])) +
+        " installed-sha256=" + ToHex(Sha256Of(package)) +
+        " installed-size=" + std::to_string(package.size());
+    for (const bool http : {false, true}) {
+        SCOPED_TRACE(http ? "http" : "ftp");
+        transfer.http = http;
+        try {
+            Apply(Entry(withSize, "p.gz"));
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), InstalledSizeText("p.pak", package.size()));
+        }
+        EXPECT_FALSE(InGame("m1.dat"));
+        EXPECT_EQ(lists->LocalList, kUnchanged);
+        // Without an installed size MAXFILEMB bounds them.
+        UpdateTarget target{appDir, &transfer, &httpBuffer,
+                            [this] { return lists ? &lists->LocalList : nullptr; }};
+        target.gunzipLimitBytes = 1 << 20;
+        try {
+            UpdateOneFile(Entry("C p.gz p.pak 2 $", "p.gz"), target);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), GunzipLimitText(1 << 20, "p.pak"));
+        }
+        EXPECT_FALSE(InGame("m1.dat"));
+    }
 }
 
 TEST_F(UpdateOneFileTest, ListsFreedWhileTheTransferWaitsAreNotTouched) {
