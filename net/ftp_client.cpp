@@ -82,12 +82,12 @@ void FtpClient::CloseControl(bool announce) {
     }
 }
 
-void FtpClient::FailAfterOpen(const std::string& text) {
+void FtpClient::FailAfterOpen(const asio::error_code& cause, const std::string& text) {
     // Say goodbye before closing, so the server ends the session at once instead of
     // waiting for its own time-out; its answer is not awaited.
     Send("QUIT", "");
     CloseControl(true);
-    throw Error(text);
+    throw ServerError(cause, ServerName(m_host, m_port), text);
 }
 
 asio::error_code FtpClient::Send(std::string_view verb, std::string_view argument) {
@@ -154,25 +154,25 @@ void FtpClient::RunConnect() {
     FtpReply reply;
     error = ReadFtpReply(m_reader, reply);
     if (error) {
-        FailAfterOpen(Describe(error));
+        FailAfterOpen(error, Describe(error));
     }
     error = Command("USER ", m_userId, reply);
     if (error) {
-        FailAfterOpen(Describe(error));
+        FailAfterOpen(error, Describe(error));
     }
     if (Within(reply.code, kFirstLoginFailure, kLastFailure)) {
         Events().OnConnectionFailed();
-        FailAfterOpen(reply.line);
+        FailAfterOpen({}, reply.line);
     }
     // Only a server that asks for a password gets one.
     if (reply.code == kNeedPassword) {
         error = Command("PASS ", m_password, reply);
         if (error) {
-            FailAfterOpen(Describe(error));
+            FailAfterOpen(error, Describe(error));
         }
         if (Within(reply.code, kFirstLoginFailure, kLastFailure)) {
             Events().OnConnectionFailed();
-            FailAfterOpen(reply.line);
+            FailAfterOpen({}, reply.line);
         }
     }
     m_connected = true;

@@ -84,7 +84,8 @@ private:
     ServerError Failure(const asio::error_code& error) const;
     void RefuseIfBusy() const;
     void RunConnect();
-    [[noreturn]] void FailAfterOpen(const std::string& text);
+    // `cause` empty: `text` is the server's reply line.
+    [[noreturn]] void FailAfterOpen(const asio::error_code& cause, const std::string& text);
     void CloseControl(bool announce);
     asio::error_code Send(std::string_view verb, std::string_view argument);
     asio::error_code Command(std::string_view verb, std::string_view argument, FtpReply& reply,

@@ -128,10 +128,8 @@ TEST(TForm1HttpTest, NoUsableListNamesEachServerAndItsCause) {
         } cases[] = {
             {"refused, then 404", "A " + refusingHost + " 80 3000 u",
              "B " + missingHost + " 80 3000 u",
-             refusingHost + ": " +
-                 cause(MessageId::CauseNoConnection, {net::ErrorText(asio::error::make_error_code(
-                                                         asio::error::connection_refused))}) +
-                 "\n" + missingHost + ": " + cause(MessageId::CauseHttpStatus, {"404"})},
+             refusingHost + ": " + cause(MessageId::CauseRefused) + "\n" + missingHost + ": " +
+                 cause(MessageId::CauseHttpStatus, {"404"})},
             {"not HTTP, then https", "A " + notHttpHost + " 80 3000 u",
              "B https://127.0.0.1 443 3000 u",
              notHttpHost + ": " + cause(MessageId::CauseNotHttp) +
