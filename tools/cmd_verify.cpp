@@ -32,13 +32,21 @@ int RunVerify(const std::vector<std::string>& args) {
     }
     std::string list, signature, publicText;
     if (!ReadWholeFile(args[0], list)) {
-        return Fail(kVerify.name, args[0] + ": cannot read the update list");
+        return Fail(kVerify.name,
+                    args[0] + ": cannot read the update list: " + ReadReason(args[0]));
     }
-    if (!ReadWholeFile(args[1], signature) || signature.size() > kMaxKeyFileBytes) {
-        return Fail(kVerify.name, args[1] + ": cannot read the signature");
+    const auto tooLarge = [](const std::string& bytes) {
+        return bytes.size() > static_cast<std::size_t>(kMaxKeyFileBytes);
+    };
+    bool read = ReadWholeFile(args[1], signature);
+    if (!read || tooLarge(signature)) {
+        return Fail(kVerify.name, SmallFileRefusal(args[1], "signature file", read,
+                                                   signature.size(), kMaxKeyFileBytes));
     }
-    if (!ReadWholeFile(args[2], publicText) || publicText.size() > kMaxKeyFileBytes) {
-        return Fail(kVerify.name, args[2] + ": cannot read the public key");
+    read = ReadWholeFile(args[2], publicText);
+    if (!read || tooLarge(publicText)) {
+        return Fail(kVerify.name, SmallFileRefusal(args[2], "public key file", read,
+                                                   publicText.size(), kMaxKeyFileBytes));
     }
     const std::optional<update::Ed25519PublicKey> key = update::ParseEd25519PublicKey(publicText);
     if (!key) {
