@@ -81,6 +81,11 @@ text::LocalText ConnectionCause(const std::error_code& error,
 }
 
 text::LocalText ServerFailureText(const net::ServerError& error, char langCode) {
+    if (error.Cause() && !OwnCause(error.Cause())) {
+        // No text of ours for this cause: the transfer's own English, whose advice fits it
+        // (a local file that could not be written points at the disk, not the network).
+        return {error.what(), text::kEnglish};
+    }
     if (!error.Cause()) {
         // The server's own reply line: its bytes as they came, after the server's name.
         const char encoding = text::FormatText(MessageId::ServerFailed, langCode).encoding;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/net_error.h"
+#include "ui/text/language.h"
 #include "ui/text/messages.h"
 
 namespace orvane::app {
@@ -20,7 +21,7 @@ text::LocalText ConnectionCause(const std::error_code& error,
 
 // The box of a transfer that failed: the server, the cause and what to do. A failure the
 // server said itself (no cause, what() is its reply line) keeps that line's bytes after the
-// server's name.
+// server's name; a cause without a text of ours keeps what() in English.
 text::LocalText ServerFailureText(const net::ServerError& error, char langCode);
 
 }  // namespace orvane::app

@@ -860,6 +860,7 @@ TEST(FtpClientElsewhere, AServerOnAnotherAddressGetsOurOwnAddressInPort) {
     const ServerError error = ServerFailureOf([&] { client.ftp.NameList(); });
     EXPECT_EQ(error.Details(), (std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
     EXPECT_TRUE(client.recorder.listing.empty());
+    (void)fake.Recorded();  // the session is over: the stray has been counted
     EXPECT_EQ(fake.StrayConnections(), 1);
 
     const asio::ip::address ours = fake.ControlPeer().address();
