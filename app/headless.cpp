@@ -77,7 +77,8 @@ bool ReportInstallMismatches(ConsoleView& console, const TForm1& form) {
                 break;
             case update::InstallMismatch::Kind::Refused:
                 console.Line("verify: " + name +
-                             " is refused: the update list names a file outside the game folder");
+                             " is refused: the update list names a file outside the game folder or "
+                             "one Windows cannot make");
                 ++refused;
                 break;
         }

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <exception>
 
+#include "app/connection_causes.h"
 #include "app/form1_parts.h"
 #include "app/player_error.h"
 #include "net/ftp_client.h"
@@ -190,6 +191,9 @@ void TForm1::Guarded(const std::function<void()>& body) {
         body();
     } catch (const PlayerError& e) {
         platform::UserPrompt().ShowError(e.Shown().bytes, ui::CharsetOf(e.Shown()));
+    } catch (const net::ServerError& e) {
+        const text::LocalText shown = ServerFailureText(e, LangCode);
+        platform::UserPrompt().ShowError(shown.bytes, ui::CharsetOf(shown));
     } catch (const std::exception& e) {
         // The handler boundary: an error that escaped ends the handler, its text in a box.
         platform::UserPrompt().ShowError(e.what(), platform::Charset::Ascii);

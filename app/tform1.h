@@ -214,6 +214,8 @@ private:
     void NoteAttemptCause(std::string_view server, const text::LocalText& cause);
     // Why the last HttpGet failed: its status code or its connection's error.
     text::LocalText HttpFailureCause() const;
+    // Notes a failed FTP connect among the causes of the check.
+    void NoteFailure(const net::ServerError& error);
     // A server line of isp0.dat that cannot be tried: said, noted, and passed over.
     void SkipServerLine(const std::string& line);
     // A new FtpClient with its events wired; the old one is put aside, never freed while one

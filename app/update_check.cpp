@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "app/connection_causes.h"
 #include "app/form1_parts.h"
 #include "app/player_error.h"
 #include "app/server_order.h"
@@ -158,11 +159,11 @@ void TForm1::FtpConnect(net::FtpClient& client) {
         FtpOperation operation(m_ftpOperations);
         try {
             client.Connect();
-        } catch (const std::exception& error) {
+        } catch (const net::ServerError& error) {
             // The client's events have told the status line; the text names the server, the
             // cause and what to do, for the box that ends a check without a list.
             if (CheckRunning) {
-                m_attemptCauses.emplace_back(error.what());
+                NoteFailure(error);
             }
         }
     }
@@ -653,16 +654,18 @@ void TForm1::NoteAttemptCause(std::string_view server, const text::LocalText& ca
     m_attemptCauses.push_back(std::move(line));
 }
 
+void TForm1::NoteFailure(const net::ServerError& error) {
+    if (error.Cause()) {
+        NoteAttemptCause(error.Server(), ConnectionCause(error.Cause(), error.Details(), LangCode));
+        return;
+    }
+    // The server's own reply line (a refused login): its bytes as they came.
+    NoteAttemptCause(error.Server(), {error.what(), text::kEnglish});
+}
+
 text::LocalText TForm1::HttpFailureCause() const {
-    if (lastError == net::HttpError::NotHttpReply) {
-        return text::FormatText(MessageId::CauseNotHttp, LangCode);
-    }
-    if (lastError == net::HttpError::HttpsNotSupported) {
-        return text::FormatText(MessageId::CauseHttps, LangCode);
-    }
     if (lastError) {
-        return text::FormatText(MessageId::CauseNoConnection, LangCode,
-                                {net::ErrorText(lastError)});
+        return ConnectionCause(lastError, {}, LangCode);
     }
     // A reply came and was no success: its status says why.
     return text::FormatText(MessageId::CauseHttpStatus, LangCode,

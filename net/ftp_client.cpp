@@ -63,10 +63,14 @@ std::string FtpClient::Describe(const asio::error_code& error) const {
     return ServerErrorText(error, ServerName(m_host, m_port));
 }
 
+ServerError FtpClient::Failure(const asio::error_code& error) const {
+    return ServerError(error, ServerName(m_host, m_port), Describe(error));
+}
+
 void FtpClient::RefuseIfBusy() const {
     // A second command on the one control connection would read the first one's replies.
     if (m_busy) {
-        throw Error(Describe(make_error_code(NetError::Busy)));
+        throw Failure(make_error_code(NetError::Busy));
     }
 }
 
@@ -81,12 +85,12 @@ void FtpClient::CloseControl(bool announce) {
     }
 }
 
-void FtpClient::FailAfterOpen(const std::string& text) {
+void FtpClient::FailAfterOpen(const asio::error_code& cause, const std::string& text) {
     // Say goodbye before closing, so the server ends the session at once instead of
     // waiting for its own time-out; its answer is not awaited.
     Send("QUIT", "");
     CloseControl(true);
-    throw Error(text);
+    throw ServerError(cause, ServerName(m_host, m_port), text);
 }
 
 asio::error_code FtpClient::Send(std::string_view verb, std::string_view argument) {
@@ -129,12 +133,12 @@ void FtpClient::RunConnect() {
     if (portValid) {
         error = m_io.Resolve(m_host, static_cast<std::uint16_t>(m_port), endpoints);
         if (error == NetError::TimedOut) {
-            throw Error(Describe(error));
+            throw Failure(error);
         }
         if (error) {
             bool handled = false;
             Events().OnInvalidHost(handled);
-            throw Error(Describe(error));
+            throw Failure(error);
         }
         Events().OnHostResolved();
         error = m_io.Connect(m_control, endpoints);
@@ -143,7 +147,7 @@ void FtpClient::RunConnect() {
     }
     if (error) {
         Events().OnConnectionFailed();
-        throw Error(Describe(error));
+        throw Failure(error);
     }
     m_reader.Clear();
     // Commands are single short lines that each wait for their reply: send them at once.
@@ -153,25 +157,25 @@ void FtpClient::RunConnect() {
     FtpReply reply;
     error = ReadFtpReply(m_reader, reply);
     if (error) {
-        FailAfterOpen(Describe(error));
+        FailAfterOpen(error, Describe(error));
     }
     error = Command("USER ", m_userId, reply);
     if (error) {
-        FailAfterOpen(Describe(error));
+        FailAfterOpen(error, Describe(error));
     }
     if (Within(reply.code, kFirstLoginFailure, kLastFailure)) {
         Events().OnConnectionFailed();
-        FailAfterOpen(reply.line);
+        FailAfterOpen({}, reply.line);
     }
     // Only a server that asks for a password gets one.
     if (reply.code == kNeedPassword) {
         error = Command("PASS ", m_password, reply);
         if (error) {
-            FailAfterOpen(Describe(error));
+            FailAfterOpen(error, Describe(error));
         }
         if (Within(reply.code, kFirstLoginFailure, kLastFailure)) {
             Events().OnConnectionFailed();
-            FailAfterOpen(reply.line);
+            FailAfterOpen({}, reply.line);
         }
     }
     m_connected = true;
@@ -183,7 +187,7 @@ void FtpClient::NameList() {
     BusyFlag busy(m_busy);
     std::string failure;
     if (!Transfer(TransferKind::NameList, {}, {}, failure)) {
-        throw Error(failure);
+        throw ServerError(m_failureCause, ServerName(m_host, m_port), failure, m_failureDetails);
     }
 }
 
@@ -202,7 +206,7 @@ void FtpClient::Download(const std::string& remoteName, const std::string& local
     if (!done) {
         bool handled = false;
         Events().OnFailure(handled, kFtpDownloadOperation);
-        throw Error(failure);
+        throw ServerError(m_failureCause, ServerName(m_host, m_port), failure, m_failureDetails);
     }
 }
 
@@ -278,12 +282,10 @@ asio::error_code FtpClient::AcceptData(tcp::acceptor& acceptor, tcp::socket& dat
     if (error) {
         return error;
     }
-    // Only the server we are logged in to may deliver the data: anyone else who finds the
-    // port is turned away at once, and we keep waiting for the server until the one
-    // deadline of this wait passes. Meanwhile the control connection is watched: a server
-    // that cannot reach us says so there (425), and waiting on would only run out the time.
-    // After a failure reply, a data connection that the server had already opened is still
-    // taken (briefly), so that what it sent before giving up is kept whatever was noticed
+    // Only the server we are logged in to may deliver the data. Meanwhile the control connection is
+    // watched: a server that cannot reach us says so there (425), and waiting on would only run out
+    // the time. After a failure reply, a data connection that the server had already opened is
+    // still taken (briefly), so that what it sent before giving up is kept whatever was noticed
     // first; none means the transfer never started.
     const SocketIo::Deadline until = m_io.NextDeadline();
     for (;;) {
@@ -316,8 +318,14 @@ asio::error_code FtpClient::AcceptData(tcp::acceptor& acceptor, tcp::socket& dat
         if (from == server) {
             return {};
         }
+        // Anyone else is turned away, and the transfer ends at once: a server whose data
+        // comes from another address (behind a translating router, or of several addresses)
+        // will not connect from the right one, and waiting would only run out the time-out.
         asio::error_code ignored;
         data.close(ignored);
+        watch.otherPeer = from.to_string();
+        watch.server = server.to_string();
+        return make_error_code(NetError::DataFromOtherAddress);
     }
 }
 
@@ -437,14 +445,18 @@ asio::error_code FtpClient::ReceiveFile(tcp::socket& data, const std::string& lo
 
 bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
                          const std::string& localPath, std::string& failure) {
+    m_failureCause.clear();
+    m_failureDetails.clear();
     if (!m_connected) {
-        failure = Describe(make_error_code(NetError::NotConnected));
+        m_failureCause = make_error_code(NetError::NotConnected);
+        failure = Describe(m_failureCause);
         return false;
     }
     // Any failure of the control connection itself leaves it out of step with the server,
     // so it is closed; a refusal by reply code leaves it usable.
     auto broken = [&](const asio::error_code& error) {
         failure = Describe(error);
+        m_failureCause = error;
         CloseControl(true);
         return false;
     };
@@ -454,6 +466,7 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
     std::string portArgument;
     asio::error_code error = OpenDataListener(acceptor, portArgument);
     if (error) {
+        m_failureCause = error;
         failure = Describe(error);
         return false;
     }
@@ -480,6 +493,7 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
         error = Command("NLST", "", reply, onLine);
     }
     if (error == NetError::LineBreakInCommand) {
+        m_failureCause = error;
         failure = Describe(error);
         return false;
     }
@@ -500,6 +514,15 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
     // One transfer, one listener: nobody else may connect once the server has.
     asio::error_code ignored;
     acceptor.close(ignored);
+    if (error == NetError::DataFromOtherAddress) {
+        // The server's reply to the transfer is still to come: the control connection is
+        // out of step and closed with the rest.
+        broken(error);
+        failure =
+            DataFromOtherAddressText(ServerName(m_host, m_port), watch.otherPeer, watch.server);
+        m_failureDetails = {watch.otherPeer, watch.server};
+        return false;
+    }
     if (error) {
         return broken(error);
     }

@@ -8,6 +8,7 @@
 #include "net/ftp_events.h"
 #include "net/ftp_listing.h"
 #include "net/ftp_reply.h"
+#include "net/net_error.h"
 #include "net/socket_io.h"
 
 namespace orvane::net {
@@ -90,9 +91,11 @@ private:
 
     FtpEvents& Events();
     std::string Describe(const asio::error_code& error) const;
+    ServerError Failure(const asio::error_code& error) const;
     void RefuseIfBusy() const;
     void RunConnect();
-    [[noreturn]] void FailAfterOpen(const std::string& text);
+    // `cause` empty: `text` is the server's reply line.
+    [[noreturn]] void FailAfterOpen(const asio::error_code& cause, const std::string& text);
     void CloseControl(bool announce);
     asio::error_code Send(std::string_view verb, std::string_view argument);
     asio::error_code Command(std::string_view verb, std::string_view argument, FtpReply& reply,
@@ -107,6 +110,8 @@ private:
         FtpReply finalReply;    // the final reply once read during the transfer (code -1: none)
         bool draining = false;  // a failure reply came: only what has arrived is still read
         SocketIo::Deadline drainUntil{};
+        std::string otherPeer;  // DataFromOtherAddress: who connected instead of the server
+        std::string server;     // and the server's address
         bool Failed() const;
     };
     asio::error_code ReadControlDuringTransfer(ControlWatch& watch, SocketIo::Deadline cap);
@@ -129,6 +134,9 @@ private:
     std::int64_t m_bytesRecvd = 0;
     std::uint64_t m_sizeLimit = kNoSizeLimit;  // of the download that runs
     RateFloor m_rate;
+    // Why the last transfer failed, for its ServerError (empty: a reply line says it).
+    asio::error_code m_failureCause;
+    std::vector<std::string> m_failureDetails;
 
     // Declared in this order so the sockets go before the context they live on.
     SocketIo m_io;

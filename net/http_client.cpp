@@ -59,7 +59,7 @@ void HttpClient::Get(std::string_view url, std::uint64_t sizeLimit) {
         HttpUrl parts;
         const std::string server =
             SplitHttpUrl(url, parts) ? std::string(url) : ServerName(parts.host, parts.port);
-        throw Error(ServerErrorText(error, server));
+        throw ServerError(error, server, ServerErrorText(error, server));
     }
 }
 

@@ -43,6 +43,8 @@ public:
                 return "The server sent the data slower than the least rate the patcher waits for";
             case NetError::DataOverLimit:
                 return "The server sent more than the size expected of the file";
+            case NetError::DataFromOtherAddress:
+                return "The data connection came from another address than the server's";
         }
         return "Network error";
     }
@@ -80,6 +82,9 @@ constexpr std::string_view kTryLater = "Check the network connection, or try aga
 constexpr std::string_view kNotAServer =
     "It does not behave as an update server; try another server, or tell its operator.";
 constexpr std::string_view kTellOperator = "Tell the server's operator.";
+constexpr std::string_view kDataFromServer =
+    "Tell the server's operator: data connections must come from the address the patcher "
+    "connects to. Or try another server.";
 constexpr std::string_view kLocalDisk =
     "Check that the game folder can be written to and that the disk has room.";
 
@@ -112,6 +117,8 @@ std::string_view Advice(const std::error_code& error) {
                        "[LIMITS] section of FtpConfig.ini (0 waits for any rate).";
             case NetError::DataOverLimit:
                 return kTellOperator;
+            case NetError::DataFromOtherAddress:
+                return kDataFromServer;
         }
         return kTryLater;
     }
@@ -149,6 +156,18 @@ std::string_view Advice(const std::error_code& error) {
 }
 
 }  // namespace
+
+std::string DataFromOtherAddressText(std::string_view serverName, std::string_view from,
+                                     std::string_view server) {
+    std::string text(serverName);
+    text += ": The data connection came from ";
+    text += from;
+    text += ", not from the server's address ";
+    text += server;
+    text += ", and was refused. ";
+    text += kDataFromServer;
+    return text;
+}
 
 std::string CauseAndAdvice(const std::error_code& error) {
     std::string text = ErrorText(error);

@@ -36,11 +36,13 @@ int RunKeygen(const std::vector<std::string>& args) {
     }
     const update::Ed25519SecretKey key = update::GenerateEd25519Key();
     if (!platform::WriteOwnerOnlyFile(secretPath, update::FormatEd25519SecretKey(key))) {
-        return Fail(kKeygen.name, secretPath + ": cannot create the secret key file");
+        return Fail(kKeygen.name,
+                    secretPath + ": cannot create the secret key file: " + WriteReason(secretPath));
     }
     const std::string publicText = update::FormatEd25519PublicKey(key.publicKey);
     if (!WriteWholeFile(publicPath, publicText)) {
-        return Fail(kKeygen.name, publicPath + ": cannot write the public key file");
+        return Fail(kKeygen.name,
+                    publicPath + ": cannot write the public key file: " + WriteReason(publicPath));
     }
     const std::string message = "public key (for FtpConfig.ini [TRUST] KEY): " + publicText;
     WriteStdout(message);

@@ -52,10 +52,9 @@ std::filesystem::path PathArgument(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
-// A mistake on the command line: the message, then the usage line; status 2.
+// A mistake on the command line: the message and where to read more; status 2.
 int UsageError(const std::string& message) {
-    Fail(kPublish.name, message);
-    return Usage(kPublish);
+    return tools::UsageError(kPublish, message);
 }
 
 int RunPublish(const std::vector<std::string>& args) {
@@ -148,8 +147,11 @@ int RunPublish(const std::vector<std::string>& args) {
     if (!secretPath.empty()) {
         // The key's bytes are never shown, not even in part, whatever is wrong with them.
         std::string secretText;
-        if (!ReadWholeFile(secretPath, secretText) || secretText.size() > kMaxKeyFileBytes) {
-            return Fail(kPublish.name, "cannot read the secret key file " + secretPath);
+        const bool read = ReadWholeFile(secretPath, secretText);
+        if (!read || secretText.size() > kMaxKeyFileBytes) {
+            std::fill(secretText.begin(), secretText.end(), '\0');
+            return Fail(kPublish.name, SmallFileRefusal(secretPath, "secret key file", read,
+                                                        secretText.size(), kMaxKeyFileBytes));
         }
         options.signingKey = update::ParseEd25519SecretKey(secretText);
         std::fill(secretText.begin(), secretText.end(), '\0');

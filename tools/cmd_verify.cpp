@@ -46,7 +46,8 @@ int ReadKeys(const std::vector<std::string>& args, KeySource& source) {
     std::string text;
     if (fromConfig) {
         if (!platform::FileExists(platform::NativePath(path))) {
-            return Fail(kVerify.name, path + ": cannot read the settings file");
+            return Fail(kVerify.name,
+                        path + ": cannot read the settings file: " + MissingReason(path));
         }
         text = update::ReadFtpConfig(path).TrustKey;
         source.name = "[TRUST] KEY in " + path;
@@ -54,8 +55,10 @@ int ReadKeys(const std::vector<std::string>& args, KeySource& source) {
             return Fail(kVerify.name, path + ": has no [TRUST] KEY setting");
         }
     } else {
-        if (!ReadWholeFile(path, text) || text.size() > kMaxKeyFileBytes) {
-            return Fail(kVerify.name, path + ": cannot read the public key");
+        const bool read = ReadWholeFile(path, text);
+        if (!read || text.size() > static_cast<std::size_t>(kMaxKeyFileBytes)) {
+            return Fail(kVerify.name, SmallFileRefusal(path, "public key file", read, text.size(),
+                                                       kMaxKeyFileBytes));
         }
         source.name = "the key file " + path;
     }
@@ -87,10 +90,16 @@ int RunVerify(const std::vector<std::string>& args) {
     }
     std::string list, signature;
     if (!ReadWholeFile(args[0], list)) {
-        return Fail(kVerify.name, args[0] + ": cannot read the update list");
+        return Fail(kVerify.name,
+                    args[0] + ": cannot read the update list: " + ReadReason(args[0]));
     }
-    if (!ReadWholeFile(args[1], signature) || signature.size() > kMaxKeyFileBytes) {
-        return Fail(kVerify.name, args[1] + ": cannot read the signature");
+    const auto tooLarge = [](const std::string& bytes) {
+        return bytes.size() > static_cast<std::size_t>(kMaxKeyFileBytes);
+    };
+    bool read = ReadWholeFile(args[1], signature);
+    if (!read || tooLarge(signature)) {
+        return Fail(kVerify.name, SmallFileRefusal(args[1], "signature file", read,
+                                                   signature.size(), kMaxKeyFileBytes));
     }
     KeySource source;
     if (const int status = ReadKeys(args, source); status != 0) {

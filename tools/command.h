@@ -34,7 +34,7 @@ void Note(const char* name, const std::string& message);
 // Prints the command's usage line, and where to find more, to stderr and returns 2.
 int Usage(const Command& command);
 
-// Prints a usage error ("orvane-tool NAME: MESSAGE") and the usage line; returns 2.
+// Prints a usage error ("orvane-tool NAME: MESSAGE") and where to find more; returns 2.
 int UsageError(const Command& command, const std::string& message);
 
 }  // namespace orvane::tools

@@ -62,6 +62,9 @@ std::string Wrapped(std::string_view text, std::size_t indent, std::size_t width
 
 constexpr std::size_t kHelpWidth = 88;
 
+// What follows a usage error without a command: where the commands are listed.
+constexpr const char* kListPointer = "(orvane-tool --help lists the commands)\n";
+
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "usage: orvane-tool COMMAND [ARGS...]\n"
@@ -123,8 +126,10 @@ int Usage(const Command& command) {
 }
 
 int UsageError(const Command& command, const std::string& message) {
-    std::fprintf(stderr, "orvane-tool %s: %s\n", command.name, message.c_str());
-    return Usage(command);
+    // The one line that is wrong and where to read more: a whole usage text would bury it.
+    std::fprintf(stderr, "orvane-tool %s: %s\n(orvane-tool %s --help tells more)\n", command.name,
+                 message.c_str(), command.name);
+    return 2;
 }
 
 }  // namespace orvane::tools
@@ -134,7 +139,7 @@ int main(int argc, char** argv) {
     // Output is compared and piped byte for byte, on Windows too.
     orvane::platform::UseBinaryStandardStreams();
     if (argc < 2) {
-        PrintHelp(stderr);
+        std::fprintf(stderr, "usage: orvane-tool COMMAND [ARGS...]\n%s", kListPointer);
         return 2;
     }
     const std::string first = argv[1];
@@ -145,8 +150,7 @@ int main(int argc, char** argv) {
                 PrintCommandHelp(*c);
                 return 0;
             }
-            std::fprintf(stderr, "orvane-tool: unknown command '%s'\n\n", argv[2]);
-            PrintHelp(stderr);
+            std::fprintf(stderr, "orvane-tool: unknown command '%s'\n%s", argv[2], kListPointer);
             return 2;
         }
         PrintHelp(stdout);
@@ -158,8 +162,7 @@ int main(int argc, char** argv) {
     }
     const Command* c = FindCommand(argv[1]);
     if (!c) {
-        std::fprintf(stderr, "orvane-tool: unknown command '%s'\n\n", argv[1]);
-        PrintHelp(stderr);
+        std::fprintf(stderr, "orvane-tool: unknown command '%s'\n%s", argv[1], kListPointer);
         return 2;
     }
     const std::vector<std::string> args(argv + 2, argv + argc);

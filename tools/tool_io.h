@@ -99,6 +99,16 @@ inline std::string WriteReason(const std::string& path) {
 inline std::string CannotRead(const std::string& path) {
     return "cannot read \"" + path + "\": " + ReadReason(path);
 }
+// Why the small file at `path` (a key, a signature) could not be taken as the `what`: the
+// system's reason, or its size past `limit`. Its bytes are never shown.
+inline std::string SmallFileRefusal(const std::string& path, const std::string& what, bool read,
+                                    std::size_t size, std::int64_t limit) {
+    if (!read) {
+        return path + ": cannot read the " + what + ": " + ReadReason(path);
+    }
+    return path + ": not a " + what + ": it holds " + std::to_string(size) +
+           " bytes, more than the " + std::to_string(limit) + " one can hold";
+}
 inline std::string CannotWrite(const std::string& path) {
     return "cannot write \"" + path + "\": " + WriteReason(path);
 }

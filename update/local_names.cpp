@@ -65,7 +65,15 @@ bool IsUsableLocalName(std::string_view name) {
     const std::size_t lastSeparator = platform::FindLastOf(name, "\\/");
     const bool endsInSeparator =
         lastSeparator != std::string_view::npos && lastSeparator + 1 == name.size();
-    return !name.empty() && !endsInSeparator && IsSafeMemberName(name);
+    // AppDir goes in front of every local name, so a leading separator stays inside the
+    // game folder (C:\Game\\data\a.dat is C:\Game\data\a.dat to Windows). A
+    // colon (a drive, or a stream of another file) and a trailing dot or blank (which Windows
+    // strips, landing on another file) stay refused.
+    const std::size_t first = name.find_first_not_of("\\/");
+    if (first == std::string_view::npos) {
+        return false;
+    }
+    return !endsInSeparator && IsSafeMemberName(name.substr(first));
 }
 
 bool IsCheckableLocalName(std::string_view name) {

@@ -18,9 +18,10 @@ bool IsDeviceName(std::string_view component);
 // or a NUL. Components end at every backslash and slash byte: the check of remote names.
 bool ClimbsOut(std::string_view name);
 
-// Whether a local name may be written and recorded: it names a file below AppDir under the
-// rules package members follow (IsSafeMemberName: no "..", no leading separator, no drive,
-// UNC or stream name, no NUL), and does not end in a separator.
+// Whether a local name may be written and recorded: after its leading separators (AppDir is
+// put in front, so they stay inside) it names a file below AppDir under the rules package
+// members follow (IsSafeMemberName: no "..", no drive or stream name, no component ending in
+// a dot or blank, no NUL), and does not end in a separator.
 bool IsUsableLocalName(std::string_view name);
 
 // Whether a local name may be opened to check what is installed under it: a usable local name

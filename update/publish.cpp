@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -857,7 +858,12 @@ std::string ListText(const std::vector<PlannedEntry>& entries,
 PublishSummary Publish(const PublishOptions& options) {
     std::error_code ec;
     if (!fs::is_directory(options.source, ec)) {
-        throw Error("the game build " + Quoted(options.source) + " is not a folder");
+        // The system's reason: nothing there, no access, or a file where the folder should be.
+        const std::string why = ec ? ec.message()
+                                : fs::exists(options.source, ec)
+                                    ? "it is a file"
+                                    : std::generic_category().message(ENOENT);
+        throw Error("the game build " + Quoted(options.source) + " is not a folder: " + why);
     }
     const fs::path root = fs::canonical(options.source, ec);
     if (ec) {

@@ -138,8 +138,10 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
     const bool downloadsToRemoteName = !httpMode && type != FileType::PlainFile;
     if (!IsUsableLocalName(entry.localName) ||
         (downloadsToRemoteName && ClimbsOut(entry.remoteName))) {
-        return Outcome(EntryOutcome::Refused,
-                       entry.localName + ": the entry names a file outside the game folder");
+        return Outcome(
+            EntryOutcome::Refused,
+            entry.localName +
+                ": the entry names a file outside the game folder or one Windows cannot make");
     }
 
     const std::string localPath = target.appDir + entry.localName;

@@ -288,5 +288,63 @@ TEST(TForm1FtpTest, TheNewsPageIsShownOnlyWhenTheListVouchesForIt) {
     }
 }
 
+// A data connection from another address than the server's ends the run's download at once
+// (the run's time-out is 50,000,000 ms: a wait would hang here), and the box says so in the
+// player's language, naming the server and both addresses.
+TEST(TForm1FtpTest, ADataConnectionFromAnotherAddressEndsTheRunAtOnceInThePlayersLanguage) {
+    FakeFtpServer server;
+    AskPassword(server);
+    Response retr;
+    retr.reply = "150 Opening BINARY mode data connection (5 bytes).\r\n";
+    retr.transfer = FakeFtpServer::Transfer{};
+    retr.transfer->data = "hello";
+    retr.transfer->strayAddress = "127.0.0.2";
+    retr.transfer->serverConnects = false;
+    retr.finalReply = "226 Transfer complete.\r\n";
+    server.On("RETR", retr);
+    server.Start();
+    const std::string name = "127.0.0.1:" + std::to_string(server.Port());
+    const struct {
+        char lang;
+        std::string box;
+    } cases[] = {
+        {'n', name + ": the data connection came from 127.0.0.2, not from the server's address "
+                     "127.0.0.1, and was refused. Check the network connection and the server "
+                     "list isp0.dat, or try again later; if this goes on, tell the game's "
+                     "operator."},
+        // 資料連線來自 127.0.0.2，而不是伺服器的位址 127.0.0.1，已拒絕 in the box's frame
+        {'t', text::FormatText(text::MessageId::ServerFailed, 't',
+                               {name,
+                                "\xB8\xEA\xAE\xC6\xB3\x73\xBD\x75\xA8\xD3\xA6\xDB "
+                                "127.0.0.2\xA1\x41\xA6\xD3\xA4\xA3\xAC\x4F\xA6\xF8\xAA\x41"
+                                "\xBE\xB9\xAA\xBA\xA6\xEC\xA7\x7D 127.0.0.1\xA1\x41\xA4\x77"
+                                "\xA9\xDA\xB5\xB4"})
+                  .bytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        FormFixture f;
+        f.Create();
+        f.form->LangCode = c.lang;
+        const std::vector<std::string> order = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
+        int position = 0;
+        f.form->ConnectNextFtpServer(order, position);
+        ASSERT_TRUE(f.form->Connected);
+        f.form->FtpClient->SetTimeOut(50000000);
+        f.form->ProgressEnabled = true;
+        f.form->Lists = std::make_unique<update::UpdateLists>();
+        f.form->Lists->LocalList = {"AVWSEN", ""};
+        f.form->Lists->TodoList = {"O a.txt data\\a.txt 4 5"};
+        f.form->Lists->PendingNames = {"data\\a.txt"};
+        f.form->Button1Click();
+
+        EXPECT_EQ(f.prompt.Texts("error"), std::vector<std::string>{c.box});
+        EXPECT_EQ(f.prompt.boxes.size(), 1u);
+        EXPECT_FALSE(f.view.startVisible);
+        EXPECT_FALSE(f.dir.Exists("data/a.txt"));
+        f.form->FtpClient.reset();
+    }
+}
+
 }  // namespace
 }  // namespace orvane::app

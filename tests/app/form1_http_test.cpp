@@ -128,10 +128,8 @@ TEST(TForm1HttpTest, NoUsableListNamesEachServerAndItsCause) {
         } cases[] = {
             {"refused, then 404", "A " + refusingHost + " 80 3000 u",
              "B " + missingHost + " 80 3000 u",
-             refusingHost + ": " +
-                 cause(MessageId::CauseNoConnection, {net::ErrorText(asio::error::make_error_code(
-                                                         asio::error::connection_refused))}) +
-                 "\n" + missingHost + ": " + cause(MessageId::CauseHttpStatus, {"404"})},
+             refusingHost + ": " + cause(MessageId::CauseRefused) + "\n" + missingHost + ": " +
+                 cause(MessageId::CauseHttpStatus, {"404"})},
             {"not HTTP, then https", "A " + notHttpHost + " 80 3000 u",
              "B https://127.0.0.1 443 3000 u",
              notHttpHost + ": " + cause(MessageId::CauseNotHttp) +
@@ -148,6 +146,54 @@ TEST(TForm1HttpTest, NoUsableListNamesEachServerAndItsCause) {
                       std::vector<std::string>{cause(MessageId::NoUsableList, {c.causes})});
             EXPECT_FALSE(f.form->Lists);
             EXPECT_FALSE(f.dir.Exists("update2.dat"));
+            EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
+        }
+    }
+}
+
+// An update list cut short of its announced size is no list, even when what arrived reads as
+// one (here the first line of two): the next server is tried, and with none left the box
+// says how much arrived of what.
+TEST(TForm1HttpTest, AListShorterThanItsAnnouncedSizeIsNoListAndTheNextServerIsTried) {
+    const std::string whole = UpdateList(kFileB.size());
+    const std::string cut = "HEADER\r\nO a.txt a.txt 1 " + std::to_string(kFileA.size()) + "\r\n";
+    const auto cutReply = [&] {
+        return FakeHttpServer::Reply("HTTP/1.0 200 OK",
+                                     {"Content-Length: " + std::to_string(whole.size())}, cut);
+    };
+    for (const bool secondServes : {true, false}) {
+        SCOPED_TRACE(secondServes ? "the next server has the list" : "no other server");
+        FakeHttpServer cutting;
+        for (int i = 0; i < net::kHttpGetAttempts; ++i) {
+            cutting.Push(cutReply());
+        }
+        FakeHttpServer live;
+        if (secondServes) {
+            live.Push(Ok(whole));
+        } else {
+            for (int i = 0; i < net::kHttpGetAttempts; ++i) {
+                live.Push(cutReply());
+            }
+        }
+        FormFixture f;
+        WriteServers(f, cutting, live);
+        f.CreateAndCheck('n');
+        if (secondServes) {
+            EXPECT_TRUE(f.prompt.boxes.empty());
+            EXPECT_EQ(f.view.label3, Text(MessageId::FilesRemaining, 'n', 2));
+            EXPECT_EQ(f.form->Stage, kStageListFetchedOverHttp);
+        } else {
+            const std::string of = " (" + std::to_string(cut.size()) + " of " +
+                                   std::to_string(whole.size()) + " bytes)";
+            EXPECT_EQ(f.prompt.Texts("message"),
+                      std::vector<std::string>{
+                          text::FormatText(MessageId::NoUsableList, 'n',
+                                           {"127.0.0.1:" + std::to_string(cutting.Port()) +
+                                            ": update3.dat arrived incomplete" + of +
+                                            "\n127.0.0.1:" + std::to_string(live.Port()) +
+                                            ": update3.dat arrived incomplete" + of})
+                              .bytes});
+            EXPECT_EQ(f.view.label3, Text(MessageId::Disconnected, 'n'));
             EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
         }
     }

@@ -480,6 +480,16 @@ const Written kWritten[] = {
     {MessageId::EntryLineNotNumber, 2,
      "伺服器更新清單 update3.dat 中 ARG2 的本機清單行號"
      "「ARG1」不是有效的整數。更新清單已損壞，請稍後再試。"},
+    {MessageId::CauseTimedOut, 0, "伺服器沒有及時回應"},
+    {MessageId::CauseRefused, 0, "伺服器拒絕連線"},
+    {MessageId::CauseClosed, 0, "伺服器關閉了連線"},
+    {MessageId::CauseHostUnknown, 0, "無法查詢主機名稱"},
+    {MessageId::CauseUnreachable, 0, "無法從這個網路連到伺服器"},
+    {MessageId::CauseNotUpdateServer, 0, "它的回應不像更新伺服器"},
+    {MessageId::CauseDataFromOther, 2, "資料連線來自 ARG1，而不是伺服器的位址 ARG2，已拒絕"},
+    {MessageId::ServerFailed, 2,
+     "ARG1：ARG2。請檢查網路連線與伺服器清單 "
+     "isp0.dat，或稍後再試；若情況持續，請通知遊戲營運團隊。"},
 
 };
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # --verify and names from the update list: a local name that leads outside the game folder
 # is reported as refused, the same whether a file is there or not (so the list learns nothing
-# about the machine), and names are printed without their control bytes.
+# about the machine), and names are printed without their control bytes. A name with a leading
+# separator is below the game folder, as AppDir is put in front of it: /etc/hostname is the
+# game's etc/hostname, never the system's.
 source "$(dirname "$0")/lib.bash"
 
 http_root
@@ -17,11 +19,13 @@ line() {
     line 'notes.txt'
     line '..\secret.txt'
     line '/etc/hostname'
+    line 'notes.txt:stream'
     line $'gone\e[2J.txt'
 } >"$HTTP_ROOT/update3.dat"
 
 new_game game "Web $HTTP_HOST 80 5000 none"
 cp notes.txt game/notes.txt
+mkdir game/etc && cp notes.txt game/etc/hostname
 printf 'AVWSEN\r\nnotes.txt 1\r\n' >game/update2.dat
 
 for secret in present absent; do
@@ -32,8 +36,9 @@ for secret in present absent; do
     fi
     patch game --verify
     expect_status 5
-    expect_output 'verify: ..\secret.txt is refused: the update list names a file outside the game folder'
-    expect_output 'verify: /etc/hostname is refused: the update list names a file outside the game folder'
+    expect_output 'verify: ..\secret.txt is refused: the update list names a file outside the game folder or one Windows cannot make'
+    expect_output 'verify: notes.txt:stream is refused: the update list names a file outside the game folder or one Windows cannot make'
+    grep -q 'hostname' out.log && fail "/etc/hostname was not taken as the game's own file"
     expect_output 'verify: gone?[2J.txt is missing'
     expect_output 'verify: 1 file differs from the update list; orvane --headless --force repairs them'
     expect_output 'verify: 2 lines of the update list refused; the update server'"'"'s operator must correct the list'

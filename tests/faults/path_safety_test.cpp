@@ -340,7 +340,8 @@ TEST_F(PathSafety, NamesClimbingThroughALinkStayInsideTheGameFolder) {
 
 // --verify reads the installed files a list names: a name that leads outside the game folder
 // is reported as refused and never opened or tested, so the answer is the same whether a file
-// exists there (holding the listed bytes, even) or not.
+// exists there (holding the listed bytes, even) or not. One with a leading separator is looked
+// for inside.
 TEST_F(PathSafety, VerifyRefusesNamesOutsideTheGameFolderUnread) {
     std::vector<std::string> names;
     for (const std::string& name : HostileNames()) {
@@ -380,7 +381,13 @@ TEST_F(PathSafety, VerifyRefusesNamesOutsideTheGameFolderUnread) {
             const std::vector<InstallMismatch> found = FindInstallMismatches(list, appDir);
             ASSERT_EQ(found.size(), 1u);
             EXPECT_EQ(found[0].localName, name);
-            EXPECT_EQ(found[0].kind, InstallMismatch::Kind::Refused);
+            // A name that only opens with a separator is below AppDir, which goes in front of
+            // it: looked for there, it is missing, whatever lies where it points from the root.
+            const bool leadingSeparatorOnly = (name[0] == '\\' || name[0] == '/') &&
+                                              name.find(':') == std::string::npos &&
+                                              name.find("NUL") == std::string::npos;
+            EXPECT_EQ(found[0].kind, leadingSeparatorOnly ? InstallMismatch::Kind::Missing
+                                                          : InstallMismatch::Kind::Refused);
             EXPECT_FALSE(InstalledFileMatches(list[1], appDir));
         }
     }

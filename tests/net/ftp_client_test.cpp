@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "net/ftp_client.h"
+#include "net/net_error.h"
 #include "platform/error.h"
 #include "platform/pump.h"
 #include "tests/support/fake_ftp_server.h"
@@ -384,20 +386,84 @@ TEST_F(FtpClientTest, WithoutAConnectionADownloadFailsWithAnEventAndANameListWit
     EXPECT_TRUE(events.events.empty());
 }
 
-TEST_F(FtpClientTest, OnlyTheServerMayOpenTheDataConnection) {
-    Response retr = Sends("150 x (4 bytes)\r\n", "real", "226 OK\r\n");
-    retr.transfer->strayAddress = "127.0.0.2";
-    server.On("RETR", retr);
-    Response nlst = Sends("150 list\r\n", "update3.dat\r\n", "226 OK\r\n");
-    nlst.transfer->strayAddress = "127.0.0.2";
-    server.On("NLST", nlst);
+// What a transfer raised, as a ServerError.
+ServerError ServerFailureOf(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const ServerError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "the operation did not fail with a ServerError";
+    return ServerError({}, {}, {});
+}
+
+TEST_F(FtpClientTest, ADataConnectionFromAnotherAddressEndsTheTransferAtOnce) {
+    // The run's own time-out: a client that turned the stranger away and went on waiting
+    // would hang here instead of failing.
+    constexpr int kRunTimeOut = 50000000;
+    struct Row {
+        const char* name;
+        bool download;
+        bool serverConnects;    // the server's own connection would follow the stranger's
+        bool straysKeepComing;  // strangers keep knocking until the listener is gone
+    } rows[] = {
+        {"download, the server would follow", true, true, false},
+        {"download, only strangers connect", true, false, true},
+        {"name list", false, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeFtpServer fake;
+        fake.On("USER", Reply("230 In.\r\n"));
+        Response transfer = row.download ? Sends("150 x (4 bytes)\r\n", "real", "226 OK\r\n")
+                                         : Sends("150 list\r\n", "x\r\n", "226 OK\r\n");
+        transfer.transfer->strayAddress = "127.0.0.2";
+        transfer.transfer->serverConnects = row.serverConnects;
+        transfer.transfer->straysKeepComing = row.straysKeepComing;
+        fake.On(row.download ? "RETR" : "NLST", transfer);
+        fake.Start();
+        test::TempDir here;
+        RecordedClient recorded("127.0.0.1", fake.Port(), kRunTimeOut);
+        recorded.ftp.Connect();
+        recorded.recorder.events.clear();
+        const ServerError error = ServerFailureOf([&] {
+            if (row.download) {
+                recorded.ftp.Download("x", here.Path() + "x");
+            } else {
+                recorded.ftp.NameList();
+            }
+        });
+        const std::string server = "127.0.0.1:" + std::to_string(fake.Port());
+        EXPECT_EQ(std::string(error.what()),
+                  server +
+                      ": The data connection came from 127.0.0.2, not from the server's "
+                      "address 127.0.0.1, and was refused. Tell the server's operator: data "
+                      "connections must come from the address the patcher connects to. Or try "
+                      "another server.");
+        EXPECT_EQ(error.Cause(), NetError::DataFromOtherAddress);
+        EXPECT_EQ(error.Server(), server);
+        EXPECT_EQ(error.Details(), (std::vector<std::string>{"127.0.0.2", "127.0.0.1"}));
+        EXPECT_FALSE(here.Exists("x"));
+        EXPECT_TRUE(recorded.recorder.listing.empty());
+        // The server's reply to the transfer is still due: the control connection is out of
+        // step and closed.
+        EXPECT_FALSE(recorded.ftp.Connected());
+        const Events expected =
+            row.download ? Events{"Disconnect", "Failure 8"} : Events{"Disconnect"};
+        EXPECT_EQ(recorded.recorder.events, expected);
+        (void)fake.Recorded();
+        EXPECT_TRUE(fake.StraysRefused() || !row.straysKeepComing);
+        EXPECT_GE(fake.StrayConnections(), 1);
+    }
+}
+
+TEST_F(FtpClientTest, ADataListenerLivesForItsOneTransfer) {
+    server.On("RETR", Sends("150 x (4 bytes)\r\n", "real", "226 OK\r\n"));
     LogIn();
     client.Download("x", dir.Path() + "x");
     EXPECT_EQ(dir.Read("x"), "real");
-    client.NameList();
-    EXPECT_EQ(events.listing, std::vector<std::string>{"update3.dat"});
 
-    // The listener lived for that one transfer: its port takes no connection now.
+    // Its port takes no connection now.
     asio::io_context context;
     tcp::socket late(context);
     asio::error_code error;
@@ -758,24 +824,6 @@ TEST_F(FtpClientTest, A226BeforeTheDataEndsIsTheFinalReplyAndTheDataIsReadWhole)
     EXPECT_EQ(dir.Read("y"), "ok");
 }
 
-TEST_F(FtpClientTest, StraysThatKeepComingDoNotHoldTheWaitPastTheTimeOut) {
-    Response retr = Reply("150 x (4 bytes)\r\n");
-    retr.transfer = Transfer{};
-    retr.transfer->strayAddress = "127.0.0.2";
-    retr.transfer->straysKeepComing = true;
-    retr.transfer->serverConnects = false;
-    server.On("RETR", retr);
-    LogIn(300);
-    EXPECT_EQ(Cause(FailureOf([&] { client.Download("x", dir.Path() + "x"); })),
-              "The server did not answer in time");
-    EXPECT_FALSE(dir.Exists("x"));
-    // The strays were still coming when the client gave up (they stopped because its
-    // listener had closed), and every one of them was turned away.
-    (void)Dialogue();  // the session is over, and with it the strays
-    EXPECT_TRUE(server.StraysRefused());
-    EXPECT_GE(server.StrayConnections(), 2);
-}
-
 TEST_F(FtpClientTest, ADownloadSlowerThanOneTimeOutSucceedsWhileEachBlockComesInTime) {
     // Eight blocks 100 ms apart take 700 ms in all; the time-out is half a second and bounds
     // each gap, not the whole download.
@@ -796,12 +844,10 @@ TEST_F(FtpClientTest, ADownloadSlowerThanOneTimeOutSucceedsWhileEachBlockComesIn
 TEST(FtpClientElsewhere, AServerOnAnotherAddressGetsOurOwnAddressInPort) {
     // The server listens on 127.0.0.2 while our end of the control connection has an
     // address of its own (127.0.0.1 on Linux and Wine): PORT names ours, the data
-    // connection is taken from the server's address, and one from ours is turned away.
+    // connection is taken from the server's address, and one from ours ends the transfer.
     FakeFtpServer fake("127.0.0.2");
     fake.On("USER", Reply("230 In.\r\n"));
-    Response retr = Sends("150 x (4 bytes)\r\n", "real", "226 OK\r\n");
-    retr.transfer->strayAddress = "127.0.0.1";
-    fake.On("RETR", retr);
+    fake.On("RETR", Sends("150 x (4 bytes)\r\n", "real", "226 OK\r\n"));
     Response nlst = Sends("150 list\r\n", "update3.dat\r\n", "226 OK\r\n");
     nlst.transfer->strayAddress = "127.0.0.1";
     fake.On("NLST", nlst);
@@ -811,9 +857,11 @@ TEST(FtpClientElsewhere, AServerOnAnotherAddressGetsOurOwnAddressInPort) {
     client.ftp.Connect();
     client.ftp.Download("x", dir.Path() + "x");
     EXPECT_EQ(dir.Read("x"), "real");
-    client.ftp.NameList();
-    EXPECT_EQ(client.recorder.listing, std::vector<std::string>{"update3.dat"});
-    EXPECT_EQ(fake.StrayConnections(), 2);
+    const ServerError error = ServerFailureOf([&] { client.ftp.NameList(); });
+    EXPECT_EQ(error.Details(), (std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
+    EXPECT_TRUE(client.recorder.listing.empty());
+    (void)fake.Recorded();  // the session is over: the stray has been counted
+    EXPECT_EQ(fake.StrayConnections(), 1);
 
     const asio::ip::address ours = fake.ControlPeer().address();
     EXPECT_EQ(fake.LastDataTarget().address(), ours);

@@ -30,19 +30,20 @@ printf 'abc' > in.txt
 grep -q '^usage: orvane-tool gunzip IN OUT' out || fail "gunzip in.txt --help: $(cat out)"
 [ ! -e ./--help ] || fail "gunzip in.txt --help wrote a file"
 
-# Without a command, or with an unknown one: the help on stderr and status 2.
+# Without a command, or with an unknown one: the line that is wrong, where the commands are
+# listed, and status 2; never the whole help.
 expect_usage() {
-    local status=0
+    local first=$1 status=0
+    shift
     "$TOOL" "$@" > out 2> err || status=$?
     [ "$status" -eq 2 ] || fail "$*: status $status"
     [ ! -s out ] || fail "$*: stdout $(cat out)"
-    grep -q '^usage: orvane-tool COMMAND' err || fail "$*: no help on stderr"
+    [ "$(cat err)" = "$first"$'\n''(orvane-tool --help lists the commands)' ] ||
+        fail "$*: $(cat err)"
 }
-expect_usage
+expect_usage 'usage: orvane-tool COMMAND [ARGS...]'
 for args in bogus 'help bogus'; do
     # shellcheck disable=SC2086
-    expect_usage $args
-    head -n 1 err | grep -qx "orvane-tool: unknown command 'bogus'" ||
-        fail "$args: $(head -n 1 err)"
+    expect_usage "orvane-tool: unknown command 'bogus'" $args
 done
 echo "help.sh: ok"

@@ -94,15 +94,21 @@ refused '--package nowhere: no such folder in "good"' good out --package nowhere
 refused 'the output folder "good/data/out" and the game build "good" must not lie inside each other' \
     good good/data/out
 
-# Command-line mistakes are usage errors (status 2).
-for args in 'good' 'good out --previous' 'good out --codepage 437' 'good out --zip'; do
+# Command-line mistakes are usage errors (status 2): the one line that is wrong, then where to
+# read more, never the whole help.
+while IFS='|' read -r args wrong; do
     status=0
     # shellcheck disable=SC2086
     "$TOOL" publish $args > /dev/null 2> err || status=$?
-    [ "$status" = 2 ] && grep -q '^usage: orvane-tool publish SRC OUT' err ||
-        fail "publish $args: status $status, $(cat err)"
-done
-grep -q "unknown option --zip" err || fail "the unknown option is not named: $(cat err)"
+    [ "$status" = 2 ] || fail "publish $args: status $status, $(cat err)"
+    [ "$(cat err)" = "$wrong"$'\n'"(orvane-tool publish --help tells more)" ] ||
+        fail "publish $args: $(cat err)"
+done <<'EOF'
+good|orvane-tool publish: give the game build SRC and the output folder OUT
+good out --previous|orvane-tool publish: --previous needs a value
+good out --zip|orvane-tool publish: unknown option --zip
+good out --codepage 437|orvane-tool publish: code page 437 is not one the patcher knows (950, 936, 1252)
+EOF
 
 # An output folder is replaced as a whole, so one holding anything else is refused.
 printf 'keep me' > out/index.html

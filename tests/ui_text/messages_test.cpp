@@ -280,6 +280,17 @@ const Named kNamedTexts[] = {
      "place and has been removed; the game launcher already installed is started "
      "instead. Please start the updater again to download the new launcher, and tell the "
      "game's operator if this goes on."},
+    {MessageId::CauseTimedOut, 0, "the server did not answer in time"},
+    {MessageId::CauseRefused, 0, "the server refused the connection"},
+    {MessageId::CauseClosed, 0, "the server closed the connection"},
+    {MessageId::CauseHostUnknown, 0, "the host name could not be looked up"},
+    {MessageId::CauseUnreachable, 0, "the server cannot be reached from this network"},
+    {MessageId::CauseNotUpdateServer, 0, "it does not behave as an update server"},
+    {MessageId::CauseDataFromOther, 2,
+     "the data connection came from ARG1, not from the server's address ARG2, and was refused"},
+    {MessageId::ServerFailed, 2,
+     "ARG1: ARG2. Check the network connection and the server list isp0.dat, or try again later; "
+     "if this goes on, tell the game's operator."},
 };
 
 // True when `bytes` is ASCII and Big5 characters of the standard ranges only, each of which

@@ -509,6 +509,58 @@ constexpr std::string_view kCauseListIncompleteN =
 constexpr std::string_view kCauseNoConnectionT = "\xB5\x4C\xAA\x6B\xB3\x73\xBD\x75\xA1\x47%1";
 constexpr std::string_view kCauseNoConnectionN = "no connection: %1";
 
+// 伺服器沒有及時回應
+constexpr std::string_view kCauseTimedOutT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xA8\x53\xA6\xB3\xA4\xCE\xAE\xC9\xA6\x5E\xC0\xB3";
+constexpr std::string_view kCauseTimedOutN = "the server did not answer in time";
+
+// 伺服器拒絕連線
+constexpr std::string_view kCauseRefusedT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xA9\xDA\xB5\xB4\xB3\x73\xBD\x75";
+constexpr std::string_view kCauseRefusedN = "the server refused the connection";
+
+// 伺服器關閉了連線
+constexpr std::string_view kCauseClosedT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xC3\xF6\xB3\xAC\xA4\x46\xB3\x73\xBD\x75";
+constexpr std::string_view kCauseClosedN = "the server closed the connection";
+
+// 無法查詢主機名稱
+constexpr std::string_view kCauseHostUnknownT =
+    "\xB5\x4C\xAA\x6B\xAC\x64\xB8\xDF\xA5\x44\xBE\xF7\xA6\x57\xBA\xD9";
+constexpr std::string_view kCauseHostUnknownN = "the host name could not be looked up";
+
+// 無法從這個網路連到伺服器
+constexpr std::string_view kCauseUnreachableT =
+    "\xB5\x4C\xAA\x6B\xB1\x71\xB3\x6F\xAD\xD3\xBA\xF4\xB8\xF4\xB3\x73\xA8\xEC\xA6\xF8\xAA\x41\xBE"
+    "\xB9";
+constexpr std::string_view kCauseUnreachableN = "the server cannot be reached from this network";
+
+// 它的回應不像更新伺服器
+constexpr std::string_view kCauseNotUpdateServerT =
+    "\xA5\xA6\xAA\xBA\xA6\x5E\xC0\xB3\xA4\xA3\xB9\xB3\xA7\xF3\xB7\x73\xA6\xF8\xAA\x41\xBE\xB9";
+constexpr std::string_view kCauseNotUpdateServerN = "it does not behave as an update server";
+
+// 資料連線來自 %1，而不是伺服器的位址 %2，已拒絕
+constexpr std::string_view kCauseDataFromOtherT =
+    "\xB8\xEA\xAE\xC6\xB3\x73\xBD\x75\xA8\xD3\xA6\xDB "
+    "%1\xA1\x41\xA6\xD3\xA4\xA3\xAC\x4F\xA6\xF8\xAA\x41\xBE\xB9\xAA\xBA\xA6\xEC\xA7\x7D "
+    "%2\xA1\x41\xA4\x77\xA9\xDA\xB5\xB4";
+constexpr std::string_view kCauseDataFromOtherN =
+    "the data connection came from %1, not from the server's address %2, and was refused";
+
+// %1：%2。請檢查網路連線與伺服器清單 isp0.dat，或稍後再試；若情況持續，請通知遊戲營運團隊。
+constexpr std::string_view kServerFailedT =
+    "%1\xA1\x47%"
+    "2\xA1\x43\xBD\xD0\xC0\xCB\xAC\x64\xBA\xF4\xB8\xF4\xB3\x73\xBD\x75\xBB\x50\xA6\xF8\xAA\x41\xBE"
+    "\xB9\xB2\x4D\xB3\xE6 "
+    "isp0."
+    "dat\xA1\x41\xA9\xCE\xB5\x79\xAB\xE1\xA6\x41\xB8\xD5\xA1\x46\xAD\x59\xB1\xA1\xAA\x70\xAB\xF9"
+    "\xC4\xF2\xA1\x41\xBD\xD0\xB3\x71\xAA\xBE\xB9\x43\xC0\xB8\xC0\xE7\xB9\x42\xB9\xCE\xB6\xA4\xA1"
+    "\x43";
+constexpr std::string_view kServerFailedN =
+    "%1: %2. Check the network connection and the server list isp0.dat, or try again later; if "
+    "this goes on, tell the game's operator.";
+
 // Texts in one form.
 constexpr std::string_view kPleaseWait = "please wait...";
 // 請關閉遊戲程式(PlayGate.exe)執行檔 -- Big5 in every language, never converted.
@@ -652,6 +704,22 @@ Forms ThreeForms(MessageId id, std::int64_t number) {
             return {std::string(kCauseNoConnectionT), std::string(kCauseNoConnectionN), {}};
         case MessageId::LauncherRefused:
             return {std::string(kLauncherRefusedT), std::string(kLauncherRefusedN), {}};
+        case MessageId::CauseTimedOut:
+            return {std::string(kCauseTimedOutT), std::string(kCauseTimedOutN), {}};
+        case MessageId::CauseRefused:
+            return {std::string(kCauseRefusedT), std::string(kCauseRefusedN), {}};
+        case MessageId::CauseClosed:
+            return {std::string(kCauseClosedT), std::string(kCauseClosedN), {}};
+        case MessageId::CauseHostUnknown:
+            return {std::string(kCauseHostUnknownT), std::string(kCauseHostUnknownN), {}};
+        case MessageId::CauseUnreachable:
+            return {std::string(kCauseUnreachableT), std::string(kCauseUnreachableN), {}};
+        case MessageId::CauseNotUpdateServer:
+            return {std::string(kCauseNotUpdateServerT), std::string(kCauseNotUpdateServerN), {}};
+        case MessageId::CauseDataFromOther:
+            return {std::string(kCauseDataFromOtherT), std::string(kCauseDataFromOtherN), {}};
+        case MessageId::ServerFailed:
+            return {std::string(kServerFailedT), std::string(kServerFailedN), {}};
         default:
             return {};
     }

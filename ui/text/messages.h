@@ -58,14 +58,22 @@ enum class MessageId {
     ServerListMissing,        // %1 isp0.dat's path
     NoUsableList,             // %1 one line for each server tried: "server: cause"
     // The causes, without a full stop, to go into NoUsableList.
-    CauseHttpStatus,      // %1 the status code
-    CauseNoServerList,    // the server holds no update3.dat
-    CauseNotHttp,         // the reply has no HTTP status line
-    CauseHttps,           // the line names an https:// host
-    CauseLineSkipped,     // the server line is damaged
-    CauseListIncomplete,  // %1 bytes received, %2 bytes announced
-    CauseNoConnection,    // %1 the system's reason
-    LauncherRefused,      // %1 PlayGate.exe.tmp's path
+    CauseHttpStatus,       // %1 the status code
+    CauseNoServerList,     // the server holds no update3.dat
+    CauseNotHttp,          // the reply has no HTTP status line
+    CauseHttps,            // the line names an https:// host
+    CauseLineSkipped,      // the server line is damaged
+    CauseListIncomplete,   // %1 bytes received, %2 bytes announced
+    CauseNoConnection,     // %1 the system's reason
+    CauseTimedOut,         // the causes of a failed connection, in the player's language
+    CauseRefused,          //
+    CauseClosed,           //
+    CauseHostUnknown,      //
+    CauseUnreachable,      //
+    CauseNotUpdateServer,  // the server's replies are not those of an FTP or HTTP server
+    CauseDataFromOther,    // %1 the address the data connection came from, %2 the server's
+    LauncherRefused,       // %1 PlayGate.exe.tmp's path
+    ServerFailed,          // message box; %1 the server, %2 one of the causes above
     // In one form for every language.
     PleaseWait,                // status label after the exit was confirmed
     CloseGameLauncher,         // message box; Big5 in every language, never converted
