@@ -3,6 +3,7 @@
 // An error whose text the catalogue has in the player's language.
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "platform/error.h"
@@ -18,6 +19,9 @@ public:
     PlayerError(text::MessageId id, char langCode, std::initializer_list<std::string_view> args)
         : Error(text::FormatText(id, text::kEnglish, args).bytes),
           m_shown(text::FormatText(id, langCode, args)) {}
+    // A text formed elsewhere: `english` for what(), `shown` for the box.
+    PlayerError(const std::string& english, text::LocalText shown)
+        : Error(english), m_shown(std::move(shown)) {}
     const text::LocalText& Shown() const { return m_shown; }
 
 private:

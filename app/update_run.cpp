@@ -1,5 +1,6 @@
 // TForm1's update run: the update and force-update buttons and the loop over the to-do list.
 
+#include "app/entry_reasons.h"
 #include "app/fetch_ahead.h"
 #include "app/form1_parts.h"
 #include "app/player_error.h"
@@ -197,6 +198,8 @@ void TForm1::DoButton1Click() {
             result = update::UpdateOneFile(entry, target);
         } catch (const update::EntryFieldError& error) {
             throw EntryFieldText(error, LangCode);
+        } catch (const update::ReasonError& error) {
+            throw ReasonFailure(error, LangCode);
         }
         if (Closing || !Lists || result.outcome == update::EntryOutcome::ListGone) {
             return;
@@ -222,7 +225,7 @@ void TForm1::DoButton1Click() {
             // Found again at the next start (over FTP); a refused name is passed over on both.
             ++EntriesNotApplied;
             if (++notAppliedCount <= kNotAppliedShown) {
-                notApplied.push_back(result.reason);
+                notApplied.push_back(NotAppliedLine(result.localName, result.why, LangCode).bytes);
             }
         }
         if (!Lists->PendingNames.empty()) {

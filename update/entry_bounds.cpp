@@ -40,19 +40,21 @@ std::optional<std::uint64_t> InstalledSizeOf(std::string_view entry) {
 }
 
 std::string InstalledSizeText(std::string_view localName, std::uint64_t installedSize) {
-    return "The file " + std::string(localName) + " decodes to more than the " +
-           std::to_string(installedSize) +
-           " bytes the update list gives for it (installed-size=): the download is not the "
-           "published file. Tell the server's operator";
+    return EnglishReason(
+        {Reason::PastInstalledSize, {std::string(localName), std::to_string(installedSize)}});
 }
 
 DecodeBound DecodeBoundOf(std::string_view entry, std::string_view localName,
                           std::uint64_t maxFileBytes, bool inMemory) {
     const std::optional<std::uint64_t> installed = InstalledSizeOf(entry);
     if (installed && (!inMemory || *installed <= maxFileBytes)) {
-        return {*installed, InstalledSizeText(localName, *installed)};
+        return {*installed,
+                InstalledSizeText(localName, *installed),
+                {Reason::PastInstalledSize, {std::string(localName), std::to_string(*installed)}}};
     }
-    return {maxFileBytes, GunzipLimitText(maxFileBytes, localName)};
+    return {maxFileBytes,
+            GunzipLimitText(maxFileBytes, localName),
+            {Reason::PastMaxFile, {std::string(localName), std::to_string(maxFileBytes >> 20)}}};
 }
 
 }  // namespace orvane::update

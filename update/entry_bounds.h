@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
+#include "update/entry_reason.h"
+
 namespace orvane::update {
 
 // The field that records the size of a file as installed (a package: of its decoded
@@ -22,12 +25,29 @@ std::optional<std::uint64_t> InstalledSizeOf(std::string_view entry);
 struct DecodeBound {
     std::uint64_t bytes = 0;
     std::string overText;
+    EntryReason over;  // overText as a reason
 };
 
 // For the entry of `localName`: its installed size when recorded (held in memory, when that is
 // below `maxFileBytes`), else `maxFileBytes` with the text of [LIMITS] MAXFILEMB.
 DecodeBound DecodeBoundOf(std::string_view entry, std::string_view localName,
                           std::uint64_t maxFileBytes, bool inMemory);
+
+// Runs `decode`; its error of data past `bound` escapes as the bound's ReasonError, so that the
+// player is told it in the player's language; other errors escape as they are.
+template <class Decode>
+auto WithinBound(const DecodeBound& bound, Decode&& decode) -> decltype(decode()) {
+    try {
+        return decode();
+    } catch (const ReasonError&) {
+        throw;
+    } catch (const Error& error) {
+        if (error.what() == bound.overText) {
+            throw ReasonError(bound.over);
+        }
+        throw;
+    }
+}
 
 // The text for data that decodes past the `installedSize` its list line records.
 std::string InstalledSizeText(std::string_view localName, std::uint64_t installedSize);

@@ -12,40 +12,42 @@
 
 namespace orvane::update {
 
-std::string SizeMismatchText(std::int64_t expected, std::uint64_t received) {
-    return "the server sent " + std::to_string(received) + " bytes where the update list gives " +
-           std::to_string(expected);
+EntryReason SizeMismatchReason(std::int64_t expected, std::uint64_t received) {
+    return {Reason::SizeMismatch, {std::to_string(received), std::to_string(expected)}};
 }
 
-std::optional<std::string> HttpGetFault(const HttpGetResult& got, std::int64_t size,
+std::string SizeMismatchText(std::int64_t expected, std::uint64_t received) {
+    return EnglishReason(SizeMismatchReason(expected, received));
+}
+
+std::optional<EntryReason> HttpGetFault(const HttpGetResult& got, std::int64_t size,
                                         std::string_view remoteName, std::uint64_t bodySize) {
+    const std::string remote(remoteName);
     if (!got.GetSucceeded) {
         // Stopped at the entry's size: the server announced or sent more.
         if (size >= 0 && (got.ByteTotal > static_cast<std::uint64_t>(size) ||
                           got.BytesReceived > static_cast<std::uint64_t>(size))) {
-            return "the server sent more than the " + std::to_string(size) +
-                   " bytes the update list gives for " + std::string(remoteName) +
-                   "; the transfer was stopped there. Tell the server's operator";
+            return EntryReason{Reason::SentPastSize, {std::to_string(size), remote}};
         }
         if (!got.Failure.empty()) {
-            return "the server did not deliver " + std::string(remoteName) + ": " + got.Failure;
+            return EntryReason{Reason::NotDeliveredBecause, {remote, got.Failure}};
         }
-        return "the server did not deliver " + std::string(remoteName);
+        return EntryReason{Reason::NotDelivered, {remote}};
     }
     if (got.ByteTotal != got.BytesReceived) {
-        return "the server announced " + std::to_string(got.ByteTotal) + " bytes of " +
-               std::string(remoteName) + " and sent " + std::to_string(got.BytesReceived);
+        return EntryReason{
+            Reason::AnnouncedOther,
+            {std::to_string(got.ByteTotal), remote, std::to_string(got.BytesReceived)}};
     }
     if (size < 0 || got.ByteTotal != static_cast<std::uint64_t>(size) ||
         bodySize != got.BytesReceived) {
-        return SizeMismatchText(size, got.BytesReceived);
+        return SizeMismatchReason(size, got.BytesReceived);
     }
     return std::nullopt;
 }
 
-std::string ServedDigestFault(std::string_view remoteName) {
-    return "the bytes the server sent for " + std::string(remoteName) +
-           " are not the ones the update list names (their SHA-256 differs)";
+EntryReason ServedDigestFault(std::string_view remoteName) {
+    return {Reason::DigestDiffers, {std::string(remoteName)}};
 }
 
 EntryFileSink::Kind FetchedKind(std::string_view typeLetter) {
@@ -57,9 +59,9 @@ std::optional<EntryResult> PlaceFetchedFile(const FetchedEntry& fetched, Fetched
                                             const UpdateTarget& target) {
     const TodoEntry& entry = *fetched.entry;
     EntryFileSink& sink = *file.sink;
-    auto notApplied = [&](const std::string& why) {
+    auto notApplied = [&](EntryReason why) {
         sink.Discard();
-        return EntryResult{EntryOutcome::NotApplied, entry.localName + ": " + why};
+        return NotAppliedResult(EntryOutcome::NotApplied, entry.localName, std::move(why));
     };
     // A plain file's folder is made before its get, as the single get does; the others' only
     // once the sizes are right.
@@ -87,19 +89,19 @@ std::optional<EntryResult> PlaceFetchedFile(const FetchedEntry& fetched, Fetched
     }
     if (!fetched.package) {
         if (outcome.writeFailed) {
-            return notApplied(fetched.localPath + " could not be written");
+            return notApplied({Reason::NotWritten, {fetched.localPath}});
         }
         // The new file keeps what the old one allowed (on POSIX: a program stays executable).
         if (const auto bits = platform::FilePermissions(platform::NativePath(fetched.localPath))) {
             platform::SetFilePermissions(platform::NativePath(sink.TemporaryPath()), *bits);
         }
         if (!sink.ReplaceTarget()) {
-            return notApplied(fetched.localPath + " could not be written");
+            return notApplied({Reason::NotWritten, {fetched.localPath}});
         }
         return std::nullopt;
     }
     if (outcome.writeFailed) {
-        return notApplied("a file of the package could not be written");
+        return notApplied({Reason::MemberNotWritten, {}});
     }
     bool allWritten = false;
     try {
@@ -111,7 +113,7 @@ std::optional<EntryResult> PlaceFetchedFile(const FetchedEntry& fetched, Fetched
         throw;
     }
     if (!allWritten) {
-        return notApplied("a file of the package could not be written");
+        return notApplied({Reason::MemberNotWritten, {}});
     }
     sink.Discard();
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "update/entry_file_sink.h"
+#include "update/entry_reason.h"
 #include "update/transfer.h"
 #include "update/update_list.h"
 #include "update/update_one_file.h"
@@ -32,14 +33,15 @@ public:
 };
 
 // The reason given when `received` bytes arrived for an entry of `expected` bytes.
+EntryReason SizeMismatchReason(std::int64_t expected, std::uint64_t received);
 std::string SizeMismatchText(std::int64_t expected, std::uint64_t received);
 // Why a get of `remoteName` does not give an entry of `size` bytes (the reason, without the
 // entry's name), or nothing when it does: a failed get, a body shorter or longer than its
 // reply announced, or one of another size than the list's. `bodySize` is what was kept.
-std::optional<std::string> HttpGetFault(const HttpGetResult& got, std::int64_t size,
+std::optional<EntryReason> HttpGetFault(const HttpGetResult& got, std::int64_t size,
                                         std::string_view remoteName, std::uint64_t bodySize);
 // The reason given when the served bytes are not the ones the list line's digest names.
-std::string ServedDigestFault(std::string_view remoteName);
+EntryReason ServedDigestFault(std::string_view remoteName);
 
 // The sink kind an entry's body is fetched into: decoded for "E" and "C", copied for "O".
 EntryFileSink::Kind FetchedKind(std::string_view typeLetter);

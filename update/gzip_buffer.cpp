@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "update/entry_reason.h"
 
 namespace orvane::update {
 namespace {
@@ -292,12 +293,11 @@ private:
 }  // namespace
 
 std::string GunzipLimitText(std::uint64_t limitBytes, std::string_view name) {
-    std::string text = "The file ";
     if (!name.empty()) {
-        text.append(name);
-        text += ' ';
+        return EnglishReason(
+            {Reason::PastMaxFile, {std::string(name), std::to_string(limitBytes >> 20)}});
     }
-    return text + "is larger than " + std::to_string(limitBytes >> 20) +
+    return std::string("The file is larger than ") + std::to_string(limitBytes >> 20) +
            " MiB when decoded, the limit that [LIMITS] MAXFILEMB in FtpConfig.ini sets; raise "
            "it there to install the file";
 }

@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
+#include "update/entry_reason.h"
 #include "update/file_routines.h"
 
 namespace orvane::update {
@@ -42,7 +43,8 @@ bool IsRewrittenComponent(std::string_view component) {
 // Checks the count and stops with the range error once index passes the last record.
 void CheckIndex(int index, std::int32_t count) {
     if (index > kMaxPackageMembers) {
-        throw Error(TooManyMembersText(count));
+        throw ReasonError({Reason::PackageTooManyMembers,
+                           {std::to_string(count), std::to_string(kMaxPackageMembers)}});
     }
 }
 
@@ -59,9 +61,10 @@ void CheckMembersTotal(const PackageDirectory& directory, std::uint64_t limit,
         }
         total += static_cast<std::uint64_t>(MemberRange(entry, directory.packageSize).length);
         if (total > limit) {
-            throw Error(overLimitText.empty() ? "Broken package (its members come to more than " +
-                                                    std::to_string(limit) + " bytes together)"
-                                              : overLimitText);
+            if (overLimitText.empty()) {
+                throw ReasonError({Reason::PackageMembersPastLimit, {std::to_string(limit)}});
+            }
+            throw Error(overLimitText);
         }
     }
 }
@@ -95,7 +98,7 @@ platform::File OpenPackage(const std::string& path) {
     platform::File file;
     if (!file.Open(platform::NativePath(path), platform::OpenMode::Read,
                    platform::ShareMode::Read)) {
-        throw Error("Can't open package: " + path);
+        throw ReasonError({Reason::PackageCantOpen, {path}});
     }
     return file;
 }
@@ -104,22 +107,22 @@ PackageDirectory ReadDirectoryOf(platform::File& file, const std::string& path) 
     PackageDirectory directory;
     directory.packageSize = file.Size();
     if (directory.packageSize < 0) {
-        throw Error("Can't read package: " + path);
+        throw ReasonError({Reason::PackageCantRead, {path}});
     }
     if (directory.packageSize < static_cast<std::int64_t>(kPackageDirectorySize)) {
-        throw Error("Broken package (shorter than its " + std::to_string(kPackageDirectorySize) +
-                    "-byte directory): " + path);
+        throw ReasonError(
+            {Reason::PackageShortFile, {std::to_string(kPackageDirectorySize), path}});
     }
     directory.bytes.resize(kPackageDirectorySize);
     if (!file.Seek(directory.packageSize - static_cast<std::int64_t>(kPackageDirectorySize))) {
-        throw Error("Can't read package directory: " + path);
+        throw ReasonError({Reason::PackageDirectoryUnread, {path}});
     }
     std::size_t done = 0;
     while (done < kPackageDirectorySize) {
         const std::int64_t n =
             file.Read(directory.bytes.data() + done, kPackageDirectorySize - done);
         if (n <= 0) {
-            throw Error("Can't read package directory: " + path);
+            throw ReasonError({Reason::PackageDirectoryUnread, {path}});
         }
         done += static_cast<std::size_t>(n);
     }
@@ -152,8 +155,7 @@ PackageDirectory ReadPackageDirectory(const std::string& path) {
 
 PackageDirectory PackageDirectoryOf(std::string_view package) {
     if (package.size() < kPackageDirectorySize) {
-        throw Error("Broken package (shorter than its " + std::to_string(kPackageDirectorySize) +
-                    "-byte directory)");
+        throw ReasonError({Reason::PackageShort, {std::to_string(kPackageDirectorySize)}});
     }
     PackageDirectory directory;
     directory.bytes = std::string(package.substr(package.size() - kPackageDirectorySize));
@@ -199,8 +201,8 @@ ByteRange MemberRange(const PackageEntry& entry, std::int64_t packageSize) {
 }
 
 std::string TooManyMembersText(std::int32_t count) {
-    return "Range check error: the package lists " + std::to_string(count) + " members, at most " +
-           std::to_string(kMaxPackageMembers) + " fit";
+    return EnglishReason({Reason::PackageTooManyMembers,
+                          {std::to_string(count), std::to_string(kMaxPackageMembers)}});
 }
 
 bool UnpackFile(const std::string& appDir, const std::string& path, std::uint64_t membersLimit,

@@ -98,14 +98,12 @@ EntryResult Outcome(EntryOutcome outcome, std::string reason) {
     return EntryResult{outcome, std::move(reason)};
 }
 
-EntryResult NotApplied(const TodoEntry& entry, const std::string& why) {
-    return Outcome(EntryOutcome::NotApplied, entry.localName + ": " + why);
+EntryResult NotApplied(const TodoEntry& entry, EntryReason why) {
+    return NotAppliedResult(EntryOutcome::NotApplied, entry.localName, std::move(why));
 }
 
 EntryResult InUse(const TodoEntry& entry, const std::string& file) {
-    return Outcome(
-        EntryOutcome::FileInUse,
-        entry.localName + ": " + file + " could not be written; another program may be using it");
+    return NotAppliedResult(EntryOutcome::FileInUse, entry.localName, {Reason::InUse, {file}});
 }
 
 // Records the entry's local line (appended, or put at its index), once its file is in place.
@@ -113,6 +111,13 @@ EntryResult RecordLocalLine(const TodoEntry& entry, std::optional<std::size_t> l
                             const UpdateTarget& target);
 
 }  // namespace
+
+EntryResult NotAppliedResult(EntryOutcome outcome, const std::string& localName, EntryReason why) {
+    EntryResult result{outcome, localName + ": " + EnglishReason(why)};
+    result.why = std::move(why);
+    result.localName = localName;
+    return result;
+}
 
 EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target) {
     const TodoEntry entry = ParseTodoEntry(entryLine);
@@ -130,7 +135,7 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
 
     const FileType type = TypeOf(entry.type);
     if (type == FileType::Other) {
-        return NotApplied(entry, "the type letter '" + entry.type + "' is not E, O or C");
+        return NotApplied(entry, {Reason::UnknownType, {entry.type}});
     }
     Transfer& transfer = *target.transfer;
     const bool httpMode = transfer.HttpMode();
@@ -138,10 +143,7 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
     const bool downloadsToRemoteName = !httpMode && type != FileType::PlainFile;
     if (!IsUsableLocalName(entry.localName) ||
         (downloadsToRemoteName && ClimbsOut(entry.remoteName))) {
-        return Outcome(
-            EntryOutcome::Refused,
-            entry.localName +
-                ": the entry names a file outside the game folder or one Windows cannot make");
+        return NotAppliedResult(EntryOutcome::Refused, entry.localName, {Reason::NameRefused, {}});
     }
 
     const std::string localPath = target.appDir + entry.localName;
@@ -223,7 +225,7 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
             platform::RemoveFile(platform::NativePath(downloaded));
             return NotApplied(
                 entry,
-                SizeMismatchText(size, static_cast<std::uint64_t>(received < 0 ? 0 : received)));
+                SizeMismatchReason(size, static_cast<std::uint64_t>(received < 0 ? 0 : received)));
         }
         if (!ServedFileMatches(entryLine, downloaded)) {
             // Not the published bytes: nothing of them is kept, whatever the type.
@@ -247,20 +249,23 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
         }
         if (type == FileType::PlainFile) {
             if (!ReplaceWhole(localPath, *target.httpBuffer)) {
-                return NotApplied(entry, localPath + " could not be written");
+                return NotApplied(entry, {Reason::NotWritten, {localPath}});
             }
         } else {
             // Held in memory: never past MAXFILEMB, nor past the recorded installed size.
             const DecodeBound bound =
                 DecodeBoundOf(entryLine, entry.localName, target.gunzipLimitBytes, true);
-            const std::string decoded =
-                GunzipBufferBounded(*target.httpBuffer, bound.bytes, bound.overText);
+            const std::string decoded = WithinBound(bound, [&] {
+                return GunzipBufferBounded(*target.httpBuffer, bound.bytes, bound.overText);
+            });
             if (type == FileType::GzipFile) {
                 if (!ReplaceWhole(localPath, decoded)) {
-                    return NotApplied(entry, localPath + " could not be written");
+                    return NotApplied(entry, {Reason::NotWritten, {localPath}});
                 }
-            } else if (!UnpackStream(target.appDir, decoded, bound.bytes, bound.overText)) {
-                return NotApplied(entry, "a file of the package could not be written");
+            } else if (!WithinBound(bound, [&] {
+                           return UnpackStream(target.appDir, decoded, bound.bytes, bound.overText);
+                       })) {
+                return NotApplied(entry, {Reason::MemberNotWritten, {}});
             }
         }
     } else if (type == FileType::PlainFile) {
@@ -289,25 +294,24 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
             case GunzipFileResult::CantCreateDestination:
                 return InUse(entry, localPath);
             case GunzipFileResult::DecodeFailed:
-                return NotApplied(entry, "the download " + entry.remoteName +
-                                             " is damaged (not valid gzip data)");
+                return NotApplied(entry, {Reason::DownloadDamaged, {entry.remoteName}});
             case GunzipFileResult::TooLarge:
-                return NotApplied(entry, bound.overText);
+                return NotApplied(entry, bound.over);
         }
         if (type == FileType::Package) {
             bool allWritten = false;
             try {
-                allWritten = UnpackFile(target.appDir, localPath, bound.bytes, bound.overText);
+                allWritten = WithinBound(bound, [&] {
+                    return UnpackFile(target.appDir, localPath, bound.bytes, bound.overText);
+                });
             } catch (...) {
                 platform::RemoveFile(platform::NativePath(localPath));
                 throw;
             }
             platform::RemoveFile(platform::NativePath(localPath));
             if (!allWritten) {
-                return Outcome(EntryOutcome::FileInUse,
-                               entry.localName +
-                                   ": a file of the package could not be written; another "
-                                   "program may be using it");
+                return NotAppliedResult(EntryOutcome::FileInUse, entry.localName,
+                                        {Reason::MemberInUse, {}});
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/error.h"
+#include "update/entry_reason.h"
 #include "update/gzip_buffer.h"
 #include "update/line_list.h"
 #include "update/transfer.h"
@@ -54,6 +55,9 @@ enum class EntryOutcome {
 struct EntryResult {
     EntryOutcome outcome = EntryOutcome::NotApplied;
     std::string reason;  // why it was not applied, naming the file; empty when applied
+    // The same without the name, for the player's language; None when applied.
+    EntryReason why = {};
+    std::string localName = {};  // the entry's, when not applied
     // Applied without a download: the installed file already matched (see keepMatching).
     bool alreadyInstalled = false;
     // Applied by rebuilding the file from chunks; or, when that was tried and failed (the
@@ -61,6 +65,9 @@ struct EntryResult {
     bool fromChunks = false;
     std::string chunkFallback = {};
 };
+
+// The result of an entry of `localName` not applied for `why`.
+EntryResult NotAppliedResult(EntryOutcome outcome, const std::string& localName, EntryReason why);
 
 // Where and through what an update run applies its entries.
 struct UpdateTarget {

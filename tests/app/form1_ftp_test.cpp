@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "app/entry_reasons.h"
 #include "app/headless.h"
 #include "net/ftp_client.h"
 #include "tests/app/form1_fixture.h"
@@ -177,13 +178,53 @@ TEST(TForm1FtpTest, TheRunOverFtpShowsNameAndBytesAndRecordsTheFile) {
     EXPECT_EQ(f.exits, std::vector<int>{0});
 }
 
-// Over FTP an entry of the wrong size passes on to the next one; the end of the run names each
-// entry not applied and why, the label says how many, and no start button claims all is done.
+// Over FTP an entry not applied passes on to the next one; the end of the run names each entry
+// not applied and why in the player's language (names keep their bytes, a Big5 one in a GB box
+// too), the label says how many, and no start button claims all is done.
 TEST(TForm1FtpTest, EntriesNotAppliedAreNamedAndTheRunIsNotUpToDate) {
     FakeFtpServer server;
-    ServeHelloForEveryFile(server);
+    ServeHelloForEveryFile(server);                       // every file is the 5 bytes "hello"
+    const std::string big5Name = "\xB4\xFA\xB8\xD5.txt";  // 測試.txt
+    const std::string otherDigest = std::string(64, 'a');
+    struct NotApplied {
+        std::string entry;
+        std::string localName;
+        update::EntryReason why;
+        std::string english;  // the line of the English box
+    };
+    const std::vector<NotApplied> cases = {
+        {"O " + big5Name + " " + big5Name + " 2 9",
+         big5Name,
+         {update::Reason::SizeMismatch, {"5", "9"}},
+         big5Name + ": the server sent 5 bytes where the update list gives 9"},
+        {"E c.gz c.dat 1 7",
+         "c.dat",
+         {update::Reason::SizeMismatch, {"5", "7"}},
+         "c.dat: the server sent 5 bytes where the update list gives 7"},
+        {"Q q.gz q.dat 1 5",
+         "q.dat",
+         {update::Reason::UnknownType, {"Q"}},
+         "q.dat: the type letter 'Q' is not E, O or C"},
+        {"O d.txt d.txt 1 5 sha256=" + otherDigest,
+         "d.txt",
+         {update::Reason::DigestDiffers, {"d.txt"}},
+         "d.txt: the bytes the server sent for d.txt are not the ones the update list names "
+         "(their SHA-256 differs)"},
+        {"E e.gz e.dat 1 5 sha256=" + update::ToHex(update::Sha256Of("hello")) +
+             " installed-size=3",
+         "e.dat",
+         {update::Reason::PastInstalledSize, {"e.dat", "3"}},
+         "e.dat: The file e.dat decodes to more than the 3 bytes the update list gives for it "
+         "(installed-size=): the download is not the published file. Tell the server's "
+         "operator"},
+        {"O ..\\up.txt ..\\up.txt 1 5",
+         "..\\up.txt",
+         {update::Reason::NameRefused, {}},
+         "..\\up.txt: the entry names a file outside the game folder or one Windows cannot "
+         "make"},
+    };
 
-    for (const char lang : {'n', 't'}) {
+    for (const char lang : {'n', 't', 's'}) {
         SCOPED_TRACE(lang);
         FormFixture f;
         f.Create();
@@ -195,27 +236,83 @@ TEST(TForm1FtpTest, EntriesNotAppliedAreNamedAndTheRunIsNotUpToDate) {
         f.form->ProgressEnabled = true;
         f.form->Lists = std::make_unique<update::UpdateLists>();
         f.form->Lists->LocalList = {"AVWSEN", ""};
-        f.form->Lists->TodoList = {"O a.txt data\\a.txt 4 5", "O b.txt b.txt 2 9",
-                                   "E c.gz c.dat 1 7"};
-        f.form->Lists->PendingNames = {"data\\a.txt", "b.txt", "c.dat"};
+        f.form->Lists->TodoList = {"O a.txt data\\a.txt 4 5"};
+        f.form->Lists->PendingNames = {"data\\a.txt"};
+        for (const NotApplied& c : cases) {
+            f.form->Lists->TodoList.push_back(c.entry);
+            f.form->Lists->PendingNames.push_back(c.localName);
+        }
         f.form->Button1Click();
 
-        const std::string reasons = "b.txt: " + update::SizeMismatchText(9, 5) +
-                                    "\nc.dat: " + update::SizeMismatchText(7, 5);
+        std::string reasons;
+        for (const NotApplied& c : cases) {
+            reasons += reasons.empty() ? "" : "\n";
+            if (lang == 'n') {
+                reasons += c.english;
+            } else {
+                // The name as it came, the reason in the box's own encoding.
+                const text::LocalText why = ReasonText(c.why, lang);
+                EXPECT_EQ(why.encoding, lang);
+                EXPECT_EQ(why.bytes.find("the "), std::string::npos);
+                reasons += c.localName + (lang == 't' ? "\xA1\x47" : "\xA3\xBA") + why.bytes;
+            }
+        }
+        const std::string count = std::to_string(cases.size());
+        const std::string entries = std::to_string(cases.size() + 1);
         EXPECT_EQ(f.prompt.Texts("message"),
                   std::vector<std::string>{text::FormatText(text::MessageId::EntriesNotApplied,
-                                                            lang, {"2", "3", reasons})
+                                                            lang, {count, entries, reasons})
                                                .bytes});
         EXPECT_EQ(f.view.label3,
-                  text::FormatText(text::MessageId::FilesNotUpdated, lang, {"2"}).bytes);
+                  text::FormatText(text::MessageId::FilesNotUpdated, lang, {count}).bytes);
         EXPECT_FALSE(f.view.startVisible);
         EXPECT_EQ(f.form->LastRun, RunOutcome::Finished);
         EXPECT_EQ(HeadlessStatus(*f.form, false), kExitNotUpToDate);
-        // Only what was installed is recorded, and the gzip download of the wrong size is gone.
+        // Only what was installed is recorded, and no download of the wrong bytes stays.
         EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\ndata\\a.txt 4\r\n");
-        EXPECT_FALSE(f.dir.Exists("c.gz"));
-        EXPECT_FALSE(f.dir.Exists("c.dat"));
-        EXPECT_FALSE(f.dir.Exists("b.txt"));
+        for (const char* gone : {"c.gz", "c.dat", "b.txt", "d.txt", "e.gz", "e.dat", "q.dat"}) {
+            EXPECT_FALSE(f.dir.Exists(gone)) << gone;
+        }
+        f.form->FtpClient.reset();
+    }
+}
+
+// A package that cannot be read ends the run with a box in the player's language that names
+// the package file; the error texts of the gzip data itself stay as they are in every language.
+TEST(TForm1FtpTest, AnUnreadablePackageEndsTheRunInThePlayersLanguage) {
+    FakeFtpServer server;
+    ServeHelloForEveryFile(server);  // "hello" is no gzip data: it is copied, 5 bytes
+    for (const char lang : {'n', 't', 's'}) {
+        SCOPED_TRACE(lang);
+        FormFixture f;
+        f.Create();
+        f.form->LangCode = lang;
+        const std::vector<std::string> order = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
+        int position = 0;
+        f.form->ConnectNextFtpServer(order, position);
+        ASSERT_TRUE(f.form->Connected);
+        f.form->Lists = std::make_unique<update::UpdateLists>();
+        f.form->Lists->LocalList = {"AVWSEN", ""};
+        f.form->Lists->TodoList = {"C p.gz p.pak 1 5", "O a.txt a.txt 1 5"};
+        f.form->Lists->PendingNames = {"p.pak", "a.txt"};
+        f.form->Button1Click();
+
+        const std::string package = f.dir.Path() + "p.pak";
+        ASSERT_EQ(f.prompt.boxes.size(), 1u);
+        EXPECT_EQ(f.prompt.boxes[0].kind, "error");
+        if (lang == 'n') {
+            EXPECT_EQ(f.prompt.boxes[0].text,
+                      "Broken package (shorter than its 8989-byte directory): " + package);
+        } else {
+            EXPECT_EQ(
+                f.prompt.boxes[0].text,
+                text::FormatText(text::MessageId::ReasonPackageShortFile, lang, {"8989", package})
+                    .bytes);
+        }
+        // The run ended there: nothing after it, nothing recorded, the package file removed.
+        EXPECT_FALSE(f.dir.Exists("a.txt"));
+        EXPECT_FALSE(f.dir.Exists("p.pak"));
+        EXPECT_EQ(f.form->Lists->LocalList.size(), 2u);
         f.form->FtpClient.reset();
     }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/entry_reasons.h"
 #include "app/form1_parts.h"
 #include "platform/codepage.h"
 #include "tests/app/form1_fixture.h"
@@ -18,6 +19,7 @@
 #include "tests/support/test_keys.h"
 #include "ui/text/big5.h"
 #include "ui/text/messages.h"
+#include "update/entry_reason.h"
 #include "update/file_routines.h"
 #include "update/signature.h"
 #include "update/signed_list.h"
@@ -490,6 +492,38 @@ const Written kWritten[] = {
     {MessageId::ServerFailed, 2,
      "ARG1：ARG2。請檢查網路連線與伺服器清單 "
      "isp0.dat，或稍後再試；若情況持續，請通知遊戲營運團隊。"},
+    {MessageId::EntryNotAppliedLine, 2, "ARG1：ARG2"},
+    {MessageId::ReasonUnknownType, 1, "類型字母「ARG1」不是 E、O 或 C"},
+    {MessageId::ReasonNameRefused, 0,
+     "這個項目指向遊戲資料夾以外的檔案，或 Windows 無法建立的檔名"},
+    {MessageId::ReasonSentPastSize, 2,
+     "伺服器傳送的 ARG2 超過更新清單所列的 ARG1 位元組，傳輸已在該處停止。請通知伺服器的管理者"},
+    {MessageId::ReasonNotDelivered, 1, "伺服器沒有傳送 ARG1"},
+    {MessageId::ReasonNotDeliveredBecause, 2, "伺服器沒有傳送 ARG1：ARG2"},
+    {MessageId::ReasonAnnouncedOther, 3, "伺服器宣告 ARG2 有 ARG1 位元組，卻傳送了 ARG3 位元組"},
+    {MessageId::ReasonSizeMismatch, 2,
+     "伺服器傳送了 ARG1 位元組，但更新清單所列的大小是 ARG2 位元組"},
+    {MessageId::ReasonDigestDiffers, 1,
+     "伺服器為 ARG1 傳送的內容與更新清單所列的不同（SHA-256 不符）"},
+    {MessageId::ReasonNotWritten, 1, "無法寫入 ARG1"},
+    {MessageId::ReasonInUse, 1, "無法寫入 ARG1，可能有其他程式正在使用它"},
+    {MessageId::ReasonMemberNotWritten, 0, "封裝檔中有檔案無法寫入"},
+    {MessageId::ReasonMemberInUse, 0, "封裝檔中有檔案無法寫入，可能有其他程式正在使用它"},
+    {MessageId::ReasonDownloadDamaged, 1, "下載的 ARG1 已損壞（不是有效的 gzip 資料）"},
+    {MessageId::ReasonPastInstalledSize, 2,
+     "檔案 ARG1 解壓縮後超過更新清單所列的 ARG2 "
+     "位元組（installed-size=）：下載的不是發布的檔案。請通知伺服器的管理者"},
+    {MessageId::ReasonPastMaxFile, 2,
+     "檔案 ARG1 解壓縮後超過 ARG2 MiB，這是 FtpConfig.ini 中 [LIMITS] MAXFILEMB "
+     "設定的上限；若要安裝這個檔案，請在那裡提高上限"},
+    {MessageId::ReasonPackageCantOpen, 1, "無法開啟封裝檔：ARG1"},
+    {MessageId::ReasonPackageCantRead, 1, "無法讀取封裝檔：ARG1"},
+    {MessageId::ReasonPackageShort, 1, "封裝檔已損壞（比它 ARG1 位元組的目錄還短）"},
+    {MessageId::ReasonPackageShortFile, 2, "封裝檔已損壞（比它 ARG1 位元組的目錄還短）：ARG2"},
+    {MessageId::ReasonPackageDirectoryUnread, 1, "無法讀取封裝檔的目錄：ARG1"},
+    {MessageId::ReasonPackageTooManyMembers, 2,
+     "範圍檢查錯誤：封裝檔列出 ARG1 個檔案，最多只能有 ARG2 個"},
+    {MessageId::ReasonPackageMembersPastLimit, 1, "封裝檔已損壞（其中的檔案合計超過 ARG1 位元組）"},
 
 };
 
@@ -520,6 +554,32 @@ TEST(Form1TextsTest, OurTextsReadAsWrittenThroughTheSystemsCodePages) {
         // the simplified Chinese code page reads it: both whole, no byte left over.
         EXPECT_EQ(platform::AnsiToUtf8(t.bytes, platform::kCodePageBig5), w.utf8);
         EXPECT_TRUE(platform::AnsiToUtf8(s.bytes, platform::kCodePageGbk).has_value());
+    }
+}
+
+// The English box says a reason as the update run's own lines do, and the Chinese boxes say
+// it in Chinese, for every reason an entry or its data can give.
+TEST(Form1TextsTest, EveryReasonReadsInEnglishAsTheRunWordsIt) {
+    using update::Reason;
+    const std::vector<std::string> args = {"ARG1", "ARG2", "ARG3"};
+    for (int code = static_cast<int>(Reason::UnknownType);
+         code <= static_cast<int>(Reason::PackageMembersPastLimit); ++code) {
+        SCOPED_TRACE(code);
+        const update::EntryReason reason{static_cast<Reason>(code), args};
+        const text::LocalText english = ReasonText(reason, 'n');
+        EXPECT_EQ(english.bytes, update::EnglishReason(reason));
+        EXPECT_FALSE(english.bytes.empty());
+        for (const char lang : {'t', 's'}) {
+            const text::LocalText chinese = ReasonText(reason, lang);
+            EXPECT_EQ(chinese.encoding, lang);
+            ExpectChinese(chinese.bytes, lang);
+            // Every argument the English form carries, the Chinese one carries too.
+            for (const std::string& arg : args) {
+                EXPECT_EQ(english.bytes.find(arg) == std::string::npos,
+                          chinese.bytes.find(arg) == std::string::npos)
+                    << arg;
+            }
+        }
     }
 }
 

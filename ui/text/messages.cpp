@@ -561,6 +561,167 @@ constexpr std::string_view kServerFailedN =
     "%1: %2. Check the network connection and the server list isp0.dat, or try again later; if "
     "this goes on, tell the game's operator.";
 
+// %1：%2
+constexpr std::string_view kEntryNotAppliedLineT = "%1\xA1\x47%2";
+constexpr std::string_view kEntryNotAppliedLineN = "%1: %2";
+
+// 類型字母「%1」不是 E、O 或 C
+constexpr std::string_view kReasonUnknownTypeT =
+    "\xC3\xFE\xAB\xAC\xA6\x72\xA5\xC0\xA1\x75%1\xA1\x76\xA4\xA3\xAC\x4F E\xA1\x42O \xA9\xCE C";
+constexpr std::string_view kReasonUnknownTypeN = "the type letter '%1' is not E, O or C";
+
+// 這個項目指向遊戲資料夾以外的檔案，或 Windows 無法建立的檔名
+constexpr std::string_view kReasonNameRefusedT =
+    "\xB3\x6F\xAD\xD3\xB6\xB5\xA5\xD8\xAB\xFC\xA6\x56\xB9\x43\xC0\xB8\xB8\xEA\xAE\xC6\xA7\xA8"
+    "\xA5\x48\xA5\x7E\xAA\xBA\xC0\xC9\xAE\xD7\xA1\x41\xA9\xCE Windows \xB5\x4C\xAA\x6B\xAB\xD8"
+    "\xA5\xDF\xAA\xBA\xC0\xC9\xA6\x57";
+constexpr std::string_view kReasonNameRefusedN =
+    "the entry names a file outside the game folder or one Windows cannot make";
+
+// 伺服器傳送的 %2 超過更新清單所列的 %1 位元組，傳輸已在該處停止。請通知伺服器的管理者
+constexpr std::string_view kReasonSentPastSizeT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xB6\xC7\xB0\x65\xAA\xBA %2 \xB6\x57\xB9\x4C\xA7\xF3\xB7\x73\xB2\x4D"
+    "\xB3\xE6\xA9\xD2\xA6\x43\xAA\xBA %1 \xA6\xEC\xA4\xB8\xB2\xD5\xA1\x41\xB6\xC7\xBF\xE9\xA4\x77"
+    "\xA6\x62\xB8\xD3\xB3\x42\xB0\xB1\xA4\xEE\xA1\x43\xBD\xD0\xB3\x71\xAA\xBE\xA6\xF8\xAA\x41"
+    "\xBE\xB9\xAA\xBA\xBA\xDE\xB2\x7A\xAA\xCC";
+constexpr std::string_view kReasonSentPastSizeN =
+    "the server sent more than the %1 bytes the update list gives for %2; the "
+    "transfer was stopped there. Tell the server's operator";
+
+// 伺服器沒有傳送 %1
+constexpr std::string_view kReasonNotDeliveredT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xA8\x53\xA6\xB3\xB6\xC7\xB0\x65 %1";
+constexpr std::string_view kReasonNotDeliveredN = "the server did not deliver %1";
+
+// 伺服器沒有傳送 %1：%2
+constexpr std::string_view kReasonNotDeliveredBecauseT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xA8\x53\xA6\xB3\xB6\xC7\xB0\x65 %1\xA1\x47%2";
+constexpr std::string_view kReasonNotDeliveredBecauseN = "the server did not deliver %1: %2";
+
+// 伺服器宣告 %2 有 %1 位元組，卻傳送了 %3 位元組
+constexpr std::string_view kReasonAnnouncedOtherT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xAB\xC5\xA7\x69 %2 \xA6\xB3 %1 \xA6\xEC\xA4\xB8\xB2\xD5\xA1\x41"
+    "\xAB\x6F\xB6\xC7\xB0\x65\xA4\x46 %3 \xA6\xEC\xA4\xB8\xB2\xD5";
+constexpr std::string_view kReasonAnnouncedOtherN =
+    "the server announced %1 bytes of %2 and sent %3";
+
+// 伺服器傳送了 %1 位元組，但更新清單所列的大小是 %2 位元組
+constexpr std::string_view kReasonSizeMismatchT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xB6\xC7\xB0\x65\xA4\x46 %1 \xA6\xEC\xA4\xB8\xB2\xD5\xA1\x41\xA6\xFD"
+    "\xA7\xF3\xB7\x73\xB2\x4D\xB3\xE6\xA9\xD2\xA6\x43\xAA\xBA\xA4\x6A\xA4\x70\xAC\x4F %2 \xA6\xEC"
+    "\xA4\xB8\xB2\xD5";
+constexpr std::string_view kReasonSizeMismatchN =
+    "the server sent %1 bytes where the update list gives %2";
+
+// 伺服器為 %1 傳送的內容與更新清單所列的不同（SHA-256 不符）
+constexpr std::string_view kReasonDigestDiffersT =
+    "\xA6\xF8\xAA\x41\xBE\xB9\xAC\xB0 %1 \xB6\xC7\xB0\x65\xAA\xBA\xA4\xBA\xAE\x65\xBB\x50\xA7\xF3"
+    "\xB7\x73\xB2\x4D\xB3\xE6\xA9\xD2\xA6\x43\xAA\xBA\xA4\xA3\xA6\x50\xA1\x5DSHA-256 \xA4\xA3"
+    "\xB2\xC5\xA1\x5E";
+constexpr std::string_view kReasonDigestDiffersN =
+    "the bytes the server sent for %1 are not the ones the update list names (their "
+    "SHA-256 differs)";
+
+// 無法寫入 %1
+constexpr std::string_view kReasonNotWrittenT = "\xB5\x4C\xAA\x6B\xBC\x67\xA4\x4A %1";
+constexpr std::string_view kReasonNotWrittenN = "%1 could not be written";
+
+// 無法寫入 %1，可能有其他程式正在使用它
+constexpr std::string_view kReasonInUseT =
+    "\xB5\x4C\xAA\x6B\xBC\x67\xA4\x4A %1\xA1\x41\xA5\x69\xAF\xE0\xA6\xB3\xA8\xE4\xA5\x4C\xB5\x7B"
+    "\xA6\xA1\xA5\xBF\xA6\x62\xA8\xCF\xA5\xCE\xA5\xA6";
+constexpr std::string_view kReasonInUseN =
+    "%1 could not be written; another program may be using it";
+
+// 封裝檔中有檔案無法寫入
+constexpr std::string_view kReasonMemberNotWrittenT =
+    "\xAB\xCA\xB8\xCB\xC0\xC9\xA4\xA4\xA6\xB3\xC0\xC9\xAE\xD7\xB5\x4C\xAA\x6B\xBC\x67\xA4\x4A";
+constexpr std::string_view kReasonMemberNotWrittenN = "a file of the package could not be written";
+
+// 封裝檔中有檔案無法寫入，可能有其他程式正在使用它
+constexpr std::string_view kReasonMemberInUseT =
+    "\xAB\xCA\xB8\xCB\xC0\xC9\xA4\xA4\xA6\xB3\xC0\xC9\xAE\xD7\xB5\x4C\xAA\x6B\xBC\x67\xA4\x4A"
+    "\xA1\x41\xA5\x69\xAF\xE0\xA6\xB3\xA8\xE4\xA5\x4C\xB5\x7B\xA6\xA1\xA5\xBF\xA6\x62\xA8\xCF"
+    "\xA5\xCE\xA5\xA6";
+constexpr std::string_view kReasonMemberInUseN =
+    "a file of the package could not be written; another program may be using it";
+
+// 下載的 %1 已損壞（不是有效的 gzip 資料）
+constexpr std::string_view kReasonDownloadDamagedT =
+    "\xA4\x55\xB8\xFC\xAA\xBA %1 \xA4\x77\xB7\x6C\xC3\x61\xA1\x5D\xA4\xA3\xAC\x4F\xA6\xB3\xAE\xC4"
+    "\xAA\xBA gzip \xB8\xEA\xAE\xC6\xA1\x5E";
+constexpr std::string_view kReasonDownloadDamagedN =
+    "the download %1 is damaged (not valid gzip data)";
+
+// 檔案 %1 解壓縮後超過更新清單所列的 %2
+// 位元組（installed-size=）：下載的不是發布的檔案。請通知伺服器的管理者
+constexpr std::string_view kReasonPastInstalledSizeT =
+    "\xC0\xC9\xAE\xD7 %1 \xB8\xD1\xC0\xA3\xC1\x59\xAB\xE1\xB6\x57\xB9\x4C\xA7\xF3\xB7\x73\xB2\x4D"
+    "\xB3\xE6\xA9\xD2\xA6\x43\xAA\xBA %2 \xA6\xEC\xA4\xB8\xB2\xD5\xA1\x5Dinstalled-size=\xA1\x5E"
+    "\xA1\x47\xA4\x55\xB8\xFC\xAA\xBA\xA4\xA3\xAC\x4F\xB5\x6F\xA5\xAC\xAA\xBA\xC0\xC9\xAE\xD7"
+    "\xA1\x43\xBD\xD0\xB3\x71\xAA\xBE\xA6\xF8\xAA\x41\xBE\xB9\xAA\xBA\xBA\xDE\xB2\x7A\xAA\xCC";
+constexpr std::string_view kReasonPastInstalledSizeN =
+    "The file %1 decodes to more than the %2 bytes the update list gives for it "
+    "(installed-size=): the download is not the published file. Tell the server's "
+    "operator";
+
+// 檔案 %1 解壓縮後超過 %2 MiB，這是 FtpConfig.ini 中 [LIMITS] MAXFILEMB
+// 設定的上限；若要安裝這個檔案，請在那裡提高上限
+constexpr std::string_view kReasonPastMaxFileT =
+    "\xC0\xC9\xAE\xD7 %1 \xB8\xD1\xC0\xA3\xC1\x59\xAB\xE1\xB6\x57\xB9\x4C %2 MiB\xA1\x41\xB3\x6F"
+    "\xAC\x4F FtpConfig.ini \xA4\xA4 [LIMITS] MAXFILEMB \xB3\x5D\xA9\x77\xAA\xBA\xA4\x57\xAD\xAD"
+    "\xA1\x46\xAD\x59\xAD\x6E\xA6\x77\xB8\xCB\xB3\x6F\xAD\xD3\xC0\xC9\xAE\xD7\xA1\x41\xBD\xD0"
+    "\xA6\x62\xA8\xBA\xB8\xCC\xB4\xA3\xB0\xAA\xA4\x57\xAD\xAD";
+constexpr std::string_view kReasonPastMaxFileN =
+    "The file %1 is larger than %2 MiB when decoded, the limit that [LIMITS] "
+    "MAXFILEMB in FtpConfig.ini sets; raise it there to install the file";
+
+// 無法開啟封裝檔：%1
+constexpr std::string_view kReasonPackageCantOpenT =
+    "\xB5\x4C\xAA\x6B\xB6\x7D\xB1\xD2\xAB\xCA\xB8\xCB\xC0\xC9\xA1\x47%1";
+constexpr std::string_view kReasonPackageCantOpenN = "Can't open package: %1";
+
+// 無法讀取封裝檔：%1
+constexpr std::string_view kReasonPackageCantReadT =
+    "\xB5\x4C\xAA\x6B\xC5\xAA\xA8\xFA\xAB\xCA\xB8\xCB\xC0\xC9\xA1\x47%1";
+constexpr std::string_view kReasonPackageCantReadN = "Can't read package: %1";
+
+// 封裝檔已損壞（比它 %1 位元組的目錄還短）
+constexpr std::string_view kReasonPackageShortT =
+    "\xAB\xCA\xB8\xCB\xC0\xC9\xA4\x77\xB7\x6C\xC3\x61\xA1\x5D\xA4\xF1\xA5\xA6 %1 \xA6\xEC\xA4\xB8"
+    "\xB2\xD5\xAA\xBA\xA5\xD8\xBF\xFD\xC1\xD9\xB5\x75\xA1\x5E";
+constexpr std::string_view kReasonPackageShortN =
+    "Broken package (shorter than its %1-byte directory)";
+
+// 封裝檔已損壞（比它 %1 位元組的目錄還短）：%2
+constexpr std::string_view kReasonPackageShortFileT =
+    "\xAB\xCA\xB8\xCB\xC0\xC9\xA4\x77\xB7\x6C\xC3\x61\xA1\x5D\xA4\xF1\xA5\xA6 %1 \xA6\xEC\xA4\xB8"
+    "\xB2\xD5\xAA\xBA\xA5\xD8\xBF\xFD\xC1\xD9\xB5\x75\xA1\x5E\xA1\x47%2";
+constexpr std::string_view kReasonPackageShortFileN =
+    "Broken package (shorter than its %1-byte directory): %2";
+
+// 無法讀取封裝檔的目錄：%1
+constexpr std::string_view kReasonPackageDirectoryUnreadT =
+    "\xB5\x4C\xAA\x6B\xC5\xAA\xA8\xFA\xAB\xCA\xB8\xCB\xC0\xC9\xAA\xBA\xA5\xD8\xBF\xFD\xA1\x47"
+    "%1";
+constexpr std::string_view kReasonPackageDirectoryUnreadN = "Can't read package directory: %1";
+
+// 範圍檢查錯誤：封裝檔列出 %1 個檔案，最多只能有 %2 個
+constexpr std::string_view kReasonPackageTooManyMembersT =
+    "\xBD\x64\xB3\xF2\xC0\xCB\xAC\x64\xBF\xF9\xBB\x7E\xA1\x47\xAB\xCA\xB8\xCB\xC0\xC9\xA6\x43"
+    "\xA5\x58 %1 \xAD\xD3\xC0\xC9\xAE\xD7\xA1\x41\xB3\xCC\xA6\x68\xA5\x75\xAF\xE0\xA6\xB3 %2 "
+    "\xAD\xD3";
+constexpr std::string_view kReasonPackageTooManyMembersN =
+    "Range check error: the package lists %1 members, at most %2 fit";
+
+// 封裝檔已損壞（其中的檔案合計超過 %1 位元組）
+constexpr std::string_view kReasonPackageMembersPastLimitT =
+    "\xAB\xCA\xB8\xCB\xC0\xC9\xA4\x77\xB7\x6C\xC3\x61\xA1\x5D\xA8\xE4\xA4\xA4\xAA\xBA\xC0\xC9"
+    "\xAE\xD7\xA6\x58\xAD\x70\xB6\x57\xB9\x4C %1 \xA6\xEC\xA4\xB8\xB2\xD5\xA1\x5E";
+
+constexpr std::string_view kReasonPackageMembersPastLimitN =
+    "Broken package (its members come to more than %1 bytes together)";
+
 // Texts in one form.
 constexpr std::string_view kPleaseWait = "please wait...";
 // 請關閉遊戲程式(PlayGate.exe)執行檔 -- Big5 in every language, never converted.
@@ -720,6 +881,63 @@ Forms ThreeForms(MessageId id, std::int64_t number) {
             return {std::string(kCauseDataFromOtherT), std::string(kCauseDataFromOtherN), {}};
         case MessageId::ServerFailed:
             return {std::string(kServerFailedT), std::string(kServerFailedN), {}};
+        case MessageId::EntryNotAppliedLine:
+            return {std::string(kEntryNotAppliedLineT), std::string(kEntryNotAppliedLineN), {}};
+        case MessageId::ReasonUnknownType:
+            return {std::string(kReasonUnknownTypeT), std::string(kReasonUnknownTypeN), {}};
+        case MessageId::ReasonNameRefused:
+            return {std::string(kReasonNameRefusedT), std::string(kReasonNameRefusedN), {}};
+        case MessageId::ReasonSentPastSize:
+            return {std::string(kReasonSentPastSizeT), std::string(kReasonSentPastSizeN), {}};
+        case MessageId::ReasonNotDelivered:
+            return {std::string(kReasonNotDeliveredT), std::string(kReasonNotDeliveredN), {}};
+        case MessageId::ReasonNotDeliveredBecause:
+            return {std::string(kReasonNotDeliveredBecauseT),
+                    std::string(kReasonNotDeliveredBecauseN),
+                    {}};
+        case MessageId::ReasonAnnouncedOther:
+            return {std::string(kReasonAnnouncedOtherT), std::string(kReasonAnnouncedOtherN), {}};
+        case MessageId::ReasonSizeMismatch:
+            return {std::string(kReasonSizeMismatchT), std::string(kReasonSizeMismatchN), {}};
+        case MessageId::ReasonDigestDiffers:
+            return {std::string(kReasonDigestDiffersT), std::string(kReasonDigestDiffersN), {}};
+        case MessageId::ReasonNotWritten:
+            return {std::string(kReasonNotWrittenT), std::string(kReasonNotWrittenN), {}};
+        case MessageId::ReasonInUse:
+            return {std::string(kReasonInUseT), std::string(kReasonInUseN), {}};
+        case MessageId::ReasonMemberNotWritten:
+            return {
+                std::string(kReasonMemberNotWrittenT), std::string(kReasonMemberNotWrittenN), {}};
+        case MessageId::ReasonMemberInUse:
+            return {std::string(kReasonMemberInUseT), std::string(kReasonMemberInUseN), {}};
+        case MessageId::ReasonDownloadDamaged:
+            return {std::string(kReasonDownloadDamagedT), std::string(kReasonDownloadDamagedN), {}};
+        case MessageId::ReasonPastInstalledSize:
+            return {
+                std::string(kReasonPastInstalledSizeT), std::string(kReasonPastInstalledSizeN), {}};
+        case MessageId::ReasonPastMaxFile:
+            return {std::string(kReasonPastMaxFileT), std::string(kReasonPastMaxFileN), {}};
+        case MessageId::ReasonPackageCantOpen:
+            return {std::string(kReasonPackageCantOpenT), std::string(kReasonPackageCantOpenN), {}};
+        case MessageId::ReasonPackageCantRead:
+            return {std::string(kReasonPackageCantReadT), std::string(kReasonPackageCantReadN), {}};
+        case MessageId::ReasonPackageShort:
+            return {std::string(kReasonPackageShortT), std::string(kReasonPackageShortN), {}};
+        case MessageId::ReasonPackageShortFile:
+            return {
+                std::string(kReasonPackageShortFileT), std::string(kReasonPackageShortFileN), {}};
+        case MessageId::ReasonPackageDirectoryUnread:
+            return {std::string(kReasonPackageDirectoryUnreadT),
+                    std::string(kReasonPackageDirectoryUnreadN),
+                    {}};
+        case MessageId::ReasonPackageTooManyMembers:
+            return {std::string(kReasonPackageTooManyMembersT),
+                    std::string(kReasonPackageTooManyMembersN),
+                    {}};
+        case MessageId::ReasonPackageMembersPastLimit:
+            return {std::string(kReasonPackageMembersPastLimitT),
+                    std::string(kReasonPackageMembersPastLimitN),
+                    {}};
         default:
             return {};
     }

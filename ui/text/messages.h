@@ -74,6 +74,31 @@ enum class MessageId {
     CauseDataFromOther,    // %1 the address the data connection came from, %2 the server's
     LauncherRefused,       // %1 PlayGate.exe.tmp's path
     ServerFailed,          // message box; %1 the server, %2 one of the causes above
+    EntryNotAppliedLine,   // a line of EntriesNotApplied: %1 the local name, %2 a reason below
+    // Why an entry was not applied or its download could not be read, without a full stop;
+    // the arguments as update::Reason gives them.
+    ReasonUnknownType,
+    ReasonNameRefused,
+    ReasonSentPastSize,
+    ReasonNotDelivered,
+    ReasonNotDeliveredBecause,
+    ReasonAnnouncedOther,
+    ReasonSizeMismatch,
+    ReasonDigestDiffers,
+    ReasonNotWritten,
+    ReasonInUse,
+    ReasonMemberNotWritten,
+    ReasonMemberInUse,
+    ReasonDownloadDamaged,
+    ReasonPastInstalledSize,
+    ReasonPastMaxFile,
+    ReasonPackageCantOpen,
+    ReasonPackageCantRead,
+    ReasonPackageShort,
+    ReasonPackageShortFile,
+    ReasonPackageDirectoryUnread,
+    ReasonPackageTooManyMembers,
+    ReasonPackageMembersPastLimit,
     // In one form for every language.
     PleaseWait,                // status label after the exit was confirmed
     CloseGameLauncher,         // message box; Big5 in every language, never converted
