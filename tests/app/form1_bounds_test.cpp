@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include "tests/app/form1_fixture.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/gzip_writer.h"
 #include "tests/support/test_keys.h"
+#include "ui/text/messages.h"
 #include "update/digest.h"
 #include "update/gzip_buffer.h"
 #include "update/signature.h"
@@ -36,11 +38,11 @@ std::string Isp(const std::vector<const FakeHttpServer*>& servers) {
 // The check against `servers` in order (the first chosen) with `settings` as FtpConfig.ini,
 // then the update.
 void CheckAndUpdate(FormFixture& f, const std::vector<const FakeHttpServer*>& servers,
-                    const std::string& settings) {
+                    const std::string& settings, char lang = 'n') {
     f.dir.Write("isp0.dat", Isp(servers));
     f.dialogs.serverAnswers = {{0, true}};
     f.dir.Write("FtpConfig.ini", settings);
-    f.CreateAndCheck();
+    f.CreateAndCheck(lang);
     f.form->Image2MouseUp();
 }
 
@@ -207,8 +209,10 @@ TEST(BoundsRunTest, MaxFileMBBoundsOnlyWhatIsHeldInMemory) {
          "big.dat", decoded, ""},
     };
     for (const Case& c : cases) {
-        for (const int parallel : {1, 8}) {
-            SCOPED_TRACE(std::string(c.name) + ", PARALLEL " + std::to_string(parallel));
+        for (const auto& [parallel, lang] :
+             {std::pair{1, 'n'}, std::pair{1, 't'}, std::pair{8, 'n'}}) {
+            SCOPED_TRACE(std::string(c.name) + ", PARALLEL " + std::to_string(parallel) + " " +
+                         lang);
             FakeHttpServer live;
             live.PushFor("/update3.dat", FakeHttpServer::Ok("HEADER\r\n" + c.line + "\r\n"));
             for (int attempt = 0; attempt < 3; ++attempt) {
@@ -217,7 +221,8 @@ TEST(BoundsRunTest, MaxFileMBBoundsOnlyWhatIsHeldInMemory) {
             FormFixture f;
             CheckAndUpdate(f, {&live},
                            "[LIMITS]\r\nMAXFILEMB=1\r\n[HTTP]\r\nPARALLEL=" +
-                               std::to_string(parallel) + "\r\n");
+                               std::to_string(parallel) + "\r\n",
+                           lang);
             const bool installed = f.dir.Exists(c.local) && f.dir.Read(c.local) == c.installed;
             if (parallel > 1) {
                 EXPECT_TRUE(installed);
@@ -229,9 +234,16 @@ TEST(BoundsRunTest, MaxFileMBBoundsOnlyWhatIsHeldInMemory) {
             if (!c.refusal.empty()) {
                 ASSERT_EQ(f.view.entries.size(), 1u);
                 EXPECT_EQ(f.view.entries[0].reason, c.refusal);
-            } else {
+            } else if (lang == 'n') {
                 EXPECT_EQ(f.prompt.Texts("error"),
                           std::vector<std::string>{update::GunzipLimitText(1 << 20, c.local)});
+            } else {
+                // The limit's box in the player's language, the file's name and the MiB in it.
+                EXPECT_EQ(
+                    f.prompt.Texts("error"),
+                    std::vector<std::string>{
+                        text::FormatText(text::MessageId::ReasonPastMaxFile, lang, {c.local, "1"})
+                            .bytes});
             }
         }
     }
