@@ -256,6 +256,33 @@ TEST_F(WindowRun, FreshInstallOverHttpThenStart) {
     EXPECT_EQ(ReadAll(game.Path() + "update2.dat"), installed + "marker 1\r\n");
 }
 
+// "Other", the dialog's last entry, chosen in the window's server dialog: no line is taken as
+// the choice, the servers are tried until one gives its list (one without update3.dat is
+// passed over), the choice is stored as the player left it, and the run installs the game.
+TEST_F(WindowRun, OtherChosenInTheDialogTriesTheServersUntilOneGivesTheList) {
+    const Published published;
+    const std::string live = ServeOverHttp(published);
+    ASSERT_FALSE(live.empty()) << "nginx of the test run is not there";
+    // The same nginx, a folder that holds no update list ("Web HOST:PORT/FOLDER 80 ...").
+    const std::size_t url = live.find(' ') + 1;
+    const std::string empty =
+        "Empty " + live.substr(url, live.find(" 80 ") - url) + "-none 80 8000 -";
+    m_scripted.serverAnswers = {{2, true}};  // after the two servers: "Other"
+    OpenAndCheck(empty + "\r\n" + live);
+    ASSERT_EQ(m_scripted.serverDialogsShown, 1);
+    ASSERT_EQ(form->LastCheck, CheckOutcome::FilesPending)
+        << testing::PrintToString(prompt.messages);
+    EXPECT_TRUE(prompt.messages.empty()) << testing::PrintToString(prompt.messages);
+    EXPECT_EQ(ReadAll(game.Path() + "isp1.dat"), "2\r\n");
+
+    QTest::mouseClick(window->Image2, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return form->LastRun != RunOutcome::NotRun; }));
+    EXPECT_EQ(form->LastRun, RunOutcome::Finished) << testing::PrintToString(prompt.messages);
+    EXPECT_EQ(Label3(), "files updated");
+    EXPECT_EQ(ReadAll(game.Path() + "readme.txt"), published.readme);
+    EXPECT_EQ(ReadAll(game.Path() + "textures/sky.tex"), published.sky);
+}
+
 // The exit button asks first; No leaves everything as it was, Yes closes.
 TEST_F(WindowRun, ExitAsksAndOnlyYesCloses) {
     const std::string line = ServeOverHttp(Published{});
