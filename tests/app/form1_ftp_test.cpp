@@ -277,6 +277,42 @@ TEST(TForm1FtpTest, EntriesNotAppliedAreNamedAndTheRunIsNotUpToDate) {
     }
 }
 
+// A file that cannot be replaced over FTP (a folder holds its name) stops the run with the
+// in-use message, and the window closes then: what was applied before is recorded, the entry
+// and those after it are not, and the still connected client ends the process.
+TEST(TForm1FtpTest, TheWindowClosesAfterTheInUseMessage) {
+    FakeFtpServer server;
+    ServeHelloForEveryFile(server);
+    for (const char lang : {'n', 't'}) {
+        SCOPED_TRACE(lang);
+        FormFixture f;
+        f.Create();
+        f.form->LangCode = lang;
+        f.dir.Write("held/inside.txt", "kept");
+        const std::vector<std::string> order = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
+        int position = 0;
+        f.form->ConnectNextFtpServer(order, position);
+        ASSERT_TRUE(f.form->Connected);
+        f.form->Lists = std::make_unique<update::UpdateLists>();
+        f.form->Lists->LocalList = {"AVWSEN", ""};
+        f.form->Lists->TodoList = {"O a.txt a.txt 1 5", "O held held 1 5", "O b.txt b.txt 1 5"};
+        f.form->Lists->PendingNames = {"a.txt", "held", "b.txt"};
+        f.form->Button1Click();
+
+        EXPECT_EQ(f.prompt.Texts("message"),
+                  std::vector<std::string>{text::GetText(text::MessageId::FileInUse, lang).bytes});
+        EXPECT_EQ(f.view.closeRequests, 1);
+        EXPECT_TRUE(f.form->Closing);
+        EXPECT_EQ(f.exits, std::vector<int>{0});
+        EXPECT_FALSE(f.view.startVisible);
+        EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\n");
+        EXPECT_EQ(f.dir.Read("a.txt"), "hello");
+        EXPECT_EQ(f.dir.Read("held/inside.txt"), "kept");
+        EXPECT_FALSE(f.dir.Exists("b.txt"));
+        f.form->FtpClient.reset();
+    }
+}
+
 // A package that cannot be read ends the run with a box in the player's language that names
 // the package file; the error texts of the gzip data itself stay as they are in every language.
 TEST(TForm1FtpTest, AnUnreadablePackageEndsTheRunInThePlayersLanguage) {
