@@ -213,6 +213,46 @@ TEST(Form1TextsTest, ListSignedByTheNextKeyIsAcceptedDuringAKeyChange) {
     EXPECT_EQ(update::ReadAcceptedSerial(f.dir.Path()).Last(), 5u);
 }
 
+// Two checks in the same game folder, the second list of a higher serial: both are accepted,
+// and the record moves up to the second, so that a list between the two is refused next.
+TEST(Form1TextsTest, TwoRisingSerialsAreAcceptedAndTheSecondIsRecorded) {
+    SignedServer signedServer;
+    FormFixture f;
+    signedServer.Prepare(f);
+    auto checkAgain = [&f] {
+        // The player starts the patcher anew in the same folder.
+        f.form->FormClose();
+        f.form->FormDestroy();
+        f.prompt.boxes.clear();
+        f.form = std::make_unique<TForm1>(f.view, f.dir.Path());
+        f.view.form = f.form.get();
+        f.form->SetExitFunction([&f](int code) { f.exits.push_back(code); });
+        f.dialogs.serverAnswers = {{0, true}};
+        f.CreateAndCheck('n');
+    };
+    signedServer.Serve(SignedList(5));
+    f.CreateAndCheck('n');
+    EXPECT_TRUE(f.prompt.boxes.empty());
+    EXPECT_EQ(f.form->LastCheck, CheckOutcome::NothingToUpdate);
+    EXPECT_EQ(update::ReadAcceptedSerial(f.dir.Path()).Last(), 5u);
+
+    signedServer.Serve(SignedList(9));
+    checkAgain();
+    EXPECT_TRUE(f.prompt.boxes.empty());
+    EXPECT_EQ(f.form->LastCheck, CheckOutcome::NothingToUpdate);
+    EXPECT_EQ(update::ReadAcceptedSerial(f.dir.Path()).Last(), 9u);
+
+    signedServer.Serve(SignedList(7));
+    checkAgain();
+    ASSERT_EQ(f.prompt.boxes.size(), 1u);
+    EXPECT_NE(f.prompt.boxes[0].text.find(
+                  text::FormatText(MessageId::RefusedRollback, 'n', {"7", "9"}).bytes),
+              std::string::npos)
+        << f.prompt.boxes[0].text;
+    EXPECT_FALSE(f.form->Lists);
+    EXPECT_EQ(update::ReadAcceptedSerial(f.dir.Path()).Last(), 9u);
+}
+
 TEST(Form1TextsTest, RefusedSignedListIsToldInThePlayersLanguage) {
     for (const char lang : {'t', 's', 'n'}) {
         SCOPED_TRACE(lang);
