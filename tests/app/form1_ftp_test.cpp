@@ -421,6 +421,59 @@ TEST(TForm1FtpTest, TheNewsPageIsShownOnlyWhenTheListVouchesForIt) {
     }
 }
 
+// Over FTP a list whose data connection ends before the size its 150 reply announced is no
+// list: the check stops with a box naming the server and both sizes, and nothing is compared
+// (a short list would call an install up to date that is not). The whole list passes.
+TEST(TForm1FtpTest, AListShorterThanItsAnnouncedSizeIsNoList) {
+    const std::string whole = "HEADER\r\nO a.txt a.txt 1 1\r\nO b.txt b.txt 1 1\r\n";
+    const std::string cut = whole.substr(0, whole.find("O b.txt"));
+    for (const bool complete : {false, true}) {
+        SCOPED_TRACE(complete ? "whole" : "cut short");
+        // The check takes port 21 for FTP: a loopback address of this test's own.
+        const unsigned draw = std::random_device{}();
+        const std::string address =
+            "127.21." + std::to_string(draw % 250 + 1) + "." + std::to_string(draw / 250 % 250 + 2);
+        std::unique_ptr<FakeFtpServer> made;
+        try {
+            made = std::make_unique<FakeFtpServer>(address, 21);
+        } catch (const std::exception& e) {
+            GTEST_SKIP() << "port 21 of " << address << " cannot be had: " << e.what();
+        }
+        FakeFtpServer& server = *made;
+        AskPassword(server);
+        server.On("NLST", Sending("update3.dat\r\n"));
+        Response list = Sending(complete ? whole : cut);
+        list.reply = "150 Opening BINARY mode data connection for update3.dat (" +
+                     std::to_string(whole.size()) + " bytes).\r\n";
+        server.On("RETR", list);
+        server.Start();
+
+        FormFixture f;
+        f.dir.Write("isp0.dat", "A " + address + " 21 3000 u\r\nend\r\n");
+        f.dir.Write("update2.dat", "AVWSEN\r\na.txt 1\r\nb.txt 0\r\n");
+        f.dialogs.serverAnswers = {{0, true}};
+        f.CreateAndCheck('n');
+
+        if (complete) {
+            EXPECT_TRUE(f.prompt.boxes.empty());
+            EXPECT_EQ(f.form->LastCheck, CheckOutcome::FilesPending);
+            EXPECT_EQ(f.view.label3, "1file remain to be updated");
+        } else {
+            EXPECT_EQ(f.prompt.Texts("error"),
+                      std::vector<std::string>{address + ": update3.dat arrived incomplete (" +
+                                               std::to_string(cut.size()) + " of " +
+                                               std::to_string(whole.size()) +
+                                               " bytes). Try again later."});
+            EXPECT_NE(f.form->LastCheck, CheckOutcome::NothingToUpdate);
+            EXPECT_NE(f.form->LastCheck, CheckOutcome::FilesPending);
+            EXPECT_FALSE(f.view.SawLabel3("No files updateing needed"));
+            EXPECT_FALSE(f.view.startVisible);
+        }
+        EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\na.txt 1\r\nb.txt 0\r\n");
+        f.form->FtpClient.reset();
+    }
+}
+
 // A data connection from another address than the server's ends the run's download at once
 // (the run's time-out is 50,000,000 ms: a wait would hang here), and the box says so in the
 // player's language, naming the server and both addresses.
