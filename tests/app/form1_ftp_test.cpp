@@ -353,6 +353,20 @@ TEST(TForm1FtpTest, AnUnreadablePackageEndsTheRunInThePlayersLanguage) {
     }
 }
 
+// The check takes port 21 for FTP: a server on a loopback address of this test's own, or
+// nothing (and why) when port 21 cannot be had there.
+std::unique_ptr<FakeFtpServer> ServerOnPort21(std::string& address, std::string& failure) {
+    const unsigned draw = std::random_device{}();
+    address =
+        "127.21." + std::to_string(draw % 250 + 1) + "." + std::to_string(draw / 250 % 250 + 2);
+    try {
+        return std::make_unique<FakeFtpServer>(address, 21);
+    } catch (const std::exception& e) {
+        failure = "port 21 of " + address + " cannot be had: " + e.what();
+        return nullptr;
+    }
+}
+
 // A data connection carrying `data` on RETR or NLST.
 Response Sending(const std::string& data) {
     Response response;
@@ -383,15 +397,11 @@ TEST(TForm1FtpTest, TheNewsPageIsShownOnlyWhenTheListVouchesForIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The check takes port 21 for FTP: a loopback address of this test's own.
-        const unsigned draw = std::random_device{}();
-        const std::string address =
-            "127.21." + std::to_string(draw % 250 + 1) + "." + std::to_string(draw / 250 % 250 + 2);
-        std::unique_ptr<FakeFtpServer> made;
-        try {
-            made = std::make_unique<FakeFtpServer>(address, 21);
-        } catch (const std::exception& e) {
-            GTEST_SKIP() << "port 21 of " << address << " cannot be had: " << e.what();
+        std::string address;
+        std::string failure;
+        const std::unique_ptr<FakeFtpServer> made = ServerOnPort21(address, failure);
+        if (!made) {
+            GTEST_SKIP() << failure;
         }
         FakeFtpServer& server = *made;
         AskPassword(server);
@@ -429,15 +439,11 @@ TEST(TForm1FtpTest, AListShorterThanItsAnnouncedSizeIsNoList) {
     const std::string cut = whole.substr(0, whole.find("O b.txt"));
     for (const bool complete : {false, true}) {
         SCOPED_TRACE(complete ? "whole" : "cut short");
-        // The check takes port 21 for FTP: a loopback address of this test's own.
-        const unsigned draw = std::random_device{}();
-        const std::string address =
-            "127.21." + std::to_string(draw % 250 + 1) + "." + std::to_string(draw / 250 % 250 + 2);
-        std::unique_ptr<FakeFtpServer> made;
-        try {
-            made = std::make_unique<FakeFtpServer>(address, 21);
-        } catch (const std::exception& e) {
-            GTEST_SKIP() << "port 21 of " << address << " cannot be had: " << e.what();
+        std::string address;
+        std::string failure;
+        const std::unique_ptr<FakeFtpServer> made = ServerOnPort21(address, failure);
+        if (!made) {
+            GTEST_SKIP() << failure;
         }
         FakeFtpServer& server = *made;
         AskPassword(server);
