@@ -83,9 +83,11 @@ std::optional<EntryResult> PlaceFetchedFile(const FetchedEntry& fetched, Fetched
     }
     MakeDirs(fetched.localPath);
     // The in-memory decoding raises here, once the sizes are known to be right; so does this.
+    const DecodeBound bound =
+        DecodeBoundOf(fetched.line, entry.localName, target.gunzipLimitBytes, false);
     if (outcome.decodeError) {
         sink.Discard();
-        throw Error(*outcome.decodeError);
+        WithinBound(bound, [&] { throw Error(*outcome.decodeError); });
     }
     if (!fetched.package) {
         if (outcome.writeFailed) {
@@ -105,9 +107,9 @@ std::optional<EntryResult> PlaceFetchedFile(const FetchedEntry& fetched, Fetched
     }
     bool allWritten = false;
     try {
-        const DecodeBound bound =
-            DecodeBoundOf(fetched.line, entry.localName, target.gunzipLimitBytes, false);
-        allWritten = UnpackFile(target.appDir, sink.TemporaryPath(), bound.bytes, bound.overText);
+        allWritten = WithinBound(bound, [&] {
+            return UnpackFile(target.appDir, sink.TemporaryPath(), bound.bytes, bound.overText);
+        });
     } catch (...) {
         sink.Discard();
         throw;

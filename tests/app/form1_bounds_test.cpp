@@ -257,6 +257,41 @@ namespace {
 
 // An update list past [LIMITS] LISTMB, streamed without end or announced larger, is not read
 // past the bound; the status line says why, and the next server's list is used.
+// A gzip file that decodes past the installed size its line records ends the run on both HTTP
+// paths (held in memory, and fetched ahead to disk) with a box in the player's language that
+// names the file and the size; nothing of it is installed or recorded.
+TEST(BoundsRunTest, DataPastItsInstalledSizeEndsTheRunInThePlayersLanguage) {
+    const std::string decoded(4096, 'd');
+    const std::string gz = orvane::test::ZlibGzip(decoded);
+    const std::string line = "E big.gz big.dat 4 " + std::to_string(gz.size()) +
+                             " sha256=" + update::ToHex(update::Sha256Of(gz)) +
+                             " installed-size=100";
+    for (const int parallel : {1, 8}) {
+        for (const char lang : {'n', 't'}) {
+            SCOPED_TRACE("PARALLEL " + std::to_string(parallel) + " " + lang);
+            FakeHttpServer live;
+            live.PushFor("/update3.dat", FakeHttpServer::Ok("HEADER\r\n" + line + "\r\n"));
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                live.PushFor("/big.gz", FakeHttpServer::Ok(gz));
+            }
+            FormFixture f;
+            CheckAndUpdate(f, {&live}, "[HTTP]\r\nPARALLEL=" + std::to_string(parallel) + "\r\n",
+                           lang);
+            const std::string expected =
+                lang == 'n' ? "The file big.dat decodes to more than the 100 bytes the update "
+                              "list gives for it (installed-size=): the download is not the "
+                              "published file. Tell the server's operator"
+                            : text::FormatText(text::MessageId::ReasonPastInstalledSize, lang,
+                                               {"big.dat", "100"})
+                                  .bytes;
+            EXPECT_EQ(f.prompt.Texts("error"), std::vector<std::string>{expected});
+            EXPECT_FALSE(f.dir.Exists("big.dat"));
+            ASSERT_TRUE(f.form->Lists);
+            EXPECT_EQ(f.form->Lists->LocalList.size(), 2u);  // the header and its empty line
+        }
+    }
+}
+
 TEST(BoundsRunTest, AListPastListMBIsNotReadAndTheNextServerIsUsed) {
     const std::string file = "small\r\n";
     const FakeHttpServer::Script endless[] = {
