@@ -583,9 +583,22 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
                            std::to_string(FtpClient->BytesAnnounced())});
     }
     if (FindInFtpListing(kNewsFile)) {
-        // Put in place only once the list's header vouches for it (PlaceFetchedNews).
-        FtpDownload(std::string(kNewsFile), NewsPartPath());
-        m_newsFetched = true;
+        // Put in place only once the list's header vouches for it (PlaceFetchedNews). Bounded
+        // like the list: a page past [LIMITS] LISTMB is not read on and not shown, and the
+        // check goes on without it.
+        try {
+            FtpDownload(std::string(kNewsFile), NewsPartPath(), FtpConfig.MaxListBytes());
+            m_newsFetched = true;
+        } catch (const std::exception&) {
+            if (!StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
+                throw;
+            }
+            platform::RemoveFile(platform::NativePath(NewsPartPath()));
+            SetStatus(std::string(kNewsFile) + " from " + FtpClient->Host() +
+                      " is larger than the " + std::to_string(FtpConfig.MaxListBytes() >> 20) +
+                      " MiB that [LIMITS] LISTMB in FtpConfig.ini allows; the page is not shown");
+            m_newsRefused = true;
+        }
         if (Closing) {
             LastCheck = CheckOutcome::NotRun;
             return false;
