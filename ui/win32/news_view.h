@@ -43,20 +43,29 @@ struct NewsText {
 
     // Its child window of class kNewsClass in `parent` over `box`, answering to this object.
     HWND Create(HWND parent, const RECT& box, bool visible);
+    // The view's client area.
     static RECT Client(HWND hwnd);
     // Lays the words out in `width` pixels; the height of the whole text.
     int LayOut(HDC dc, int width, int lineHeight, ChineseForm form);
+    // Lays the page out for the view's size, with room for the scroll bar when it needs one,
+    // and keeps the scroll position within the page.
     void Layout(HWND hwnd);
+    // How far the page scrolls down: its height past the view's.
     int MaxScroll(const RECT& client) const;
+    // Scrolls to `position` (clamped to the page) and redraws.
     void ScrollTo(HWND hwnd, int position);
     // The thumb in the bar at the right edge: as tall as the view's share of the page (at
     // least kNewsThumbMin), placed by the scroll position.
     RECT Thumb(const RECT& client) const;
     // Scrolls so that the thumb's top is at `thumbTop`.
     void DragTo(HWND hwnd, int thumbTop);
+    // Draws the panel, the words in view and the thumb into `dc`.
     void Paint(HWND hwnd, HDC dc);
+    // The link word at a point of the view, or null.
     const Word* WordAt(int x, int y) const;
+    // Whether `x` lies in the scroll bar while it is shown.
     bool InBar(HWND hwnd, int x) const;
+    // The window procedure of kNewsClass: painting, the wheel, the bar and the links.
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
 

@@ -18,11 +18,14 @@
 
 namespace orvane::ui::win32::detail {
 
+// The window's one timer (the description's Timer1) and the list child's control id.
 inline constexpr UINT_PTR kTimerId = 1;
 inline constexpr int kListId = 100;
 
+// What a control is, by its description's class name; Other is kept but never drawn.
 enum class Kind { Background, Picture, Button, Label, Gauge, List, Memo, News, Other };
 
+// One control of the window: as designed, then as the program has changed it.
 struct SkinControl {
     std::string name;
     Kind kind = Kind::Other;
