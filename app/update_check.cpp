@@ -148,12 +148,6 @@ private:
 
 }  // namespace
 
-void TForm1::FtpConnect() {
-    if (FtpClient) {
-        FtpConnect(*FtpClient);
-    }
-}
-
 void TForm1::FtpConnect(net::FtpClient& client) {
     {
         FtpOperation operation(m_ftpOperations);
@@ -319,29 +313,23 @@ void TForm1::RunCheck() {
             continue;
         }
         const thostinfo info = *parsed;
-        std::string url;
-        if (info.port == 21) {
-            HttpMode = false;
-            MakeFtpClient();
-            m_view.SetLabelVisible(Form1Label::Label3, true);
-            SetStatus(net::ConnectedServerText(i));
-            // The check's own attempts give an empty password.
-            net::ApplyHostInfo(*FtpClient, info);
-        } else {
-            HttpMode = true;
-            m_view.SetLabelVisible(Form1Label::Label3, true);
-            SetStatus(net::ConnectedServerText(i));
-            url = net::MakeHttpBaseUrl(info.host);
-            NMHTTP1.SetTimeOut(info.timeOut);
-        }
-        if (AbortRequested || Closing) {
-            LastCheck = CheckOutcome::NotRun;
-            return;
-        }
+        HttpMode = info.port != 21;
         if (!HttpMode) {
-            FtpConnect();
+            // The check's own attempts give an empty password, as the line has none.
+            Form1FtpAttempts attempts(*this);
+            if (!net::TryFtpServer(info, i, attempts)) {
+                LastCheck = CheckOutcome::NotRun;
+                return;
+            }
         } else {
-            HttpBaseUrl = url;
+            m_view.SetLabelVisible(Form1Label::Label3, true);
+            SetStatus(net::ConnectedServerText(i));
+            NMHTTP1.SetTimeOut(info.timeOut);
+            if (AbortRequested || Closing) {
+                LastCheck = CheckOutcome::NotRun;
+                return;
+            }
+            HttpBaseUrl = net::MakeHttpBaseUrl(info.host);
             static constexpr std::string_view kHttpsScheme = "https://";
             if (platform::EqualsIgnoringAsciiCase(info.host.substr(0, kHttpsScheme.size()),
                                                   kHttpsScheme)) {
@@ -869,7 +857,8 @@ void Form1FtpAttempts::SetStatusLine(const std::string& text) {
 }
 
 bool Form1FtpAttempts::AbortRequested() const {
-    return m_form.AbortRequested;
+    // A closing window starts no further login.
+    return m_form.AbortRequested || m_form.Closing;
 }
 
 bool Form1FtpAttempts::Connected() const {

@@ -105,6 +105,24 @@ TEST(TForm1FtpTest, NothingIsTriedAtTheLastServerAndAnAbortStopsBeforeConnecting
     EXPECT_EQ(server.Sessions(), 0);
 }
 
+// A window that has begun to close logs in nowhere else, as after a confirmed exit.
+TEST(TForm1FtpTest, AClosingWindowStopsBeforeConnecting) {
+    FakeFtpServer server;
+    AskPassword(server);
+    server.Start();
+    FormFixture f;
+    f.Create();
+    f.form->Closing = true;
+    const std::vector<std::string> order = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
+    int position = 0;
+    f.form->ConnectNextFtpServer(order, position);
+    EXPECT_EQ(position, 1);
+    ASSERT_TRUE(f.form->FtpClient);
+    EXPECT_FALSE(f.form->FtpClient->Connected());
+    EXPECT_FALSE(f.form->Connected);
+    EXPECT_EQ(server.Sessions(), 0);
+}
+
 TEST(TForm1FtpTest, AClientReplacedInsideItsOwnOperationIsFreedOnlyAfterIt) {
     FakeFtpServer slow;  // its greeting takes a while, so the connect pumps
     Response greeting = FakeFtpServer::Replying("220 Slow but steady.\r\n");
