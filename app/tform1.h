@@ -257,6 +257,13 @@ private:
     // `notApplied`), out of `entries`.
     void ShowNotApplied(const std::vector<std::string>& reasons, std::size_t notApplied,
                         std::size_t entries);
+    // The files the list drops that are installed with their published bytes, into
+    // Lists->Removals; the check and the forced rebuild call it.
+    void FindRemovals();
+    // The run's end: deletes each of Lists->Removals that still holds those bytes, says so,
+    // drops its update2.dat line; the reason of each one that stays goes to `notApplied`.
+    // How many could not be deleted.
+    std::size_t RemoveDroppedFiles(std::vector<std::string>& notApplied);
     // The force-update rebuild; false (nothing changed) when update3.dat could not be had.
     bool DoBuildFullUpdateList();
     std::string FirstPendingName() const;

@@ -409,8 +409,10 @@ void TForm1::RunCheck() {
         }
     }
 
-    // 8. The result.
-    const std::size_t count = Lists->PendingNames.size();
+    FindRemovals();
+
+    // 8. The result. Files to delete count as work, so a run follows.
+    const std::size_t count = Lists->PendingNames.size() + Lists->Removals.size();
     SetLabel(Form1Label::Label3, MessageId::FilesRemaining, static_cast<std::int64_t>(count));
     m_view.SetLabelTop(Form1Label::Label3, kLabel3ResultTop);
     if (count > 0) {

@@ -9,6 +9,7 @@
 #include "platform/user_prompt.h"
 #include "ui/dialogs_charset.h"
 #include "update/file_routines.h"
+#include "update/removed_files.h"
 #include "update/update_list.h"
 #include "update/update_one_file.h"
 
@@ -97,6 +98,40 @@ void TForm1::Image1MouseUp() {
     });
 }
 
+void TForm1::FindRemovals() {
+    Lists->Removals =
+        update::InstalledRemovedFiles(update::RemovedFilesOfList(Lists->ServerList), AppDir);
+}
+
+std::size_t TForm1::RemoveDroppedFiles(std::vector<std::string>& notApplied) {
+    std::size_t failed = 0;
+    for (const update::MemberDigest& file : Lists->Removals) {
+        switch (update::RemovePublishedFile(file, AppDir)) {
+            case update::RemovalOutcome::Removed: {
+                update::DropLocalLines(Lists->LocalList, file.localName);
+                const text::LocalText said =
+                    text::FormatText(MessageId::FileRemoved, LangCode, {file.localName});
+                SetLabelBytes(Form1Label::Label3, said.bytes, ui::CharsetOf(said));
+                m_view.CentreOnGauge(Form1Label::Label3);
+                break;
+            }
+            case update::RemovalOutcome::Failed:
+                ++failed;
+                if (notApplied.size() < kNotAppliedShown) {
+                    notApplied.push_back(
+                        text::FormatText(MessageId::FileNotRemoved, LangCode, {file.localName})
+                            .bytes);
+                }
+                break;
+            default:
+                // Gone or changed since the check: a player's own file is never touched.
+                break;
+        }
+    }
+    Lists->Removals.clear();
+    return failed;
+}
+
 bool TForm1::DoBuildFullUpdateList() {
     if (HttpMode) {
         if (!HttpBuffer) {
@@ -132,6 +167,7 @@ bool TForm1::DoBuildFullUpdateList() {
         update::BuildFullUpdateList(*Lists,
                                     update::ServerListFile(AppDir + std::string(kServerListFile)));
     }
+    FindRemovals();
     return true;
 }
 
@@ -229,15 +265,22 @@ void TForm1::DoButton1Click() {
             Lists->PendingNames.pop_front();
         }
         const std::size_t left = Lists->PendingNames.size();
-        SetLabel(Form1Label::Label3, MessageId::FilesRemaining, static_cast<std::int64_t>(left));
-        if (i + 1 == count) {
-            if (notAppliedCount == 0) {
-                SetLabel(Form1Label::Label3, MessageId::FilesUpdated);
-            } else {
-                const text::LocalText label = text::FormatText(MessageId::FilesNotUpdated, LangCode,
-                                                               {std::to_string(notAppliedCount)});
-                SetLabelBytes(Form1Label::Label3, label.bytes, ui::CharsetOf(label));
-            }
+        SetLabel(Form1Label::Label3, MessageId::FilesRemaining,
+                 static_cast<std::int64_t>(left + Lists->Removals.size()));
+        m_view.CentreOnGauge(Form1Label::Label3);
+    }
+
+    const std::size_t removals = Lists->Removals.size();
+    const std::size_t notRemoved = RemoveDroppedFiles(notApplied);
+    notAppliedCount += notRemoved;
+    EntriesNotApplied += static_cast<int>(notRemoved);
+    if (count + removals > 0) {
+        if (notAppliedCount == 0) {
+            SetLabel(Form1Label::Label3, MessageId::FilesUpdated);
+        } else {
+            const text::LocalText label = text::FormatText(MessageId::FilesNotUpdated, LangCode,
+                                                           {std::to_string(notAppliedCount)});
+            SetLabelBytes(Form1Label::Label3, label.bytes, ui::CharsetOf(label));
         }
         m_view.CentreOnGauge(Form1Label::Label3);
     }
@@ -252,7 +295,7 @@ void TForm1::DoButton1Click() {
     if (notAppliedCount > 0) {
         // Not up to date: the player hears which files and why, and gets no start button
         // that would say all was done.
-        ShowNotApplied(notApplied, notAppliedCount, count);
+        ShowNotApplied(notApplied, notAppliedCount, count + removals);
         m_view.ShowNews(AppDir + std::string(kNewsFile));
         Stage = kStageUpdated;
         LastRun = RunOutcome::Finished;

@@ -265,6 +265,10 @@ const Named kNamedTexts[] = {
      "place and has been removed; the game launcher already installed is started "
      "instead. Please start the updater again to download the new launcher, and tell the "
      "game's operator if this goes on."},
+    {MessageId::FileRemoved, 1, "ARG1: removed, the game no longer uses it"},
+    {MessageId::FileNotRemoved, 1,
+     "ARG1 is no longer part of the game but could not be deleted; close the program that "
+     "uses it and run the patcher again."},
 };
 
 // True when `bytes` is ASCII and Big5 characters of the standard ranges only, each of which

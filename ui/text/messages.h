@@ -63,6 +63,8 @@ enum class MessageId {
     CauseListIncomplete,  // %1 bytes received, %2 bytes announced
     CauseNoConnection,    // %1 the system's reason
     LauncherRefused,      // %1 PlayGate.exe.tmp's path
+    FileRemoved,          // status label; %1 a file the game no longer has, just deleted
+    FileNotRemoved,       // %1 such a file, which could not be deleted
     // In one form for every language.
     PleaseWait,                // status label after the exit was confirmed
     CloseGameLauncher,         // message box; Big5 in every language, never converted
