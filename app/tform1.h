@@ -252,6 +252,8 @@ private:
     void BeginRunProgress();
     void EntryDoneForProgress(std::size_t filesDone);
     void ShowRunProgress(bool now, std::uint64_t currentBytes = 0);
+    // A transfer of the current entry has ended with `bytes` (a chunk, an index, a file).
+    void CountTransferred(std::uint64_t bytes);
     void EndRunProgress();
     // The end of a run with entries not applied: which and why (`reasons`, the first of
     // `notApplied`), out of `entries`.

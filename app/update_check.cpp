@@ -779,7 +779,9 @@ bool Form1Transfer::HttpMode() const {
 }
 
 std::int64_t Form1Transfer::Download(const std::string& remoteName, const std::string& localPath) {
-    return m_form.FtpDownload(remoteName, localPath);
+    const std::int64_t total = m_form.FtpDownload(remoteName, localPath);
+    m_form.CountTransferred(total > 0 ? static_cast<std::uint64_t>(total) : 0);
+    return total;
 }
 
 update::HttpGetResult Form1Transfer::Get(std::string_view name, std::string& buffer) {
@@ -788,6 +790,7 @@ update::HttpGetResult Form1Transfer::Get(std::string_view name, std::string& buf
     result.GetSucceeded = m_form.getSucceeded;
     result.ByteTotal = m_form.NMHTTP1.ByteTotal();
     result.BytesReceived = m_form.NMHTTP1.BytesReceived();
+    m_form.CountTransferred(result.BytesReceived);
     return result;
 }
 

@@ -2,12 +2,14 @@
 
 #include "app/fetch_ahead.h"
 #include "app/form1_parts.h"
+#include "app/overall_progress.h"
 #include "app/player_error.h"
 #include "app/tform1.h"
 #include "net/ftp_session.h"
 #include "platform/pump.h"
 #include "platform/user_prompt.h"
 #include "ui/dialogs_charset.h"
+#include "update/chunk_plans.h"
 #include "update/file_routines.h"
 #include "update/removed_files.h"
 #include "update/update_list.h"
@@ -200,6 +202,24 @@ void TForm1::DoButton1Click() {
     target.fetched = fetchAhead.get();
     m_fetchAhead = fetchAhead.get();
     BeginRunProgress();
+    // One at a time, the chunked entries are planned first: their indexes fetched and their
+    // installed files cut, so the progress counts the chunks to fetch, not the whole files.
+    std::unique_ptr<update::RunChunkPlans> plans;
+    if (!fetchAhead) {
+        const std::vector<std::string> todo = Lists->TodoList;  // the pump may free the lists
+        plans = std::make_unique<update::RunChunkPlans>(todo, AppDir, *m_transfer,
+                                                        [this] { return Closing || !Lists; });
+        if (Closing || !Lists) {
+            EndRunProgress();
+            return;
+        }
+        for (std::size_t i = 0; i < plans->Entries().size() && m_runProgress; ++i) {
+            const update::PlannedChunks& planned = plans->Entries()[i];
+            if (planned.state == update::PlannedChunks::State::Planned) {
+                m_runProgress->Planned(i, planned.bytesToFetch, planned.bytesReused);
+            }
+        }
+    }
     struct Forget {
         TForm1& form;
         ~Forget() {
@@ -228,11 +248,26 @@ void TForm1::DoButton1Click() {
         if (fetchAhead) {
             fetchAhead->Advance(i);
         }
+        const update::PlannedChunks* planned =
+            plans && i < plans->Entries().size() ? &plans->Entries()[i] : nullptr;
+        target.chunkPlan = plans ? plans->PlanOf(i) : nullptr;
+        target.chunkPlanFailure = planned && planned->state == update::PlannedChunks::State::Failed
+                                      ? &planned->reason
+                                      : nullptr;
         update::EntryResult result;
         try {
             result = update::UpdateOneFile(entry, target);
         } catch (const update::EntryFieldError& error) {
             throw EntryFieldText(error, LangCode);
+        }
+        target.chunkPlan = nullptr;
+        target.chunkPlanFailure = nullptr;
+        if (plans) {
+            plans->Forget(i);
+        }
+        if (planned && planned->state == update::PlannedChunks::State::Planned &&
+            !result.fromChunks && m_runProgress) {
+            m_runProgress->FellBack(i);
         }
         if (Closing || !Lists || result.outcome == update::EntryOutcome::ListGone) {
             return;

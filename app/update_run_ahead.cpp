@@ -65,6 +65,13 @@ void TForm1::BeginRunProgress() {
     m_runProgress = Lists ? std::make_unique<RunProgress>(Lists->TodoList) : nullptr;
 }
 
+void TForm1::CountTransferred(std::uint64_t bytes) {
+    if (m_runProgress) {
+        m_runProgress->entryBytes += bytes;
+        ShowRunProgress(false);
+    }
+}
+
 void TForm1::EndRunProgress() {
     m_runProgress.reset();
 }
@@ -77,6 +84,7 @@ void TForm1::EntryDoneForProgress(std::size_t filesDone) {
     while (run.filesDone < filesDone && run.filesDone < run.sizes.size()) {
         run.doneBytes += run.sizes[run.filesDone++];
     }
+    run.entryBytes = 0;
     ShowRunProgress(true);
 }
 
@@ -93,7 +101,7 @@ void TForm1::ShowRunProgress(bool now, std::uint64_t currentBytes) {
     // Fetched ahead, the bytes of every fetch count; one at a time, the entries done and the
     // file on its way.
     const std::uint64_t bytes =
-        m_fetchAhead != nullptr ? m_fetchAhead->BytesReceived() : run.doneBytes + currentBytes;
+        m_fetchAhead != nullptr ? m_fetchAhead->BytesReceived() : run.BytesNow(currentBytes);
     run.overall.Update(run.filesDone, bytes, time);
     const text::LocalText tip = OverallProgressText(run.overall.Figures(), LangCode);
     m_view.SetProgressToolTip(tip.bytes, ui::CharsetOf(tip));

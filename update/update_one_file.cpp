@@ -154,7 +154,10 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
     //    fetched ahead are already on their way whole.
     std::string chunkFallback;
     if (entry.changedFile && target.fetched == nullptr && type != FileType::Package) {
-        if (const auto rebuilt = ApplyChunkedEntry(entryLine, localPath, transfer)) {
+        if (target.chunkPlanFailure != nullptr) {
+            chunkFallback = entry.localName + ": " + *target.chunkPlanFailure;
+        } else if (const auto rebuilt =
+                       ApplyChunkedEntry(entryLine, localPath, transfer, target.chunkPlan)) {
             if (rebuilt->rebuilt) {
                 EntryResult applied = RecordLocalLine(entry, localIndex, target);
                 applied.fromChunks = applied.outcome == EntryOutcome::Applied;
