@@ -5,6 +5,7 @@
 // TForm1's files see them.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,9 +70,12 @@ public:
     bool HttpMode() const override;
     std::int64_t Download(const std::string& remoteName, const std::string& localPath) override;
     update::HttpGetResult Get(std::string_view name, std::string& buffer) override;
+    // Over HTTP with [HTTP] PARALLEL above 1: gets of the server in use, that many at once.
+    update::ParallelGet* Parallel() override;
 
 private:
     TForm1& m_form;
+    std::unique_ptr<update::ParallelGet> m_parallel;
 };
 
 }  // namespace orvane::app

@@ -73,8 +73,9 @@ struct RunProgress {
     std::vector<std::uint64_t> listed;  // the list's size of each entry
     std::vector<std::uint64_t> reused;  // of each entry, from chunks already installed
     std::size_t filesDone = 0;
-    std::uint64_t doneBytes = 0;   // the sizes of the entries done
-    std::uint64_t entryBytes = 0;  // the current entry's finished transfers
+    std::uint64_t doneBytes = 0;    // the sizes of the entries done
+    std::uint64_t entryBytes = 0;   // the current entry's finished transfers
+    std::uint64_t transferred = 0;  // every finished transfer of the run outside fetch-ahead
     OverallProgress::Clock::time_point lastShown{};
 
 private:

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/form1_parts.h"
+#include "app/parallel_gets.h"
 #include "app/player_error.h"
 #include "app/server_order.h"
 #include "app/tform1.h"
@@ -792,6 +793,23 @@ update::HttpGetResult Form1Transfer::Get(std::string_view name, std::string& buf
     result.BytesReceived = m_form.NMHTTP1.BytesReceived();
     m_form.CountTransferred(result.BytesReceived);
     return result;
+}
+
+update::ParallelGet* Form1Transfer::Parallel() {
+    if (!m_form.HttpMode || m_form.FtpConfig.HttpParallel <= 1) {
+        return nullptr;
+    }
+    ParallelGetSettings settings;
+    settings.baseUrl = m_form.HttpBaseUrl;
+    settings.parallel = m_form.FtpConfig.HttpParallel;
+    settings.timeOutMs = m_form.NMHTTP1.TimeOut();
+    settings.attempts = net::kHttpGetAttempts;
+    TForm1& form = m_form;
+    settings.stopped = [&form] { return form.LiveLocalList() == nullptr; };
+    settings.arrived = [&form](std::uint64_t bytes) { form.CountTransferred(bytes); };
+    // Made afresh: the server in use may have changed since the last one.
+    m_parallel = std::make_unique<ParallelGets>(std::move(settings));
+    return m_parallel.get();
 }
 
 }  // namespace orvane::app

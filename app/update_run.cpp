@@ -201,25 +201,6 @@ void TForm1::DoButton1Click() {
     const std::unique_ptr<FetchAhead> fetchAhead = MakeFetchAhead();
     target.fetched = fetchAhead.get();
     m_fetchAhead = fetchAhead.get();
-    BeginRunProgress();
-    // One at a time, the chunked entries are planned first: their indexes fetched and their
-    // installed files cut, so the progress counts the chunks to fetch, not the whole files.
-    std::unique_ptr<update::RunChunkPlans> plans;
-    if (!fetchAhead) {
-        const std::vector<std::string> todo = Lists->TodoList;  // the pump may free the lists
-        plans = std::make_unique<update::RunChunkPlans>(todo, AppDir, *m_transfer,
-                                                        [this] { return Closing || !Lists; });
-        if (Closing || !Lists) {
-            EndRunProgress();
-            return;
-        }
-        for (std::size_t i = 0; i < plans->Entries().size() && m_runProgress; ++i) {
-            const update::PlannedChunks& planned = plans->Entries()[i];
-            if (planned.state == update::PlannedChunks::State::Planned) {
-                m_runProgress->Planned(i, planned.bytesToFetch, planned.bytesReused);
-            }
-        }
-    }
     struct Forget {
         TForm1& form;
         ~Forget() {
@@ -227,6 +208,26 @@ void TForm1::DoButton1Click() {
             form.EndRunProgress();
         }
     } forget{*this};
+    // The chunked entries are planned first, before anything is fetched ahead: their indexes
+    // fetched and their installed files cut, so the progress counts the chunks to fetch, not
+    // the whole files (nor the indexes, fetched before it begins). A forced run has no changed
+    // files.
+    std::unique_ptr<update::RunChunkPlans> plans;
+    if (!ForceUpdating) {
+        const std::vector<std::string> todo = Lists->TodoList;  // the pump may free the lists
+        plans = std::make_unique<update::RunChunkPlans>(todo, AppDir, *m_transfer,
+                                                        [this] { return Closing || !Lists; });
+        if (Closing || !Lists) {
+            return;
+        }
+    }
+    BeginRunProgress();
+    for (std::size_t i = 0; plans && i < plans->Entries().size() && m_runProgress; ++i) {
+        const update::PlannedChunks& planned = plans->Entries()[i];
+        if (planned.state == update::PlannedChunks::State::Planned) {
+            m_runProgress->Planned(i, planned.bytesToFetch, planned.bytesReused);
+        }
+    }
 
     const std::size_t count = Lists->TodoList.size();
     // Why entries of this run were not applied, each naming its file, for the closing box.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvane::update {
 
@@ -11,6 +13,18 @@ struct HttpGetResult {
     bool GetSucceeded = false;        // the server answered with a successful reply
     std::uint64_t ByteTotal = 0;      // the reply's announced length (0 when it had none)
     std::uint64_t BytesReceived = 0;  // body bytes that actually arrived
+};
+
+// Several HTTP gets at once, for the many small files of a rebuild from chunks.
+class ParallelGet {
+public:
+    virtual ~ParallelGet() = default;
+    // Fetches every one of `names` (relative to the server's base address), several at once,
+    // each body at most `maxBody` bytes, and returns what arrived whole, by position: nothing
+    // for a name that failed. May pump the window while it waits; returns early, with
+    // nothing for the names left, once the run is over.
+    virtual std::vector<std::optional<std::string>> GetAll(const std::vector<std::string>& names,
+                                                           std::uint64_t maxBody) = 0;
 };
 
 // The transfer the update run applies its entries through: the FTP client or the HTTP client
@@ -34,6 +48,9 @@ public:
     // HTTP: fetches the base address + `name` into `buffer`, retries included. `buffer` is
     // changed only by a successful get; nothing is raised, the result tells what happened.
     virtual HttpGetResult Get(std::string_view name, std::string& buffer) = 0;
+
+    // HTTP: several gets at once when the settings allow them; nullptr gets one at a time.
+    virtual ParallelGet* Parallel() { return nullptr; }
 };
 
 }  // namespace orvane::update
