@@ -9,12 +9,7 @@ printf 'level %.0s' $(seq 1 300) >src/data/level.dat
 printf 'gone %.0s' $(seq 1 200) >src/data/gone.dat
 printf 'own %.0s' $(seq 1 200) >src/data/own.dat
 root=$(ftp_root 1)
-serve() {
-    "$TOOL" publish src out >/dev/null
-    find "$root" -mindepth 1 -delete
-    cp -r out/. "$root/"
-    chmod -R a+rX "$root"
-}
+serve() { ftp_publish "$root"; }
 serve
 new_game game "$(ftp_line 1 Ftp)"
 patch game --yes
