@@ -75,6 +75,9 @@ patch_run() {
     printf 'bench %s:%s/out 80 30000 anonymous\r\nend\r\n' "$addr" "$port" >"$game/isp0.dat"
     printf '0\r\n' >"$game/isp1.dat"
     [ -n "$parallel" ] && printf '[HTTP]\r\nPARALLEL=%s\r\n' "$parallel" >"$game/FtpConfig.ini"
+    # A file past the default bound of what a gzip file may decode to.
+    local need=$((($(stat -c %s "$new") >> 20) + 1))
+    [ "$need" -gt 1024 ] && printf '[LIMITS]\r\nMAXFILEMB=%s\r\n' "$need" >>"$game/FtpConfig.ini"
     rm -rf "$work/www/out"
     cp -al "$work/pub-old/." "$work/www/out" 2>/dev/null || cp -r "$work/pub-old/." "$work/www/out"
     "${ns[@]}" "$bin/orvane" --headless --dir "$game" --yes 2>"$work/$name.install.log" ||
