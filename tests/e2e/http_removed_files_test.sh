@@ -32,6 +32,9 @@ rm src/data/gone.dat src/data/own.dat src/maps/two.map
 publish
 grep -q 'removed-sha256=.*:data\\gone\.dat' "$HTTP_ROOT/out/update3.dat" ||
     fail "the header does not name data\\gone.dat"
+# A check of the installation alone changes nothing.
+patch game --verify
+[ -e game/data/gone.dat ] || fail "--verify removed a file"
 patch game
 expect_status 0
 expect_output 'data\gone.dat: removed, the game no longer uses it'
