@@ -5,6 +5,7 @@
 
 #include "app/connection_causes.h"
 #include "app/form1_parts.h"
+#include "app/parallel_gets.h"
 #include "app/player_error.h"
 #include "app/server_order.h"
 #include "app/tform1.h"
@@ -451,8 +452,10 @@ void TForm1::RunCheck() {
         }
     }
 
-    // 8. The result.
-    const std::size_t count = Lists->PendingNames.size();
+    FindRemovals();
+
+    // 8. The result. Files to delete count as work, so a run follows.
+    const std::size_t count = Lists->PendingNames.size() + Lists->Removals.size();
     SetLabel(Form1Label::Label3, MessageId::FilesRemaining, static_cast<std::int64_t>(count));
     m_view.SetLabelTop(Form1Label::Label3, kLabel3ResultTop);
     if (count > 0) {
@@ -877,8 +880,9 @@ bool Form1Transfer::HttpMode() const {
 
 std::int64_t Form1Transfer::Download(const std::string& remoteName, const std::string& localPath,
                                      std::uint64_t sizeLimit) {
+    std::int64_t total = 0;
     try {
-        return m_form.FtpDownload(remoteName, localPath, sizeLimit);
+        total = m_form.FtpDownload(remoteName, localPath, sizeLimit);
     } catch (const std::exception&) {
         // Stopped past the entry's size: a size mismatch, as a short file is.
         const net::FtpClient* client = m_form.FtpClient.get();
@@ -892,6 +896,8 @@ std::int64_t Form1Transfer::Download(const std::string& remoteName, const std::s
         }
         throw;
     }
+    m_form.CountTransferred(total > 0 ? static_cast<std::uint64_t>(total) : 0);
+    return total;
 }
 
 update::HttpGetResult Form1Transfer::Get(std::string_view name, std::string& buffer,
@@ -904,7 +910,25 @@ update::HttpGetResult Form1Transfer::Get(std::string_view name, std::string& buf
     if (!result.GetSucceeded && m_form.NMHTTP1.LastError()) {
         result.Failure = net::CauseAndAdvice(m_form.NMHTTP1.LastError());
     }
+    m_form.CountTransferred(result.BytesReceived);
     return result;
+}
+
+update::ParallelGet* Form1Transfer::Parallel() {
+    if (!m_form.HttpMode || m_form.FtpConfig.HttpParallel <= 1) {
+        return nullptr;
+    }
+    ParallelGetSettings settings;
+    settings.baseUrl = m_form.HttpBaseUrl;
+    settings.parallel = m_form.FtpConfig.HttpParallel;
+    settings.timeOutMs = m_form.NMHTTP1.TimeOut();
+    settings.attempts = net::kHttpGetAttempts;
+    TForm1& form = m_form;
+    settings.stopped = [&form] { return form.LiveLocalList() == nullptr; };
+    settings.arrived = [&form](std::uint64_t bytes) { form.CountTransferred(bytes); };
+    // Made afresh: the server in use may have changed since the last one.
+    m_parallel = std::make_unique<ParallelGets>(std::move(settings));
+    return m_parallel.get();
 }
 
 }  // namespace orvane::app

@@ -41,6 +41,17 @@ ftp_root() {
     echo "$root"
 }
 
+# ftp_publish ROOT ARGS...: publishes src/ into out/ with orvane-tool (ARGS added) and serves
+# out/ from the FTP login folder ROOT, replacing what it held.
+ftp_publish() {
+    local root=$1
+    shift
+    "$TOOL" publish src out "$@" >/dev/null
+    find "$root" -mindepth 1 -delete
+    cp -r out/. "$root/"
+    chmod -R a+rX "$root"
+}
+
 # http_root: sets HTTP_ROOT to a folder of nginx's document root for this test, emptied, and
 # HTTP_HOST to the host field that reaches it ("127.0.0.1:PORT/folder").
 http_root() {

@@ -74,6 +74,8 @@ enum class MessageId {
     CauseDataFromOther,    // %1 the address the data connection came from, %2 the server's
     LauncherRefused,       // %1 PlayGate.exe.tmp's path
     ServerFailed,          // message box; %1 the server, %2 one of the causes above
+    FileRemoved,           // status label; %1 a file the game no longer has, just deleted
+    FileNotRemoved,        // %1 such a file, which could not be deleted
     // In one form for every language.
     PleaseWait,                // status label after the exit was confirmed
     CloseGameLauncher,         // message box; Big5 in every language, never converted
