@@ -50,7 +50,7 @@ std::vector<std::optional<std::string>> ParallelGets::GetAll(const std::vector<s
                pool.Running() < std::max<std::size_t>(1, m_settings.parallel)) {
             sinks[next] = std::make_unique<StringSink>();
             sinks[next]->limit = maxBody;
-            ids[next] = pool.Start(m_settings.baseUrl + names[next], *sinks[next]);
+            ids[next] = pool.Start(m_settings.baseUrl + names[next], *sinks[next], maxBody);
             started[next] = true;
             ++next;
         }
