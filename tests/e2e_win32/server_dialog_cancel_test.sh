@@ -9,14 +9,8 @@ new_list "$HTTP_ROOT"
 requests_settled
 before=$(requests | wc -l)
 
-stop_program() {
-    kill "$program" 2>/dev/null || true
-    local pid
-    for pid in $(pgrep -f 'orvane\.exe --dir game' || true); do
-        [ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" = "$PWD" ] && kill "$pid" 2>/dev/null || true
-    done
-}
-trap stop_program EXIT
+program=
+trap 'stop_windowed "$program"' EXIT
 
 for how in escape close; do
     rm -rf game
