@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The windowed program's server dialog ended by Escape (pressed where the key focus is) or
-# by the system's close: the program ends, no server is asked for its list, and neither the
+# The windowed program's server dialog ended by Escape (pressed where the key focus is, or in
+# the list after a click on another server) or by the system's close: the program ends, no server is asked for its list, and neither the
 # choice (isp1.dat) nor an install state (update2.dat) is written.
 source "$(dirname "$0")/../e2e/lib.bash"
 
@@ -12,7 +12,7 @@ before=$(requests | wc -l)
 program=
 trap 'stop_windowed "$program"' EXIT
 
-for how in escape close; do
+for how in escape list-escape close; do
     rm -rf game
     new_game game "Web1 $HTTP_HOST 80 5000 none" "Web2 $HTTP_HOST 80 5000 none"
     cp -r "$(dirname "$0")/../../resources/skin/FTP" game/

@@ -9,6 +9,9 @@
 //                                      the foreground one)
 //   orvane_window_probe TITLE escape   also presses Escape in the first: posted to the
 //                                      control of its thread that has the key focus
+//   orvane_window_probe TITLE list-escape
+//                                      also clicks the first entry of its list box, then
+//                                      presses Escape there
 #include <windows.h>
 
 #include <cstdio>
@@ -59,6 +62,15 @@ int main(int argc, char** argv) {
         GetClassNameW(target, className, 64);
         std::printf("escape to %ls\n", className);
         PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 1);
+    }
+    if (argc > 2 && std::strcmp(argv[2], "list-escape") == 0 && !search.found.empty()) {
+        HWND list = FindWindowExW(search.found.front(), nullptr, L"ListBox", nullptr);
+        std::printf("list=%d\n", list ? 1 : 0);
+        if (!list)
+            return 1;
+        PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));
+        PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(20, 5));
+        PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 1);
     }
     if (argc > 2 && std::strcmp(argv[2], "close") == 0) {
         for (HWND hwnd : search.found)
