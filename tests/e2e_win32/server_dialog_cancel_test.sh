@@ -30,6 +30,9 @@ for how in escape list-escape close; do
     [ "$found" -eq 1 ] || fail "no server dialog ($how): $(cat probe.log)"
     "${ORVANE_RUN}orvane_window_probe" 'Orvane Online Update' "$how" >probe.log 2>&1 ||
         fail "the dialog went away before $how: $(cat probe.log)"
+    [ "$how" = close ] || grep -q -e '^escape to ' -e '^list=1$' probe.log ||
+        fail "Escape was not pressed ($how): $(cat probe.log)"
+    grep -e '^escape to ' probe.log || true
     for _ in $(seq 1 150); do
         kill -0 "$program" 2>/dev/null || break
         sleep 0.2
