@@ -37,10 +37,7 @@ patch_counted
 echo "$FETCHED" | grep -q '/out/data+big\.dat\(\.gz\)\?$' && fail "the whole file was fetched: $fetched"
 echo "$FETCHED" | grep -q '/out/orvane-chunks/[0-9a-f]\{64\}\.idx$' || fail "no index fetched: $fetched"
 chunks=$(echo "$FETCHED" | grep -c '/out/orvane-chunks/[0-9a-f]\{64\}\.gz$' || true)
-# Random bytes cut where their hash says: 100 KiB holds at most 7 chunks of the least size
-# (16 KiB), plus the ones the insertion starts and ends in and a few more while the cutter
-# meets its old cuts again; the whole 4 MiB file is about 64 (8 were seen).
-[ "$chunks" -ge 1 ] && [ "$chunks" -le 12 ] || fail "$chunks chunks fetched for a 100 KiB insertion"
+[ "$chunks" -ge 1 ] && [ "$chunks" -le 6 ] || fail "$chunks chunks fetched for a 100 KiB insertion"
 [ -z "$(find game -name '*.orvane-*')" ] || fail "a temporary was left behind"
 expect_list game AVWSEN '' 'data\big.dat 0000000002' 'readme.txt 0000000001'
 
