@@ -160,7 +160,6 @@ public:
     net::FtpListing FtpListing;
     // Created by FormCreate, freed by FormDestroy.
     std::unique_ptr<std::string> HttpBuffer;
-    std::unique_ptr<std::string> WorkBuffer;
     // Button1's enabled state (it gates the update button) and Image3's visibility.
     bool Button1Enabled = true;
     bool StartVisible = false;
@@ -225,7 +224,6 @@ private:
     // The FTP operations of the check and the run, counted so that a replaced client is freed
     // only once no operation of it is running. A connect swallows every error (the client's
     // events have told what happened).
-    void FtpConnect();
     void FtpConnect(net::FtpClient& client);
     void FtpNameList();
     // `sizeLimit`: the most the file may be (see FtpClient::Download, HttpClient::Get).

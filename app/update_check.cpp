@@ -148,12 +148,6 @@ private:
 
 }  // namespace
 
-void TForm1::FtpConnect() {
-    if (FtpClient) {
-        FtpConnect(*FtpClient);
-    }
-}
-
 void TForm1::FtpConnect(net::FtpClient& client) {
     {
         FtpOperation operation(m_ftpOperations);
@@ -319,29 +313,23 @@ void TForm1::RunCheck() {
             continue;
         }
         const thostinfo info = *parsed;
-        std::string url;
-        if (info.port == 21) {
-            HttpMode = false;
-            MakeFtpClient();
-            m_view.SetLabelVisible(Form1Label::Label3, true);
-            SetStatus(net::ConnectedServerText(i));
-            // The check's own attempts give an empty password.
-            net::ApplyHostInfo(*FtpClient, info);
-        } else {
-            HttpMode = true;
-            m_view.SetLabelVisible(Form1Label::Label3, true);
-            SetStatus(net::ConnectedServerText(i));
-            url = net::MakeHttpBaseUrl(info.host);
-            NMHTTP1.SetTimeOut(info.timeOut);
-        }
-        if (AbortRequested || Closing) {
-            LastCheck = CheckOutcome::NotRun;
-            return;
-        }
+        HttpMode = info.port != 21;
         if (!HttpMode) {
-            FtpConnect();
+            // The check's own attempts give an empty password, as the line has none.
+            Form1FtpAttempts attempts(*this);
+            if (!net::TryFtpServer(info, i, attempts)) {
+                LastCheck = CheckOutcome::NotRun;
+                return;
+            }
         } else {
-            HttpBaseUrl = url;
+            m_view.SetLabelVisible(Form1Label::Label3, true);
+            SetStatus(net::ConnectedServerText(i));
+            NMHTTP1.SetTimeOut(info.timeOut);
+            if (AbortRequested || Closing) {
+                LastCheck = CheckOutcome::NotRun;
+                return;
+            }
+            HttpBaseUrl = net::MakeHttpBaseUrl(info.host);
             static constexpr std::string_view kHttpsScheme = "https://";
             if (platform::EqualsIgnoringAsciiCase(info.host.substr(0, kHttpsScheme.size()),
                                                   kHttpsScheme)) {
@@ -583,9 +571,22 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
                            std::to_string(FtpClient->BytesAnnounced())});
     }
     if (FindInFtpListing(kNewsFile)) {
-        // Put in place only once the list's header vouches for it (PlaceFetchedNews).
-        FtpDownload(std::string(kNewsFile), NewsPartPath());
-        m_newsFetched = true;
+        // Put in place only once the list's header vouches for it (PlaceFetchedNews). Bounded
+        // like the list: a page past [LIMITS] LISTMB is not read on and not shown, and the
+        // check goes on without it.
+        try {
+            FtpDownload(std::string(kNewsFile), NewsPartPath(), FtpConfig.MaxListBytes());
+            m_newsFetched = true;
+        } catch (const std::exception&) {
+            if (!StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
+                throw;
+            }
+            platform::RemoveFile(platform::NativePath(NewsPartPath()));
+            SetStatus(std::string(kNewsFile) + " from " + FtpClient->Host() +
+                      " is larger than the " + std::to_string(FtpConfig.MaxListBytes() >> 20) +
+                      " MiB that [LIMITS] LISTMB in FtpConfig.ini allows; the page is not shown");
+            m_newsRefused = true;
+        }
         if (Closing) {
             LastCheck = CheckOutcome::NotRun;
             return false;
@@ -856,7 +857,8 @@ void Form1FtpAttempts::SetStatusLine(const std::string& text) {
 }
 
 bool Form1FtpAttempts::AbortRequested() const {
-    return m_form.AbortRequested;
+    // A closing window starts no further login.
+    return m_form.AbortRequested || m_form.Closing;
 }
 
 bool Form1FtpAttempts::Connected() const {
