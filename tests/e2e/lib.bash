@@ -242,3 +242,14 @@ fetched_since() {
     requests | tail -n +$(($1 + 1)) | grep -v -e '/update3.dat$' -e '/update3.sig$' |
         sort | tr '\n' ' '
 }
+
+# stop_windowed PID: ends the wrapper PID of a windowed orvane.exe started with --dir game, and
+# the Windows program itself when it was started from this folder (its pid is Wine's, not the
+# wrapper's), so no copy outlives the test and holds ctest's output open.
+stop_windowed() {
+    kill "$1" 2>/dev/null || true
+    local pid
+    for pid in $(pgrep -f 'orvane\.exe --dir game' || true); do
+        [ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" = "$PWD" ] && kill "$pid" 2>/dev/null || true
+    done
+}
