@@ -5,6 +5,7 @@
 // TForm1's files see them.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,9 +72,12 @@ public:
                           std::uint64_t sizeLimit) override;
     update::HttpGetResult Get(std::string_view name, std::string& buffer,
                               std::uint64_t sizeLimit) override;
+    // Over HTTP with [HTTP] PARALLEL above 1: gets of the server in use, that many at once.
+    update::ParallelGet* Parallel() override;
 
 private:
     TForm1& m_form;
+    std::unique_ptr<update::ParallelGet> m_parallel;
 };
 
 }  // namespace orvane::app

@@ -23,6 +23,9 @@ constexpr std::string_view kCommaT = "\xA1\x41";
 constexpr std::string_view kLeftT = "\xB3\xD1\xBE\x6C ";
 constexpr std::string_view kMinutesT = " \xA4\xC0 ";
 constexpr std::string_view kSecondsT = " \xAC\xED";
+// （沿用 ... ）: reused from the installed files
+constexpr std::string_view kReusedT = "\xA1\x5D\xAA\x75\xA5\xCE ";
+constexpr std::string_view kReusedEndT = "\xA1\x5E";
 
 std::string MiB(std::uint64_t bytes) {
     char text[32];
@@ -47,6 +50,46 @@ OverallProgress::OverallProgress(const std::vector<std::string>& todo, Clock::ti
         m_figures.bytesTotal += EntrySize(entry);
     }
     m_samples.emplace_back(start, 0);
+}
+
+void OverallProgress::SetTotals(std::uint64_t bytesTotal, std::uint64_t bytesReused) {
+    m_figures.bytesTotal = bytesTotal;
+    m_figures.bytesReused = bytesReused;
+}
+
+void RunProgress::Planned(std::size_t i, std::uint64_t bytesToFetch, std::uint64_t bytesReused) {
+    if (i >= sizes.size()) {
+        return;
+    }
+    reused.resize(sizes.size());
+    sizes[i] = bytesToFetch;
+    reused[i] = bytesReused;
+    Retotal();
+}
+
+void RunProgress::FellBack(std::size_t i) {
+    if (i >= sizes.size()) {
+        return;
+    }
+    reused.resize(sizes.size());
+    sizes[i] = listed[i];
+    reused[i] = 0;
+    Retotal();
+}
+
+std::uint64_t RunProgress::BytesNow(std::uint64_t currentBytes) const {
+    const std::uint64_t size = filesDone < sizes.size() ? sizes[filesDone] : 0;
+    return doneBytes + std::min(entryBytes + currentBytes, size);
+}
+
+void RunProgress::Retotal() {
+    std::uint64_t total = 0;
+    std::uint64_t reusedTotal = 0;
+    for (std::size_t n = 0; n < sizes.size(); ++n) {
+        total += sizes[n];
+        reusedTotal += n < reused.size() ? reused[n] : 0;
+    }
+    overall.SetTotals(total, reusedTotal);
 }
 
 void OverallProgress::Update(std::size_t filesDone, std::uint64_t bytesDone,
@@ -86,12 +129,16 @@ text::LocalText OverallProgressText(const OverallFigures& f, char langCode) {
     if (f.bytesPerSecond) {
         speed = MiB(static_cast<std::uint64_t>(*f.bytesPerSecond)) + " MiB/s";
     }
+    const std::string reused = f.bytesReused > 0 ? MiB(f.bytesReused) + " MiB" : "";
     if (f.left) {
         minutes = std::to_string(f.left->count() / 60);
         seconds = std::to_string(f.left->count() % 60);
     }
     if (langCode != 't' && langCode != 's') {
         std::string text = files + " of " + of + " files, " + bytes;
+        if (!reused.empty()) {
+            text += " (" + reused + " already here)";
+        }
         if (!speed.empty()) {
             text += ", " + speed;
         }
@@ -101,6 +148,9 @@ text::LocalText OverallProgressText(const OverallFigures& f, char langCode) {
         return {text, 'n'};
     }
     std::string text = std::string(kFilesT) + files + "/" + of + std::string(kCommaT) + bytes;
+    if (!reused.empty()) {
+        text += std::string(kReusedT) + reused + std::string(kReusedEndT);
+    }
     if (!speed.empty()) {
         text += std::string(kCommaT) + speed;
     }

@@ -102,7 +102,6 @@ void TForm1::FormCreate() {
     CheckPending = true;
     TimerArmed = false;
     HttpBuffer = std::make_unique<std::string>();
-    WorkBuffer = std::make_unique<std::string>();
 }
 
 void TForm1::FormShow() {
@@ -165,7 +164,6 @@ void TForm1::FormDestroy() {
     m_ftpEvents.reset();
     FreeRetiredFtpClients();
     HttpBuffer.reset();
-    WorkBuffer.reset();
 }
 
 void TForm1::Close() {

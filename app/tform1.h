@@ -160,7 +160,6 @@ public:
     net::FtpListing FtpListing;
     // Created by FormCreate, freed by FormDestroy.
     std::unique_ptr<std::string> HttpBuffer;
-    std::unique_ptr<std::string> WorkBuffer;
     // Button1's enabled state (it gates the update button) and Image3's visibility.
     bool Button1Enabled = true;
     bool StartVisible = false;
@@ -225,7 +224,6 @@ private:
     // The FTP operations of the check and the run, counted so that a replaced client is freed
     // only once no operation of it is running. A connect swallows every error (the client's
     // events have told what happened).
-    void FtpConnect();
     void FtpConnect(net::FtpClient& client);
     void FtpNameList();
     // `sizeLimit`: the most the file may be (see FtpClient::Download, HttpClient::Get).
@@ -257,11 +255,20 @@ private:
     void BeginRunProgress();
     void EntryDoneForProgress(std::size_t filesDone);
     void ShowRunProgress(bool now, std::uint64_t currentBytes = 0);
+    // A transfer of the current entry has ended with `bytes` (a chunk, an index, a file).
+    void CountTransferred(std::uint64_t bytes);
     void EndRunProgress();
     // The end of a run with entries not applied: which and why (`reasons`, the first of
     // `notApplied`), out of `entries`.
     void ShowNotApplied(const std::vector<std::string>& reasons, std::size_t notApplied,
                         std::size_t entries);
+    // The files the list drops that are installed with their published bytes, into
+    // Lists->Removals; the check and the forced rebuild call it.
+    void FindRemovals();
+    // The run's end: deletes each of Lists->Removals that still holds those bytes, says so,
+    // drops its update2.dat line; the reason of each one that stays goes to `notApplied`.
+    // How many could not be deleted.
+    std::size_t RemoveDroppedFiles(std::vector<std::string>& notApplied);
     // The force-update rebuild; false (nothing changed) when update3.dat could not be had.
     bool DoBuildFullUpdateList();
     std::string FirstPendingName() const;

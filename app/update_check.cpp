@@ -5,6 +5,7 @@
 
 #include "app/connection_causes.h"
 #include "app/form1_parts.h"
+#include "app/parallel_gets.h"
 #include "app/player_error.h"
 #include "app/server_order.h"
 #include "app/tform1.h"
@@ -147,12 +148,6 @@ private:
 };
 
 }  // namespace
-
-void TForm1::FtpConnect() {
-    if (FtpClient) {
-        FtpConnect(*FtpClient);
-    }
-}
 
 void TForm1::FtpConnect(net::FtpClient& client) {
     {
@@ -319,29 +314,23 @@ void TForm1::RunCheck() {
             continue;
         }
         const thostinfo info = *parsed;
-        std::string url;
-        if (info.port == 21) {
-            HttpMode = false;
-            MakeFtpClient();
-            m_view.SetLabelVisible(Form1Label::Label3, true);
-            SetStatus(net::ConnectedServerText(i));
-            // The check's own attempts give an empty password.
-            net::ApplyHostInfo(*FtpClient, info);
-        } else {
-            HttpMode = true;
-            m_view.SetLabelVisible(Form1Label::Label3, true);
-            SetStatus(net::ConnectedServerText(i));
-            url = net::MakeHttpBaseUrl(info.host);
-            NMHTTP1.SetTimeOut(info.timeOut);
-        }
-        if (AbortRequested || Closing) {
-            LastCheck = CheckOutcome::NotRun;
-            return;
-        }
+        HttpMode = info.port != 21;
         if (!HttpMode) {
-            FtpConnect();
+            // The check's own attempts give an empty password, as the line has none.
+            Form1FtpAttempts attempts(*this);
+            if (!net::TryFtpServer(info, i, attempts)) {
+                LastCheck = CheckOutcome::NotRun;
+                return;
+            }
         } else {
-            HttpBaseUrl = url;
+            m_view.SetLabelVisible(Form1Label::Label3, true);
+            SetStatus(net::ConnectedServerText(i));
+            NMHTTP1.SetTimeOut(info.timeOut);
+            if (AbortRequested || Closing) {
+                LastCheck = CheckOutcome::NotRun;
+                return;
+            }
+            HttpBaseUrl = net::MakeHttpBaseUrl(info.host);
             static constexpr std::string_view kHttpsScheme = "https://";
             if (platform::EqualsIgnoringAsciiCase(info.host.substr(0, kHttpsScheme.size()),
                                                   kHttpsScheme)) {
@@ -463,8 +452,10 @@ void TForm1::RunCheck() {
         }
     }
 
-    // 8. The result.
-    const std::size_t count = Lists->PendingNames.size();
+    FindRemovals();
+
+    // 8. The result. Files to delete count as work, so a run follows.
+    const std::size_t count = Lists->PendingNames.size() + Lists->Removals.size();
     SetLabel(Form1Label::Label3, MessageId::FilesRemaining, static_cast<std::int64_t>(count));
     m_view.SetLabelTop(Form1Label::Label3, kLabel3ResultTop);
     if (count > 0) {
@@ -583,9 +574,22 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
                            std::to_string(FtpClient->BytesAnnounced())});
     }
     if (FindInFtpListing(kNewsFile)) {
-        // Put in place only once the list's header vouches for it (PlaceFetchedNews).
-        FtpDownload(std::string(kNewsFile), NewsPartPath());
-        m_newsFetched = true;
+        // Put in place only once the list's header vouches for it (PlaceFetchedNews). Bounded
+        // like the list: a page past [LIMITS] LISTMB is not read on and not shown, and the
+        // check goes on without it.
+        try {
+            FtpDownload(std::string(kNewsFile), NewsPartPath(), FtpConfig.MaxListBytes());
+            m_newsFetched = true;
+        } catch (const std::exception&) {
+            if (!StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
+                throw;
+            }
+            platform::RemoveFile(platform::NativePath(NewsPartPath()));
+            SetStatus(std::string(kNewsFile) + " from " + FtpClient->Host() +
+                      " is larger than the " + std::to_string(FtpConfig.MaxListBytes() >> 20) +
+                      " MiB that [LIMITS] LISTMB in FtpConfig.ini allows; the page is not shown");
+            m_newsRefused = true;
+        }
         if (Closing) {
             LastCheck = CheckOutcome::NotRun;
             return false;
@@ -856,7 +860,8 @@ void Form1FtpAttempts::SetStatusLine(const std::string& text) {
 }
 
 bool Form1FtpAttempts::AbortRequested() const {
-    return m_form.AbortRequested;
+    // A closing window starts no further login.
+    return m_form.AbortRequested || m_form.Closing;
 }
 
 bool Form1FtpAttempts::Connected() const {
@@ -875,8 +880,9 @@ bool Form1Transfer::HttpMode() const {
 
 std::int64_t Form1Transfer::Download(const std::string& remoteName, const std::string& localPath,
                                      std::uint64_t sizeLimit) {
+    std::int64_t total = 0;
     try {
-        return m_form.FtpDownload(remoteName, localPath, sizeLimit);
+        total = m_form.FtpDownload(remoteName, localPath, sizeLimit);
     } catch (const std::exception&) {
         // Stopped past the entry's size: a size mismatch, as a short file is.
         const net::FtpClient* client = m_form.FtpClient.get();
@@ -890,6 +896,8 @@ std::int64_t Form1Transfer::Download(const std::string& remoteName, const std::s
         }
         throw;
     }
+    m_form.CountTransferred(total > 0 ? static_cast<std::uint64_t>(total) : 0);
+    return total;
 }
 
 update::HttpGetResult Form1Transfer::Get(std::string_view name, std::string& buffer,
@@ -902,7 +910,25 @@ update::HttpGetResult Form1Transfer::Get(std::string_view name, std::string& buf
     if (!result.GetSucceeded && m_form.NMHTTP1.LastError()) {
         result.Failure = net::CauseAndAdvice(m_form.NMHTTP1.LastError());
     }
+    m_form.CountTransferred(result.BytesReceived);
     return result;
+}
+
+update::ParallelGet* Form1Transfer::Parallel() {
+    if (!m_form.HttpMode || m_form.FtpConfig.HttpParallel <= 1) {
+        return nullptr;
+    }
+    ParallelGetSettings settings;
+    settings.baseUrl = m_form.HttpBaseUrl;
+    settings.parallel = m_form.FtpConfig.HttpParallel;
+    settings.timeOutMs = m_form.NMHTTP1.TimeOut();
+    settings.attempts = net::kHttpGetAttempts;
+    TForm1& form = m_form;
+    settings.stopped = [&form] { return form.LiveLocalList() == nullptr; };
+    settings.arrived = [&form](std::uint64_t bytes) { form.CountTransferred(bytes); };
+    // Made afresh: the server in use may have changed since the last one.
+    m_parallel = std::make_unique<ParallelGets>(std::move(settings));
+    return m_parallel.get();
 }
 
 }  // namespace orvane::app

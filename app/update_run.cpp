@@ -3,13 +3,16 @@
 #include "app/entry_reasons.h"
 #include "app/fetch_ahead.h"
 #include "app/form1_parts.h"
+#include "app/overall_progress.h"
 #include "app/player_error.h"
 #include "app/tform1.h"
 #include "net/ftp_session.h"
 #include "platform/pump.h"
 #include "platform/user_prompt.h"
 #include "ui/dialogs_charset.h"
+#include "update/chunk_plans.h"
 #include "update/file_routines.h"
+#include "update/removed_files.h"
 #include "update/update_list.h"
 #include "update/update_one_file.h"
 
@@ -98,6 +101,40 @@ void TForm1::Image1MouseUp() {
     });
 }
 
+void TForm1::FindRemovals() {
+    Lists->Removals =
+        update::InstalledRemovedFiles(update::RemovedFilesOfList(Lists->ServerList), AppDir);
+}
+
+std::size_t TForm1::RemoveDroppedFiles(std::vector<std::string>& notApplied) {
+    std::size_t failed = 0;
+    for (const update::MemberDigest& file : Lists->Removals) {
+        switch (update::RemovePublishedFile(file, AppDir)) {
+            case update::RemovalOutcome::Removed: {
+                update::DropLocalLines(Lists->LocalList, file.localName);
+                const text::LocalText said =
+                    text::FormatText(MessageId::FileRemoved, LangCode, {file.localName});
+                SetLabelBytes(Form1Label::Label3, said.bytes, ui::CharsetOf(said));
+                m_view.CentreOnGauge(Form1Label::Label3);
+                break;
+            }
+            case update::RemovalOutcome::Failed:
+                ++failed;
+                if (notApplied.size() < kNotAppliedShown) {
+                    notApplied.push_back(
+                        text::FormatText(MessageId::FileNotRemoved, LangCode, {file.localName})
+                            .bytes);
+                }
+                break;
+            default:
+                // Gone or changed since the check: a player's own file is never touched.
+                break;
+        }
+    }
+    Lists->Removals.clear();
+    return failed;
+}
+
 bool TForm1::DoBuildFullUpdateList() {
     if (HttpMode) {
         if (!HttpBuffer) {
@@ -133,6 +170,7 @@ bool TForm1::DoBuildFullUpdateList() {
         update::BuildFullUpdateList(*Lists,
                                     update::ServerListFile(AppDir + std::string(kServerListFile)));
     }
+    FindRemovals();
     return true;
 }
 
@@ -164,7 +202,6 @@ void TForm1::DoButton1Click() {
     const std::unique_ptr<FetchAhead> fetchAhead = MakeFetchAhead();
     target.fetched = fetchAhead.get();
     m_fetchAhead = fetchAhead.get();
-    BeginRunProgress();
     struct Forget {
         TForm1& form;
         ~Forget() {
@@ -172,6 +209,26 @@ void TForm1::DoButton1Click() {
             form.EndRunProgress();
         }
     } forget{*this};
+    // The chunked entries are planned first, before anything is fetched ahead: their indexes
+    // fetched and their installed files cut, so the progress counts the chunks to fetch, not
+    // the whole files (nor the indexes, fetched before it begins). A forced run has no changed
+    // files.
+    std::unique_ptr<update::RunChunkPlans> plans;
+    if (!ForceUpdating) {
+        const std::vector<std::string> todo = Lists->TodoList;  // the pump may free the lists
+        plans = std::make_unique<update::RunChunkPlans>(todo, AppDir, *m_transfer,
+                                                        [this] { return Closing || !Lists; });
+        if (Closing || !Lists) {
+            return;
+        }
+    }
+    BeginRunProgress();
+    for (std::size_t i = 0; plans && i < plans->Entries().size() && m_runProgress; ++i) {
+        const update::PlannedChunks& planned = plans->Entries()[i];
+        if (planned.state == update::PlannedChunks::State::Planned) {
+            m_runProgress->Planned(i, planned.bytesToFetch, planned.bytesReused);
+        }
+    }
 
     const std::size_t count = Lists->TodoList.size();
     // Why entries of this run were not applied, each naming its file, for the closing box.
@@ -193,6 +250,12 @@ void TForm1::DoButton1Click() {
         if (fetchAhead) {
             fetchAhead->Advance(i);
         }
+        const update::PlannedChunks* planned =
+            plans && i < plans->Entries().size() ? &plans->Entries()[i] : nullptr;
+        target.chunkPlan = plans ? plans->PlanOf(i) : nullptr;
+        target.chunkPlanFailure = planned && planned->state == update::PlannedChunks::State::Failed
+                                      ? &planned->reason
+                                      : nullptr;
         update::EntryResult result;
         try {
             result = update::UpdateOneFile(entry, target);
@@ -200,6 +263,15 @@ void TForm1::DoButton1Click() {
             throw EntryFieldText(error, LangCode);
         } catch (const update::ReasonError& error) {
             throw ReasonFailure(error, LangCode);
+        }
+        target.chunkPlan = nullptr;
+        target.chunkPlanFailure = nullptr;
+        if (plans) {
+            plans->Forget(i);
+        }
+        if (planned && planned->state == update::PlannedChunks::State::Planned &&
+            !result.fromChunks && m_runProgress) {
+            m_runProgress->FellBack(i);
         }
         if (Closing || !Lists || result.outcome == update::EntryOutcome::ListGone) {
             return;
@@ -232,15 +304,22 @@ void TForm1::DoButton1Click() {
             Lists->PendingNames.pop_front();
         }
         const std::size_t left = Lists->PendingNames.size();
-        SetLabel(Form1Label::Label3, MessageId::FilesRemaining, static_cast<std::int64_t>(left));
-        if (i + 1 == count) {
-            if (notAppliedCount == 0) {
-                SetLabel(Form1Label::Label3, MessageId::FilesUpdated);
-            } else {
-                const text::LocalText label = text::FormatText(MessageId::FilesNotUpdated, LangCode,
-                                                               {std::to_string(notAppliedCount)});
-                SetLabelBytes(Form1Label::Label3, label.bytes, ui::CharsetOf(label));
-            }
+        SetLabel(Form1Label::Label3, MessageId::FilesRemaining,
+                 static_cast<std::int64_t>(left + Lists->Removals.size()));
+        m_view.CentreOnGauge(Form1Label::Label3);
+    }
+
+    const std::size_t removals = Lists->Removals.size();
+    const std::size_t notRemoved = RemoveDroppedFiles(notApplied);
+    notAppliedCount += notRemoved;
+    EntriesNotApplied += static_cast<int>(notRemoved);
+    if (count + removals > 0) {
+        if (notAppliedCount == 0) {
+            SetLabel(Form1Label::Label3, MessageId::FilesUpdated);
+        } else {
+            const text::LocalText label = text::FormatText(MessageId::FilesNotUpdated, LangCode,
+                                                           {std::to_string(notAppliedCount)});
+            SetLabelBytes(Form1Label::Label3, label.bytes, ui::CharsetOf(label));
         }
         m_view.CentreOnGauge(Form1Label::Label3);
     }
@@ -255,7 +334,7 @@ void TForm1::DoButton1Click() {
     if (notAppliedCount > 0) {
         // Not up to date: the player hears which files and why, and gets no start button
         // that would say all was done.
-        ShowNotApplied(notApplied, notAppliedCount, count);
+        ShowNotApplied(notApplied, notAppliedCount, count + removals);
         m_view.ShowNews(AppDir + std::string(kNewsFile));
         Stage = kStageUpdated;
         LastRun = RunOutcome::Finished;

@@ -12,6 +12,7 @@
 #include "app/overall_progress.h"
 #include "app/tform1.h"
 #include "ui/dialogs_charset.h"
+#include "update/chunk_plans.h"
 #include "update/entry_digests.h"
 
 namespace orvane::app {
@@ -35,6 +36,10 @@ std::unique_ptr<FetchAhead> TForm1::MakeFetchAhead() {
         settings.keeps = [appDir = AppDir](std::string_view entry) {
             return update::InstalledFileMatches(entry, appDir);
         };
+    } else {
+        // A file rebuilt from chunks fetches its chunks at its turn, several at once; the
+        // whole file is fetched only when that fails.
+        settings.keeps = [](std::string_view entry) { return update::IsChunkedEntry(entry); };
     }
     auto fetchAhead = std::make_unique<FetchAhead>(Lists->TodoList, std::move(settings),
                                                    [this] { return LiveLocalList() == nullptr; });
@@ -66,6 +71,14 @@ void TForm1::BeginRunProgress() {
     m_runProgress = Lists ? std::make_unique<RunProgress>(Lists->TodoList) : nullptr;
 }
 
+void TForm1::CountTransferred(std::uint64_t bytes) {
+    if (m_runProgress) {
+        m_runProgress->entryBytes += bytes;
+        m_runProgress->transferred += bytes;
+        ShowRunProgress(false);
+    }
+}
+
 void TForm1::EndRunProgress() {
     m_runProgress.reset();
 }
@@ -78,6 +91,7 @@ void TForm1::EntryDoneForProgress(std::size_t filesDone) {
     while (run.filesDone < filesDone && run.filesDone < run.sizes.size()) {
         run.doneBytes += run.sizes[run.filesDone++];
     }
+    run.entryBytes = 0;
     ShowRunProgress(true);
 }
 
@@ -91,10 +105,11 @@ void TForm1::ShowRunProgress(bool now, std::uint64_t currentBytes) {
         return;
     }
     run.lastShown = time;
-    // Fetched ahead, the bytes of every fetch count; one at a time, the entries done and the
-    // file on its way.
-    const std::uint64_t bytes =
-        m_fetchAhead != nullptr ? m_fetchAhead->BytesReceived() : run.doneBytes + currentBytes;
+    // Fetched ahead, the bytes of every fetch count, and the chunks fetched beside it; one at
+    // a time, the entries done and the file on its way.
+    const std::uint64_t bytes = m_fetchAhead != nullptr
+                                    ? m_fetchAhead->BytesReceived() + run.transferred
+                                    : run.BytesNow(currentBytes);
     run.overall.Update(run.filesDone, bytes, time);
     const text::LocalText tip = OverallProgressText(run.overall.Figures(), LangCode);
     m_view.SetProgressToolTip(tip.bytes, ui::CharsetOf(tip));

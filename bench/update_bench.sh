@@ -37,25 +37,9 @@ if [ "$rtt" -gt 0 ]; then
     ns=(ip netns exec "$CLIENT_NS")
     addr=$SERVER_ADDR
 fi
-mkdir -p "$work/nginx/logs" "$work/nginx/tmp"
 port=$((RANDOM % 20000 + 20000))
-user_line=""
-[ "$(id -u)" -eq 0 ] && user_line="user root;"
-cat >"$work/nginx/nginx.conf" <<CONF
-$user_line
-worker_processes 2;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log warn;
-events { worker_connections 256; }
-http {
-    access_log off; sendfile on; tcp_nopush on;
-    client_body_temp_path $work/nginx/tmp/body; proxy_temp_path $work/nginx/tmp/proxy;
-    fastcgi_temp_path $work/nginx/tmp/fastcgi; uwsgi_temp_path $work/nginx/tmp/uwsgi;
-    scgi_temp_path $work/nginx/tmp/scgi;
-    types { } default_type application/octet-stream;
-    server { listen $addr:$port; root $pub; }
-}
-CONF
+. "$root/bench/nginx_conf.sh"
+nginx_conf "$work" "$addr" "$port" "$pub"
 chmod -R a+rX "$pub"
 if [ "$rtt" -gt 0 ]; then
     ip netns exec "$SERVER_NS" nginx -p "$work/nginx" -c "$work/nginx/nginx.conf"

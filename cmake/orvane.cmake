@@ -1,22 +1,17 @@
 # Helpers shared by the folders' CMakeLists.
 
-# orvane_library(NAME DIR [DEPS ...]): a static library from every .cpp in DIR (and, for the
-# platform layer, the per-OS subfolder), with the repository root as include root.
+# orvane_library(NAME SOURCES ... [DEPS ...]): a static library of the given sources, with the
+# repository root as include root.
 function(orvane_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-    if(ARG_SOURCES)
-        add_library(${name} STATIC ${ARG_SOURCES})
-        set(scope PUBLIC)
-    else()
-        # A layer whose sources have not been written yet still links.
-        add_library(${name} INTERFACE)
-        set(scope INTERFACE)
+    if(NOT ARG_SOURCES)
+        message(FATAL_ERROR "orvane_library(${name}): no sources")
     endif()
-    target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     if(ARG_DEPS)
-        target_link_libraries(${name} ${scope} ${ARG_DEPS})
+        target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     endif()
-    set_property(GLOBAL PROPERTY ${name}_SCOPE ${scope})
 endfunction()
 
 # orvane_glob(VAR DIR...): every .cpp directly in the given folders.

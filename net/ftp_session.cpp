@@ -89,16 +89,10 @@ void ConnectNextFtpServer(const std::vector<std::string>& order, int& position,
         if (!parsed) {
             continue;
         }
-        FtpClient& client = host.MakeClient();
-        const thostinfo& info = *parsed;
-        host.ShowStatusLabel();
-        host.SetStatusLine(ConnectedServerText(position));
-        ApplyHostInfo(client, info);
-        if (host.AbortRequested()) {
-            return;
-        }
         try {
-            host.Connect(client);
+            if (!TryFtpServer(*parsed, position, host)) {
+                return;
+            }
         } catch (const Error&) {
             // The client's events have told the window; the next server is tried.
         }
@@ -106,6 +100,18 @@ void ConnectNextFtpServer(const std::vector<std::string>& order, int& position,
             return;
         }
     }
+}
+
+bool TryFtpServer(const thostinfo& info, int position, FtpAttemptHost& host) {
+    FtpClient& client = host.MakeClient();
+    host.ShowStatusLabel();
+    host.SetStatusLine(ConnectedServerText(position));
+    ApplyHostInfo(client, info);
+    if (host.AbortRequested()) {
+        return false;
+    }
+    host.Connect(client);
+    return true;
 }
 
 std::string ConnectedServerText(int position) {

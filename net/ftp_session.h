@@ -69,6 +69,11 @@ public:
 // The line that closes a server order.
 inline constexpr std::string_view kServerOrderEnd = "end";
 
+// One attempt at the FTP server `info`, the line at `position` of the order: a new client,
+// the attempt shown, then a login unless an abort is requested first (false then). Errors of
+// the login reach the caller; whether it logged in, the host's Connected tells.
+bool TryFtpServer(const thostinfo& info, int position, FtpAttemptHost& host);
+
 // Tries the FTP servers after `position` in `order` (whose last line is "end") until one
 // logs in or an abort is requested; `position` ends at the server tried last. Connect
 // errors are swallowed; a server line that does not convert is passed over.

@@ -1,5 +1,6 @@
 #include "update/chunk_rebuild.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
@@ -14,6 +15,9 @@ namespace {
 
 // Installed files are cut in blocks of this size.
 constexpr std::size_t kCutBlock = 1 << 20;
+// Chunks fetched together with several gets at once: at most this many wait in memory
+// (some 8 MiB of served chunks at the largest size).
+constexpr std::size_t kParallelWindow = 32;
 // A fetched chunk over FTP lands here, beside the file being rebuilt, until it is checked.
 constexpr std::string_view kChunkDownloadSuffix = ".orvane-chunk";
 
@@ -228,6 +232,31 @@ ChunkRebuildResult RebuildFromChunks(Transfer& transfer, const ChunkPlan& plan,
     const std::uint64_t servedLimit = MaxServedChunkSize(plan.index.sizes);
     // Chunks fetched once and met again further on are read back from the new file.
     LocalChunks written;
+    // With several gets at once, the next chunks to fetch are fetched together, a window at a
+    // time, and wait here (served, at most kParallelWindow of them) until their turn.
+    ParallelGet* const parallel = transfer.HttpMode() ? transfer.Parallel() : nullptr;
+    std::unordered_map<Sha256Digest, std::string, DigestHash> ahead;
+    std::size_t scanned = 0;  // records before this one have been looked at for the window
+    const auto fetchWindow = [&](std::size_t from) {
+        std::vector<Sha256Digest> digests;
+        std::vector<std::string> names;
+        std::unordered_set<Sha256Digest, DigestHash> chosen;
+        for (scanned = std::max(scanned, from);
+             scanned < plan.index.chunks.size() && names.size() < kParallelWindow; ++scanned) {
+            const Sha256Digest& digest = plan.index.chunks[scanned].digest;
+            if (plan.local.count(digest) == 0 && written.count(digest) == 0 &&
+                ahead.count(digest) == 0 && chosen.insert(digest).second) {
+                digests.push_back(digest);
+                names.push_back(ServedChunkPath(digest));
+            }
+        }
+        std::vector<std::optional<std::string>> bodies = parallel->GetAll(names, servedLimit);
+        for (std::size_t n = 0; n < digests.size() && n < bodies.size(); ++n) {
+            if (bodies[n]) {
+                ahead.emplace(digests[n], std::move(*bodies[n]));
+            }
+        }
+    };
     std::string buffer;
     const auto readAt = [&](platform::File& file, const ChunkPlace& place) {
         buffer.resize(place.length);
@@ -236,7 +265,8 @@ ChunkRebuildResult RebuildFromChunks(Transfer& transfer, const ChunkPlan& plan,
     const bool replaced = ReplaceFileWith(localPath, [&](platform::File& out) {
         Sha256 whole;
         std::uint64_t offset = 0;
-        for (const ChunkRecord& record : plan.index.chunks) {
+        for (std::size_t at = 0; at < plan.index.chunks.size(); ++at) {
+            const ChunkRecord& record = plan.index.chunks[at];
             const auto local = plan.local.find(record.digest);
             const auto again = written.find(record.digest);
             if (local != plan.local.end()) {
@@ -252,8 +282,26 @@ ChunkRebuildResult RebuildFromChunks(Transfer& transfer, const ChunkPlan& plan,
                 }
             } else {
                 const std::string served = ServedChunkPath(record.digest);
-                const std::optional<std::string> member =
-                    FetchServed(transfer, served, servedLimit, localPath, result.reason);
+                std::optional<std::string> member;
+                if (parallel != nullptr) {
+                    if (ahead.count(record.digest) == 0) {
+                        fetchWindow(at);
+                    }
+                    const auto got = ahead.find(record.digest);
+                    if (got == ahead.end()) {
+                        result.reason = "the server did not send " + served;
+                        return false;
+                    }
+                    member = std::move(got->second);
+                    ahead.erase(got);
+                    if (member->size() > servedLimit) {
+                        result.reason = served + " has more than the " +
+                                        std::to_string(servedLimit) + " bytes it may have";
+                        return false;
+                    }
+                } else {
+                    member = FetchServed(transfer, served, servedLimit, localPath, result.reason);
+                }
                 if (!member) {
                     return false;
                 }

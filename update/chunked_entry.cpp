@@ -9,7 +9,7 @@ namespace orvane::update {
 
 std::optional<ChunkRebuildResult> ApplyChunkedEntry(std::string_view entryLine,
                                                     const std::string& localPath,
-                                                    Transfer& transfer) {
+                                                    Transfer& transfer, const ChunkPlan* plan) {
     const std::optional<Sha256Digest> index = ChunkIndexOfLine(entryLine);
     const DigestField installed = TodoEntryDigests(entryLine).installed;
     // Without the whole file's digest a rebuilt file could not be checked: never rebuilt.
@@ -17,10 +17,13 @@ std::optional<ChunkRebuildResult> ApplyChunkedEntry(std::string_view entryLine,
         return std::nullopt;
     }
     ChunkRebuildResult result;
-    const std::optional<ChunkPlan> plan =
-        PlanChunkRebuild(transfer, *index, localPath, result.reason);
-    if (!plan) {
-        return result;
+    std::optional<ChunkPlan> made;
+    if (plan == nullptr) {
+        made = PlanChunkRebuild(transfer, *index, localPath, result.reason);
+        if (!made) {
+            return result;
+        }
+        plan = &*made;
     }
     // The new file keeps what the old one allowed (on POSIX: a program stays executable).
     const std::string native = platform::NativePath(localPath);

@@ -15,9 +15,11 @@ namespace orvane::update {
 // Rebuilds the file at `localPath` (a program path) for the to-do entry `entryLine` of type
 // "E" or "O" whose line names a chunk index and a valid installed digest. Nothing when the
 // entry names no index or no installed digest (the whole file is fetched as ever); otherwise
-// what the rebuild came to.
+// what the rebuild came to. `plan`, when given, is the entry's plan made before the run
+// (its index already fetched, the installed file already cut); otherwise one is made here.
 std::optional<ChunkRebuildResult> ApplyChunkedEntry(std::string_view entryLine,
                                                     const std::string& localPath,
-                                                    Transfer& transfer);
+                                                    Transfer& transfer,
+                                                    const ChunkPlan* plan = nullptr);
 
 }  // namespace orvane::update

@@ -96,9 +96,10 @@ MemberCheck CheckInstalled(const std::string& appDir, std::string_view localName
 
 }  // namespace
 
-std::string FormatMemberDigestField(std::string_view localName, const Sha256Digest& digest) {
+std::string FormatNamedDigestField(std::string_view prefix, std::string_view localName,
+                                   const Sha256Digest& digest) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string field(kMemberDigestPrefix);
+    std::string field(prefix);
     field += ToHex(digest);
     field += kMemberNameSeparator;
     for (const char c : localName) {
@@ -114,6 +115,23 @@ std::string FormatMemberDigestField(std::string_view localName, const Sha256Dige
     return field;
 }
 
+std::optional<MemberDigest> ParseNamedDigest(std::string_view text) {
+    const std::size_t hexSize = kSha256Size * 2;
+    const std::optional<Sha256Digest> digest = ParseSha256Hex(text.substr(0, hexSize));
+    if (!digest || text.size() <= hexSize + 1 || text[hexSize] != kMemberNameSeparator) {
+        return std::nullopt;
+    }
+    std::optional<std::string> name = UnescapeName(text.substr(hexSize + 1));
+    if (!name || name->empty()) {
+        return std::nullopt;
+    }
+    return MemberDigest{std::move(*name), *digest};
+}
+
+std::string FormatMemberDigestField(std::string_view localName, const Sha256Digest& digest) {
+    return FormatNamedDigestField(kMemberDigestPrefix, localName, digest);
+}
+
 std::optional<std::vector<MemberDigest>> PackageMemberDigests(std::string_view line) {
     std::vector<MemberDigest> members;
     bool malformed = false;
@@ -124,18 +142,13 @@ std::optional<std::vector<MemberDigest>> PackageMemberDigests(std::string_view l
         if (malformed || field.substr(0, kMemberDigestPrefix.size()) != kMemberDigestPrefix) {
             return;
         }
-        field.remove_prefix(kMemberDigestPrefix.size());
-        const std::size_t hexSize = kSha256Size * 2;
-        const std::optional<Sha256Digest> digest = ParseSha256Hex(field.substr(0, hexSize));
-        std::optional<std::string> name;
-        if (digest && field.size() > hexSize + 1 && field[hexSize] == kMemberNameSeparator) {
-            name = UnescapeName(field.substr(hexSize + 1));
-        }
-        if (!digest || !name || name->empty()) {
+        std::optional<MemberDigest> member =
+            ParseNamedDigest(field.substr(kMemberDigestPrefix.size()));
+        if (!member) {
             malformed = true;
             return;
         }
-        members.push_back({std::move(*name), *digest});
+        members.push_back(std::move(*member));
     });
     if (malformed) {
         return std::nullopt;

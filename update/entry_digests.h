@@ -37,6 +37,14 @@ struct MemberDigest {
 // The member field for one member, as the publisher writes it.
 std::string FormatMemberDigestField(std::string_view localName, const Sha256Digest& digest);
 
+// A field of `prefix`, a digest, ":" and an escaped local name, as member fields are written
+// (other fields name files the same way).
+std::string FormatNamedDigestField(std::string_view prefix, std::string_view localName,
+                                   const Sha256Digest& digest);
+// What follows the prefix of such a field: nothing unless it holds 64 hex digits, ":" and a
+// non-empty name with sound escapes.
+std::optional<MemberDigest> ParseNamedDigest(std::string_view text);
+
 // The member fields of a server line or to-do entry, in their order; nothing when one of
 // them is malformed (then no member of the line can be trusted to be checked).
 std::optional<std::vector<MemberDigest>> PackageMemberDigests(std::string_view line);

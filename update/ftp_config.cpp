@@ -1,6 +1,8 @@
 #include "update/ftp_config.h"
 
 #include <algorithm>
+#include <iterator>
+#include <type_traits>
 
 #include "platform/ascii.h"
 #include "platform/file.h"
@@ -56,80 +58,94 @@ std::uint32_t ParseDecimalSetting(std::string_view text, std::uint32_t low, std:
     return value >= low && value <= high ? static_cast<std::uint32_t>(value) : fallback;
 }
 
-struct Setting {
-    std::string_view section;
-    std::string_view key;
-};
+using Kind = FtpSettingKind;
+using C = RFtpConfigType;
 
-constexpr Setting kHome{"HOMEPAGE", "HOME"};
-constexpr Setting kAccount{"HOMEPAGE", "ACCOUNT"};
-constexpr Setting kExeFile{"EXECUTE", "EXEFILE"};
-constexpr Setting kFtpPassword{"FTP", "PASSWORD"};
-constexpr Setting kAgreementKey{"AGREEMENT", "KEY"};
-constexpr Setting kDefaultHome{"HOMEPAGE", "DEFAULT"};
-constexpr Setting kBrowser{"HOMEPAGE", "BROWSER"};
-constexpr Setting kCodePage{"FILES", "CODEPAGE"};
-constexpr Setting kMaxFileMB{"LIMITS", "MAXFILEMB"};
-constexpr Setting kTrustKey{"TRUST", "KEY"};
-constexpr Setting kHttpParallel{"HTTP", "PARALLEL"};
-constexpr Setting kHttpMemory{"HTTP", "MEMORY"};
-constexpr Setting kMaxListMB{"LIMITS", "LISTMB"};
-constexpr Setting kMinRate{"LIMITS", "MINRATE"};
-constexpr Setting kRateTime{"LIMITS", "RATETIME"};
+constexpr FtpSetting kSettings[] = {
+    {"HOMEPAGE", "HOME", Kind::Text, &C::Home},
+    {"HOMEPAGE", "ACCOUNT", Kind::Text, &C::Account},
+    // An empty DEFAULT would leave the home-page button with nowhere to go.
+    {"HOMEPAGE", "DEFAULT", Kind::NonEmptyText, &C::DefaultHomePage},
+    {"HOMEPAGE", "BROWSER", Kind::Text, &C::Browser},
+    {"EXECUTE", "EXEFILE", Kind::Text, &C::ExeFile},
+    {"FTP", "PASSWORD", Kind::Text, &C::FtpPassword},
+    {"AGREEMENT", "KEY", Kind::AgreementKey, &C::AgreementKey},
+    {"FILES", "CODEPAGE", Kind::CodePage, &C::CodePage},
+    {"LIMITS", "MAXFILEMB", Kind::Decimal, &C::MaxFileMB, 1, kMaxMaxFileMB},
+    {"LIMITS", "LISTMB", Kind::Decimal, &C::MaxListMB, 1, kMaxMaxFileMB},
+    {"LIMITS", "MINRATE", Kind::Decimal, &C::MinRate, 0, kMaxMinRate},
+    {"LIMITS", "RATETIME", Kind::Decimal, &C::RateTimeSeconds, 1, kMaxRateTimeSeconds},
+    // The shell reads the key or keys from the text (update/signature.h).
+    {"TRUST", "KEY", Kind::Text, &C::TrustKey},
+    {"HTTP", "PARALLEL", Kind::Decimal, &C::HttpParallel, 1, kMaxHttpParallel},
+    {"HTTP", "MEMORY", Kind::Decimal, &C::HttpMemoryMB, 1, kMaxMaxFileMB},
+};
+constexpr std::size_t kSettingCount = std::size(kSettings);
+
+// Each kind fills one type of field; a row that pairs them otherwise does not build.
+constexpr bool KindFitsField(const FtpSetting& s) {
+    switch (s.kind) {
+        case Kind::Text:
+        case Kind::NonEmptyText:
+            return std::holds_alternative<std::string C::*>(s.field);
+        case Kind::Decimal:
+            return std::holds_alternative<std::uint32_t C::*>(s.field) && s.low <= s.high;
+        case Kind::AgreementKey:
+            return std::holds_alternative<std::uint8_t C::*>(s.field);
+        case Kind::CodePage:
+            return std::holds_alternative<int C::*>(s.field);
+    }
+    return false;
+}
+static_assert(std::all_of(std::begin(kSettings), std::end(kSettings), KindFitsField));
+
+void Apply(RFtpConfigType& config, const FtpSetting& s, std::string_view raw) {
+    const std::string value = Unquote(raw);
+    switch (s.kind) {
+        case Kind::Text:
+            config.*std::get<std::string C::*>(s.field) = value;
+            break;
+        case Kind::NonEmptyText:
+            if (!value.empty())
+                config.*std::get<std::string C::*>(s.field) = value;
+            break;
+        case Kind::Decimal: {
+            std::uint32_t& field = config.*std::get<std::uint32_t C::*>(s.field);
+            field = ParseDecimalSetting(value, s.low, s.high, field);
+            break;
+        }
+        case Kind::AgreementKey: {
+            std::uint8_t& field = config.*std::get<std::uint8_t C::*>(s.field);
+            field = ParseAgreementKey(value, field);
+            break;
+        }
+        case Kind::CodePage: {
+            const std::uint32_t page = ParseDecimalSetting(value, 1, 65535, 0);
+            if (platform::IsSupportedCodePage(static_cast<int>(page)))
+                config.*std::get<int C::*>(s.field) = static_cast<int>(page);
+            break;
+        }
+    }
+}
 
 struct Collector {
     RFtpConfigType config;
     // As on Windows, the first occurrence of a key wins; later ones are ignored.
-    bool seen[15] = {};
+    bool seen[kSettingCount] = {};
 };
 
 void OnValue(Collector& c, std::string_view section, std::string_view name, std::string_view raw) {
-    const auto take = [&](int slot, const Setting& s) {
-        if (c.seen[slot] || !platform::EqualsIgnoringAsciiCase(section, s.section) ||
+    for (std::size_t i = 0; i < kSettingCount; ++i) {
+        const FtpSetting& s = kSettings[i];
+        if (!platform::EqualsIgnoringAsciiCase(section, s.section) ||
             !platform::EqualsIgnoringAsciiCase(name, s.key)) {
-            return false;
+            continue;
         }
-        c.seen[slot] = true;
-        return true;
-    };
-    if (take(0, kHome)) {
-        c.config.Home = Unquote(raw);
-    } else if (take(1, kAccount)) {
-        c.config.Account = Unquote(raw);
-    } else if (take(2, kExeFile)) {
-        c.config.ExeFile = Unquote(raw);
-    } else if (take(3, kFtpPassword)) {
-        c.config.FtpPassword = Unquote(raw);
-    } else if (take(4, kAgreementKey)) {
-        c.config.AgreementKey = ParseAgreementKey(Unquote(raw), kDefaultAgreementKey);
-    } else if (take(5, kDefaultHome)) {
-        // An empty DEFAULT would leave the home-page button with nowhere to go.
-        const std::string home = Unquote(raw);
-        if (!home.empty())
-            c.config.DefaultHomePage = home;
-    } else if (take(6, kBrowser)) {
-        c.config.Browser = Unquote(raw);
-    } else if (take(7, kCodePage)) {
-        const std::uint32_t page = ParseDecimalSetting(Unquote(raw), 1, 65535, 0);
-        if (platform::IsSupportedCodePage(static_cast<int>(page)))
-            c.config.CodePage = static_cast<int>(page);
-    } else if (take(8, kMaxFileMB)) {
-        c.config.MaxFileMB = ParseDecimalSetting(Unquote(raw), 1, kMaxMaxFileMB, kDefaultMaxFileMB);
-    } else if (take(9, kHttpParallel)) {
-        c.config.HttpParallel =
-            ParseDecimalSetting(Unquote(raw), 1, kMaxHttpParallel, kDefaultHttpParallel);
-    } else if (take(10, kHttpMemory)) {
-        c.config.HttpMemoryMB =
-            ParseDecimalSetting(Unquote(raw), 1, kMaxMaxFileMB, kDefaultHttpMemoryMB);
-    } else if (take(11, kTrustKey)) {
-        c.config.TrustKey = Unquote(raw);
-    } else if (take(12, kMaxListMB)) {
-        c.config.MaxListMB = ParseDecimalSetting(Unquote(raw), 1, kMaxMaxFileMB, kDefaultMaxListMB);
-    } else if (take(13, kMinRate)) {
-        c.config.MinRate = ParseDecimalSetting(Unquote(raw), 0, kMaxMinRate, kDefaultMinRate);
-    } else if (take(14, kRateTime)) {
-        c.config.RateTimeSeconds =
-            ParseDecimalSetting(Unquote(raw), 1, kMaxRateTimeSeconds, kDefaultRateTimeSeconds);
+        if (!c.seen[i]) {
+            c.seen[i] = true;
+            Apply(c.config, s, raw);
+        }
+        return;
     }
     // Unknown sections and keys are no error.
 }
@@ -145,6 +161,27 @@ int HexDigit(char ch) {
 }
 
 }  // namespace
+
+std::span<const FtpSetting> FtpSettings() {
+    return kSettings;
+}
+
+std::string FtpSettingValue(const RFtpConfigType& config, const FtpSetting& setting) {
+    return std::visit(
+        [&](auto field) -> std::string {
+            const auto& value = config.*field;
+            using T = std::remove_cvref_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                return value;
+            } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+                constexpr char kHex[] = "0123456789ABCDEF";
+                return std::string{'0', 'x', kHex[value >> 4], kHex[value & 0xF]};
+            } else {
+                return std::to_string(value);
+            }
+        },
+        setting.field);
+}
 
 std::uint8_t ParseAgreementKey(std::string_view text, std::uint8_t fallback) {
     int base = 10;

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "platform/codepage.h"
 
@@ -94,6 +96,35 @@ struct RFtpConfigType {
     // MaxListMB in bytes.
     std::uint64_t MaxListBytes() const { return std::uint64_t{MaxListMB} << 20; }
 };
+
+// How a setting's value is read. Whatever a value is not taken as leaves the default.
+enum class FtpSettingKind {
+    Text,          // the value as written, empty included
+    NonEmptyText,  // the value as written unless empty
+    Decimal,       // digits only, from `low` to `high`
+    AgreementKey,  // as ParseAgreementKey takes it
+    CodePage,      // a decimal code page that platform::IsSupportedCodePage accepts
+};
+
+// One setting of the file: where it is, how it is read and the field it fills. Its default is
+// the field's in a default RFtpConfigType.
+struct FtpSetting {
+    std::string_view section;
+    std::string_view key;
+    FtpSettingKind kind;
+    std::variant<std::string RFtpConfigType::*, std::uint32_t RFtpConfigType::*,
+                 std::uint8_t RFtpConfigType::*, int RFtpConfigType::*>
+        field;
+    std::uint32_t low = 0;  // Decimal only
+    std::uint32_t high = 0;
+};
+
+// Every setting the file has, in the order the documentation lists them.
+std::span<const FtpSetting> FtpSettings();
+
+// The value `setting` has in `config`, written as the file would write it (the agreement key
+// as 0x and two hex digits).
+std::string FtpSettingValue(const RFtpConfigType& config, const FtpSetting& setting);
 
 // Reads the settings from the file at `path` (AppDir + kFtpConfigName; a program path as
 // platform::NativePath takes it). A missing or unreadable file, section or key leaves the

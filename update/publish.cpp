@@ -21,6 +21,7 @@
 #include "update/package_writer.h"
 #include "update/publish_gzip.h"
 #include "update/publish_names.h"
+#include "update/removed_files.h"
 #include "update/signed_list.h"
 
 namespace orvane::update {
@@ -190,6 +191,10 @@ struct PreviousList {
     std::optional<std::uint64_t> serial;
     bool isSigned = false;                   // the list has a signed header
     std::vector<Sha256Digest> chunkIndexes;  // named by its lines, in order
+    // What it installed with a digest ("E" and "O" files, package members), in its order,
+    // and the removed files its header carries: the next publication's removals.
+    std::vector<MemberDigest> installedFiles;
+    std::vector<MemberDigest> removedFiles;
 };
 
 void RaiseHighest(std::optional<std::string>& highest, std::string_view version) {
@@ -222,8 +227,16 @@ PreviousList ReadPreviousList(const fs::path& path) {
             list.isSigned = true;
         }
         bool ours = false;
-        for (int n = 1; !FieldView(n, lines[0]).empty(); ++n) {
-            const std::string_view field = FieldView(n, lines[0]);
+        // One pass: the header holds a field for each removed file.
+        const std::string_view header = lines[0];
+        std::size_t at = 0;
+        while (at < header.size()) {
+            const std::size_t start = header.find_first_not_of(' ', at);
+            if (start == std::string_view::npos) {
+                break;
+            }
+            at = std::min(header.find(' ', start), header.size());
+            const std::string_view field = header.substr(start, at - start);
             ours = ours || field == kListHeaderWord;
             if (ours && field.substr(0, kHighestPrefix.size()) == kHighestPrefix &&
                 field.size() > kHighestPrefix.size()) {
@@ -240,6 +253,9 @@ PreviousList ReadPreviousList(const fs::path& path) {
                 }
                 list.serial = std::max(list.serial.value_or(0), *serial);
             }
+        }
+        if (ours) {
+            list.removedFiles = ParseRemovedFiles(header);
         }
     }
     for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -259,6 +275,16 @@ PreviousList ReadPreviousList(const fs::path& path) {
         }  // otherwise a list from elsewhere: the file counts as changed
         if (const std::optional<Sha256Digest> index = ChunkIndexOfLine(line)) {
             list.chunkIndexes.push_back(*index);
+        }
+        const std::string_view type = FieldView(1, line);
+        if (type == "C" || type == "c") {
+            if (const auto members = PackageMemberDigests(line)) {
+                list.installedFiles.insert(list.installedFiles.end(), members->begin(),
+                                           members->end());
+            }
+        } else if (const std::optional<Sha256Digest> digest =
+                       ParseSha256Hex(entry.installedDigest)) {
+            list.installedFiles.push_back({entry.localName, *digest});
         }
         RaiseHighest(list.highest, entry.version);
         list.byFoldedName.emplace(Folded(entry.localName), std::move(entry));
@@ -815,11 +841,54 @@ std::optional<std::uint64_t> NextSerial(const PublishOptions& options,
     return previous.serial ? *previous.serial + 1 : 1;
 }
 
+// The files players should delete: what the previous list installed and this one does not,
+// in name order, then the removals it carried that are still gone. Carried removals reach
+// players who skipped publications; the oldest go first when there are too many.
+std::vector<MemberDigest> RemovedFiles(const PreviousList& previous,
+                                       const std::vector<PlannedEntry>& entries) {
+    std::unordered_set<std::string> published;
+    for (const PlannedEntry& entry : entries) {
+        if (entry.type == 'C') {
+            for (const SourceFile* member : entry.members) {
+                published.insert(Folded(member->localName));
+            }
+        } else {
+            published.insert(Folded(entry.localName));
+        }
+    }
+    std::vector<MemberDigest> dropped;
+    for (const MemberDigest& file : previous.installedFiles) {
+        if (published.count(Folded(file.localName)) == 0) {
+            dropped.push_back(file);
+        }
+    }
+    std::stable_sort(
+        dropped.begin(), dropped.end(),
+        [](const MemberDigest& a, const MemberDigest& b) { return a.localName < b.localName; });
+    std::unordered_set<std::string> listed;
+    std::vector<MemberDigest> removed;
+    const auto add = [&](const MemberDigest& file) {
+        const std::string folded = Folded(file.localName);
+        if (removed.size() < kMaxRemovedFiles && published.count(folded) == 0 &&
+            listed.insert(folded).second) {
+            removed.push_back(file);
+        }
+    };
+    for (const MemberDigest& file : dropped) {
+        add(file);
+    }
+    for (const MemberDigest& file : previous.removedFiles) {
+        add(file);
+    }
+    return removed;
+}
+
 std::string ListText(const std::vector<PlannedEntry>& entries,
                      const std::optional<std::string>& highest,
                      const std::optional<SignedListHeader>& signedHeader,
                      std::optional<std::uint64_t> carriedSerial,
-                     const std::optional<Sha256Digest>& bulletinDigest) {
+                     const std::optional<Sha256Digest>& bulletinDigest,
+                     const std::vector<MemberDigest>& removed) {
     std::string text;
     if (signedHeader) {
         text = FormatSignedListHeader(*signedHeader) + " ";
@@ -833,6 +902,9 @@ std::string ListText(const std::vector<PlannedEntry>& entries,
     }
     if (bulletinDigest) {
         text += " " + std::string(kBulletinDigestPrefix) + ToHex(*bulletinDigest);
+    }
+    for (const MemberDigest& file : removed) {
+        text += " " + FormatRemovedFileField(file.localName, file.digest);
     }
     text += kCrLf;
     for (const PlannedEntry& entry : entries) {
@@ -1001,7 +1073,10 @@ PublishSummary Publish(const PublishOptions& options) {
         if (options.bulletin) {
             bulletinDigest = CopyBulletin(*options.bulletin, staged / std::string(kBulletinName));
         }
-        const std::string text = ListText(entries, highest, signedHeader, serial, bulletinDigest);
+        const std::vector<MemberDigest> removed = RemovedFiles(previous, entries);
+        summary.removedListed = removed.size();
+        const std::string text =
+            ListText(entries, highest, signedHeader, serial, bulletinDigest, removed);
         list.write(text.data(), static_cast<std::streamsize>(text.size()));
         CloseWritten(list, listPath);
         if (options.signingKey) {
@@ -1041,6 +1116,11 @@ std::string SummaryLine(const PublishSummary& summary) {
         line += "; " + std::to_string(summary.chunkedFiles) +
                 (summary.chunkedFiles == 1 ? " file" : " files") + " cut into chunks, " +
                 std::to_string(summary.chunksWritten) + " new chunks";
+    }
+    if (summary.removedListed > 0) {
+        line += "; " + std::to_string(summary.removedListed) +
+                (summary.removedListed == 1 ? " removed file" : " removed files") +
+                " listed for players to delete";
     }
     if (summary.serial) {
         line += "; signed, serial " + std::to_string(*summary.serial) + ", expires " +

@@ -65,7 +65,10 @@ struct PublishSummary {
     int newFiles = 0;
     int changedFiles = 0;
     int unchangedFiles = 0;
-    int removedFiles = 0;           // in the previous list, gone from the build
+    int removedFiles = 0;  // in the previous list, gone from the build
+    // Files the header names for players to delete: those just dropped and those carried
+    // over from earlier publications (at most kMaxRemovedFiles).
+    std::size_t removedListed = 0;
     std::uint64_t bytesServed = 0;  // all listed files as served
     std::uint64_t bytesNewOrChanged = 0;
     std::string version;  // given to new and changed files; empty when none

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvane::update {
 
@@ -12,6 +14,18 @@ struct HttpGetResult {
     std::uint64_t ByteTotal = 0;      // the reply's announced length (0 when it had none)
     std::uint64_t BytesReceived = 0;  // body bytes that actually arrived
     std::string Failure;              // why the last attempt failed, when the client knows
+};
+
+// Several HTTP gets at once, for the many small files of a rebuild from chunks.
+class ParallelGet {
+public:
+    virtual ~ParallelGet() = default;
+    // Fetches every one of `names` (relative to the server's base address), several at once,
+    // each body at most `maxBody` bytes, and returns what arrived whole, by position: nothing
+    // for a name that failed. May pump the window while it waits; returns early, with
+    // nothing for the names left, once the run is over.
+    virtual std::vector<std::optional<std::string>> GetAll(const std::vector<std::string>& names,
+                                                           std::uint64_t maxBody) = 0;
 };
 
 // The transfer the update run applies its entries through: the FTP client or the HTTP client
@@ -41,6 +55,9 @@ public:
     // ByteTotal or BytesReceived past the limit.
     virtual HttpGetResult Get(std::string_view name, std::string& buffer,
                               std::uint64_t sizeLimit) = 0;
+
+    // HTTP: several gets at once when the settings allow them; nullptr gets one at a time.
+    virtual ParallelGet* Parallel() { return nullptr; }
 };
 
 }  // namespace orvane::update

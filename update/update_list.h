@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "update/entry_digests.h"
 #include "update/line_list.h"
 
 namespace orvane::update {
@@ -30,6 +31,9 @@ struct UpdateLists {
     // update2.dat was empty or did not open with its header: what is installed is not known,
     // so the comparison took no file as installed (and the run keeps files that match).
     bool InstallStateUnknown = false;
+    // Files the list's header names as dropped from the game that are installed here with
+    // the bytes last published (found by the check); the run deletes them.
+    std::vector<MemberDigest> Removals;
 };
 
 // Where the server's update list comes from: the cached file AppDir + "update3.dat" (FTP),

@@ -157,11 +157,14 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
     }
 
     // 0. A changed file whose line names a chunk index is rebuilt from the chunks it already
-    //    has and the missing ones; anything wrong there falls back to the whole file. Files
-    //    fetched ahead are already on their way whole.
+    //    has and the missing ones; anything wrong there falls back to the whole file (fetched
+    //    ahead, such a file is never fetched before its turn, and is fetched whole then).
     std::string chunkFallback;
-    if (entry.changedFile && target.fetched == nullptr && type != FileType::Package) {
-        if (const auto rebuilt = ApplyChunkedEntry(entryLine, localPath, transfer)) {
+    if (entry.changedFile && type != FileType::Package) {
+        if (target.chunkPlanFailure != nullptr) {
+            chunkFallback = entry.localName + ": " + *target.chunkPlanFailure;
+        } else if (const auto rebuilt =
+                       ApplyChunkedEntry(entryLine, localPath, transfer, target.chunkPlan)) {
             if (rebuilt->rebuilt) {
                 EntryResult applied = RecordLocalLine(entry, localIndex, target);
                 applied.fromChunks = applied.outcome == EntryOutcome::Applied;
@@ -185,9 +188,12 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
         }
         if (auto failed = PlaceFetchedFile(
                 {entryLine, &entry, size, type == FileType::Package, localPath}, *file, target)) {
+            failed->chunkFallback = std::move(chunkFallback);
             return *failed;
         }
-        return RecordLocalLine(entry, localIndex, target);
+        EntryResult recorded = RecordLocalLine(entry, localIndex, target);
+        recorded.chunkFallback = std::move(chunkFallback);
+        return recorded;
     }
     if (httpMode) {
         std::string& buffer = *target.httpBuffer;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/error.h"
+#include "update/chunk_rebuild.h"
 #include "update/entry_reason.h"
 #include "update/gzip_buffer.h"
 #include "update/line_list.h"
@@ -85,6 +86,10 @@ struct UpdateTarget {
     // Over HTTP, when set: the entries' files were fetched ahead into temporary files and are
     // taken from here instead of being fetched into HttpBuffer.
     FetchedFiles* fetched = nullptr;
+    // The entry's chunk plan made before the run, if kept; or why its index could not be had
+    // then (the whole file is fetched without asking for the index again).
+    const ChunkPlan* chunkPlan = nullptr;
+    const std::string* chunkPlanFailure = nullptr;
 };
 
 // Applies one to-do entry (a server line, or "U <index> <server line>"): fetches the file,

@@ -39,6 +39,7 @@ public:
     int closeRequests = 0;
     std::vector<EntryProgress> entries;
     std::function<void(const EntryProgress&)> onEntryDone;
+    std::vector<std::string> toolTips;  // the overall progress, each text as it was set
 
     ScreenSize PrimaryScreenSize() override { return screen; }
     void MoveTo(int left, int top) override { moved = {left, top}; }
@@ -80,6 +81,7 @@ public:
             form->FormClose();
         }
     }
+    void SetProgressToolTip(std::string_view text) override { toolTips.emplace_back(text); }
     void ShowEntryDone(const EntryProgress& progress) override {
         entries.push_back(progress);
         if (onEntryDone) {

@@ -106,6 +106,24 @@ TEST(TForm1FtpTest, NothingIsTriedAtTheLastServerAndAnAbortStopsBeforeConnecting
     EXPECT_EQ(server.Sessions(), 0);
 }
 
+// A window that has begun to close logs in nowhere else, as after a confirmed exit.
+TEST(TForm1FtpTest, AClosingWindowStopsBeforeConnecting) {
+    FakeFtpServer server;
+    AskPassword(server);
+    server.Start();
+    FormFixture f;
+    f.Create();
+    f.form->Closing = true;
+    const std::vector<std::string> order = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
+    int position = 0;
+    f.form->ConnectNextFtpServer(order, position);
+    EXPECT_EQ(position, 1);
+    ASSERT_TRUE(f.form->FtpClient);
+    EXPECT_FALSE(f.form->FtpClient->Connected());
+    EXPECT_FALSE(f.form->Connected);
+    EXPECT_EQ(server.Sessions(), 0);
+}
+
 TEST(TForm1FtpTest, AClientReplacedInsideItsOwnOperationIsFreedOnlyAfterIt) {
     FakeFtpServer slow;  // its greeting takes a while, so the connect pumps
     Response greeting = FakeFtpServer::Replying("220 Slow but steady.\r\n");
@@ -384,16 +402,26 @@ TEST(TForm1FtpTest, TheNewsPageIsShownOnlyWhenTheListVouchesForIt) {
     const std::string served = "<p>served news</p>";
     const std::string digestOf = update::ToHex(update::Sha256Of(served));
     const std::string other = update::ToHex(update::Sha256Of("<p>the publisher's news</p>"));
+    // The page is bounded like the list ([LIMITS] LISTMB, 1 MiB here): one past it is not
+    // read on, and the check goes on without it.
+    const std::string oversized((1 << 20) + 1, 'x');
     struct Case {
         const char* name;
         std::string header;
         bool shown;
+        std::string page;
+        const char* says;
     };
+    const char* const differs = "does not match the update list";
     const Case cases[] = {
-        {"its digest", "orvane-publish highest=1 bulletin-sha256=" + digestOf, true},
-        {"no digest", "orvane-publish highest=1", true},
-        {"another digest", "orvane-publish highest=1 bulletin-sha256=" + other, false},
-        {"a malformed digest", "orvane-publish bulletin-sha256=" + digestOf.substr(1), false},
+        {"its digest", "orvane-publish highest=1 bulletin-sha256=" + digestOf, true, served, ""},
+        {"no digest", "orvane-publish highest=1", true, served, ""},
+        {"another digest", "orvane-publish highest=1 bulletin-sha256=" + other, false, served,
+         differs},
+        {"a malformed digest", "orvane-publish bulletin-sha256=" + digestOf.substr(1), false,
+         served, differs},
+        {"a page past LISTMB", "orvane-publish highest=1", false, oversized,
+         "is larger than the 1 MiB that [LIMITS] LISTMB in FtpConfig.ini allows"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -407,11 +435,12 @@ TEST(TForm1FtpTest, TheNewsPageIsShownOnlyWhenTheListVouchesForIt) {
         AskPassword(server);
         server.On("NLST", Sending("update3.dat\r\nbulletin.htm\r\n"));
         server.On("RETR", Sending(c.header + "\r\nO a.txt a.txt 1 1\r\n"));
-        server.On("RETR", Sending(served));
+        server.On("RETR", Sending(c.page));
         server.Start();
 
         FormFixture f;
         f.dir.Write("isp0.dat", "A " + address + " 21 3000 u\r\nend\r\n");
+        f.dir.Write("FtpConfig.ini", "[LIMITS]\r\nLISTMB=1\r\n");
         f.dir.Write("bulletin.htm", "<p>last week's news</p>");
         f.dialogs.serverAnswers = {{0, true}};
         f.CreateAndCheck('n');
@@ -424,8 +453,7 @@ TEST(TForm1FtpTest, TheNewsPageIsShownOnlyWhenTheListVouchesForIt) {
         EXPECT_EQ(f.dir.Read("bulletin.htm"), c.shown ? served : "<p>last week's news</p>");
         EXPECT_FALSE(f.dir.Exists("bulletin.htm.part"));
         if (!c.shown) {
-            EXPECT_NE(f.view.statusHistory.back().find("does not match the update list"),
-                      std::string::npos);
+            EXPECT_NE(f.view.statusHistory.back().find(c.says), std::string::npos);
         }
         f.form->FtpClient.reset();
     }

@@ -70,5 +70,46 @@ TEST(OverallProgressTest, TextsInTheThreeLanguages) {
     EXPECT_EQ(s.encoding, 's');
 }
 
+// A run with a file rebuilt from chunks counts the chunks it fetches, not the whole file,
+// says what was reused, and counts the whole file again when the rebuild falls back.
+TEST(OverallProgressTest, ChunkedEntriesCountTheirChunks) {
+    RunProgress run(kTodo);
+    EXPECT_EQ(run.overall.Figures().bytesTotal, 4u << 20);
+    run.Planned(3, 65536, 983040);  // d.bin: one chunk of 16 to fetch
+    EXPECT_EQ(run.overall.Figures().bytesTotal, (3u << 20) + 65536);
+    EXPECT_EQ(run.overall.Figures().bytesReused, 983040u);
+
+    // At d.bin, two chunk gets done and a third on its way: never past the entry's size.
+    run.filesDone = 3;
+    run.doneBytes = 3u << 20;
+    run.entryBytes = 40000;
+    EXPECT_EQ(run.BytesNow(20000), (3u << 20) + 60000);
+    EXPECT_EQ(run.BytesNow(90000), (3u << 20) + 65536);
+
+    run.FellBack(3);
+    EXPECT_EQ(run.overall.Figures().bytesTotal, 4u << 20);
+    EXPECT_EQ(run.overall.Figures().bytesReused, 0u);
+    EXPECT_EQ(run.BytesNow(90000), (3u << 20) + 130000);
+    run.Planned(99, 1, 1);  // no such entry: nothing changes
+    EXPECT_EQ(run.overall.Figures().bytesTotal, 4u << 20);
+}
+
+TEST(OverallProgressTest, ReusedBytesInTheTexts) {
+    OverallFigures f;
+    f.filesDone = 1;
+    f.filesTotal = 2;
+    f.bytesDone = 1048576;
+    f.bytesTotal = 2097152;
+    f.bytesReused = 268435456;
+    EXPECT_EQ(OverallProgressText(f, 'n').bytes,
+              "1 of 2 files, 1.0 of 2.0 MiB (256.0 MiB already here)");
+    // 檔案 1/2，1.0/2.0 MiB（沿用 256.0 MiB）
+    const std::string big5 =
+        "\xC0\xC9\xAE\xD7 1/2\xA1\x41"
+        "1.0/2.0 MiB\xA1\x5D\xAA\x75\xA5\xCE 256.0 MiB\xA1\x5E";
+    EXPECT_EQ(OverallProgressText(f, 't').bytes, big5);
+    EXPECT_EQ(OverallProgressText(f, 's').bytes, text::Big5ToGB(big5));
+}
+
 }  // namespace
 }  // namespace orvane::app

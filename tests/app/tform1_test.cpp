@@ -32,7 +32,7 @@ TEST(TForm1StartTest, CreationPlacesTheWindowAndPreparesTheCheck) {
     EXPECT_FALSE(f.form->TimerArmed);
     EXPECT_FALSE(f.form->ForceUpdating);
     ASSERT_TRUE(f.form->HttpBuffer);
-    ASSERT_TRUE(f.form->WorkBuffer);
+    EXPECT_TRUE(f.form->HttpBuffer->empty());
 }
 
 TEST(TForm1StartTest, TheCheckStartsOnceOnTheFirstTickAfterTheShow) {

@@ -9,12 +9,7 @@ mkdir -p src/data
 head -c $((4 << 20)) /dev/urandom >src/data/big.dat
 printf 'plain text\r\n' >src/readme.txt
 root=$(ftp_root 1)
-serve() {
-    "$TOOL" publish src out --plain '*.txt' >/dev/null
-    find "$root" -mindepth 1 -delete
-    cp -r out/. "$root/"
-    chmod -R a+rX "$root"
-}
+serve() { ftp_publish "$root" --plain '*.txt'; }
 serve
 new_game game "$(ftp_line 1 Ftp)"
 patch game --yes

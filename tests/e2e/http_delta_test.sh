@@ -34,10 +34,12 @@ expect_same game/data/big.dat src/data/big.dat
 mv big.new src/data/big.dat
 "$TOOL" publish src "$HTTP_ROOT/out" --plain '*.txt' >/dev/null
 patch_counted
-echo "$FETCHED" | grep -q '/out/data+big\.dat\(\.gz\)\?$' && fail "the whole file was fetched: $fetched"
-echo "$FETCHED" | grep -q '/out/orvane-chunks/[0-9a-f]\{64\}\.idx$' || fail "no index fetched: $fetched"
+echo "$FETCHED" | grep -q '/out/data+big\.dat\(\.gz\)\?$' && fail "the whole file was fetched: $FETCHED"
+echo "$FETCHED" | grep -q '/out/orvane-chunks/[0-9a-f]\{64\}\.idx$' || fail "no index fetched: $FETCHED"
 chunks=$(echo "$FETCHED" | grep -c '/out/orvane-chunks/[0-9a-f]\{64\}\.gz$' || true)
-[ "$chunks" -ge 1 ] && [ "$chunks" -le 6 ] || fail "$chunks chunks fetched for a 100 KiB insertion"
+# The inserted bytes are random: cut at 16 KiB at least, they make at most 7 new chunks, and
+# the chunks on either side of them are cut anew.
+[ "$chunks" -ge 1 ] && [ "$chunks" -le 9 ] || fail "$chunks chunks fetched for a 100 KiB insertion"
 [ -z "$(find game -name '*.orvane-*')" ] || fail "a temporary was left behind"
 expect_list game AVWSEN '' 'data\big.dat 0000000002' 'readme.txt 0000000001'
 

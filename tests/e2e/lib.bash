@@ -41,6 +41,17 @@ ftp_root() {
     echo "$root"
 }
 
+# ftp_publish ROOT ARGS...: publishes src/ into out/ with orvane-tool (ARGS added) and serves
+# out/ from the FTP login folder ROOT, replacing what it held.
+ftp_publish() {
+    local root=$1
+    shift
+    "$TOOL" publish src out "$@" >/dev/null
+    find "$root" -mindepth 1 -delete
+    cp -r out/. "$root/"
+    chmod -R a+rX "$root"
+}
+
 # http_root: sets HTTP_ROOT to a folder of nginx's document root for this test, emptied, and
 # HTTP_HOST to the host field that reaches it ("127.0.0.1:PORT/folder").
 http_root() {
@@ -230,4 +241,15 @@ requests() {
 fetched_since() {
     requests | tail -n +$(($1 + 1)) | grep -v -e '/update3.dat$' -e '/update3.sig$' |
         sort | tr '\n' ' '
+}
+
+# stop_windowed PID: ends the wrapper PID of a windowed orvane.exe started with --dir game, and
+# the Windows program itself when it was started from this folder (its pid is Wine's, not the
+# wrapper's), so no copy outlives the test and holds ctest's output open.
+stop_windowed() {
+    kill "$1" 2>/dev/null || true
+    local pid
+    for pid in $(pgrep -f 'orvane\.exe --dir game' || true); do
+        [ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" = "$PWD" ] && kill "$pid" 2>/dev/null || true
+    done
 }

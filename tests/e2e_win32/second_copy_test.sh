@@ -8,16 +8,7 @@ cp -r "$(dirname "$0")/../../resources/skin/FTP" game/
 new_game game "$(refusing_ftp_line Dead)"
 "$ORVANE" --dir game >first.log 2>&1 &
 first=$!
-# The wrapper's pid is not Wine's: on any way out, also end the Windows program started from
-# this folder, so no copy outlives the test (it would hold ctest's output open).
-stop_first() {
-    kill "$first" 2>/dev/null || true
-    local pid
-    for pid in $(pgrep -f 'orvane\.exe --dir game' || true); do
-        [ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" = "$PWD" ] && kill "$pid" 2>/dev/null || true
-    done
-}
-trap stop_first EXIT
+trap 'stop_windowed "$first"' EXIT
 found=0
 for _ in $(seq 1 150); do
     if "${ORVANE_RUN}orvane_window_probe" OVftpup >probe.log 2>&1; then

@@ -7,6 +7,11 @@
 //   orvane_window_probe TITLE close    also asks each of them to close (WM_CLOSE)
 //   orvane_window_probe TITLE minimize also minimises the first (another program is then
 //                                      the foreground one)
+//   orvane_window_probe TITLE escape   also presses Escape in the first: posted to the
+//                                      control of its thread that has the key focus
+//   orvane_window_probe TITLE list-escape
+//                                      also clicks the first entry of its list box, then
+//                                      presses Escape there
 #include <windows.h>
 
 #include <cstdio>
@@ -46,6 +51,27 @@ int main(int argc, char** argv) {
                 visible ? 1 : 0, foreground ? 1 : 0, iconic ? 1 : 0);
     if (argc > 2 && std::strcmp(argv[2], "minimize") == 0 && !search.found.empty())
         ShowWindow(search.found.front(), SW_MINIMIZE);
+    if (argc > 2 && std::strcmp(argv[2], "escape") == 0 && !search.found.empty()) {
+        HWND target = search.found.front();
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (GetGUIThreadInfo(GetWindowThreadProcessId(target, nullptr), &info) && info.hwndFocus &&
+            GetAncestor(info.hwndFocus, GA_ROOT) == target)
+            target = info.hwndFocus;
+        wchar_t className[64] = {};
+        GetClassNameW(target, className, 64);
+        std::printf("escape to %ls\n", className);
+        PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 1);
+    }
+    if (argc > 2 && std::strcmp(argv[2], "list-escape") == 0 && !search.found.empty()) {
+        HWND list = FindWindowExW(search.found.front(), nullptr, L"ListBox", nullptr);
+        std::printf("list=%d\n", list ? 1 : 0);
+        if (!list)
+            return 1;
+        PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));
+        PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(20, 5));
+        PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 1);
+    }
     if (argc > 2 && std::strcmp(argv[2], "close") == 0) {
         for (HWND hwnd : search.found)
             PostMessageW(hwnd, WM_CLOSE, 0, 0);

@@ -114,7 +114,10 @@ rm src/data/sub/noise.bin
 printf 'map 2!2' > src/maps/town/b.map
 "$TOOL" publish src out --package maps --previous first/update3.dat > summary
 grep -q '^published 6 files: 1 new, 2 changed, 3 unchanged, 1 removed;' summary || fail "$(cat summary)"
-grep -q '; version 0000000002$' summary || fail "$(cat summary)"
+grep -q '; version 0000000002; 1 removed file listed for players to delete$' summary ||
+    fail "$(cat summary)"
+head -n 1 out/update3.dat | tr -d '\r' | grep -q ' removed-sha256=[0-9a-f]\{64\}:data\\sub\\noise\.bin$' ||
+    fail "the header does not name the removed file: $(head -n 1 out/update3.dat)"
 for name in readme.txt 'data\new.txt' 'maps\__package1.pak'; do
     [ "$(field 4 "$name")" = 0000000002 ] || fail "$name: version $(field 4 "$name")"
 done
@@ -134,11 +137,14 @@ printf 'b2' > hw/b.txt
 "$TOOL" publish hw hwout --previous hwout/update3.dat > /dev/null
 rm hw/b.txt
 "$TOOL" publish hw hwout --previous hwout/update3.dat > /dev/null
-[ "$(head -n 1 hwout/update3.dat)" = $'orvane-publish highest=0000000002\r' ] || fail "header after removal"
+b2=$(printf 'b2' | sha256sum | cut -c1-64)
+[ "$(head -n 1 hwout/update3.dat)" = "orvane-publish highest=0000000002 removed-sha256=$b2:b.txt"$'\r' ] ||
+    fail "header after removal: $(head -n 1 hwout/update3.dat)"
 printf 'b3' > hw/b.txt
 "$TOOL" publish hw hwout --previous hwout/update3.dat > /dev/null
 [ "$(tr -d '\r' < hwout/update3.dat | awk '$3 == "b.txt" { print $4 }')" = 0000000003 ] ||
     fail "a file added again: $(cat hwout/update3.dat)"
+head -n 1 hwout/update3.dat | grep -q 'removed-sha256=' && fail "a file added again is still removed"
 # The header's own fields count also after those of a signed list's header.
 printf 'ORVANE-LIST serial=3 expires=2030-01-01T00:00:00Z orvane-publish highest=0000000009\r\n' > signed.dat
 # Without --sign after a signed list: refused, unless --unsigned; the serial is carried on.

@@ -116,12 +116,14 @@ serve second
 
 patch web
 [ "$(grep -c ': updated$' web.log)" = 3 ] || fail "second patch: $(cat web.log)"
-# The patcher never deletes a file: the removed one stays in the game directory.
-rm web/data/sub/noise.bin || fail "the removed file is gone from the game directory"
+# The removed file held the bytes last published: the patcher deleted it and said so.
+[ ! -e web/data/sub/noise.bin ] || fail "the removed file is still in the game directory"
+grep -qF 'data\sub\noise.bin: removed, the game no longer uses it' web.log ||
+    fail "the removal was not said: $(cat web.log)"
 same_as_build web
 if [ "$ftp" = 1 ]; then
     patch ftpgame
-    rm ftpgame/data/sub/noise.bin
+    [ ! -e ftpgame/data/sub/noise.bin ] || fail "the removed file is still in the FTP game"
     cmp -s ftpgame/update3.dat second/update3.dat || fail "the cached update3.dat after the change"
     same_as_build ftpgame update3.dat bulletin.htm
 fi

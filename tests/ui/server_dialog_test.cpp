@@ -135,6 +135,9 @@ TEST_F(ServerDialogTest, EscapeAndTheCloseButtonCancelWithoutStoring) {
     };
     const Row rows[] = {
         {"Escape", [](TForm2& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }},
+        // The list has the key focus once the player has clicked in it.
+        {"Escape in the list",
+         [](TForm2& dialog) { QTest::keyClick(dialog.ListBox1, Qt::Key_Escape); }},
         // What the window's close button (and Alt+F4) sends.
         {"close button", [](TForm2& dialog) { dialog.close(); }},
     };

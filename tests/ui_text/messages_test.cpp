@@ -291,6 +291,10 @@ const Named kNamedTexts[] = {
     {MessageId::ServerFailed, 2,
      "ARG1: ARG2. Check the network connection and the server list isp0.dat, or try again later; "
      "if this goes on, tell the game's operator."},
+    {MessageId::FileRemoved, 1, "ARG1: removed, the game no longer uses it"},
+    {MessageId::FileNotRemoved, 1,
+     "ARG1 is no longer part of the game but could not be deleted; close the program that "
+     "uses it and run the patcher again."},
 };
 
 // True when `bytes` is ASCII and Big5 characters of the standard ranges only, each of which

@@ -695,6 +695,61 @@ TEST(Win32Dialogs, ServerDialogListsTheServersAndStoresTheClickedChoice) {
     EXPECT_EQ(dir.Read("isp1.dat"), "0\r\n");
 }
 
+// Clicks the confirm button of `dialog` once every message posted before it has been handled
+// (the system makes a timer's message only when no posted one waits): a cancel that does not
+// end the dialog is then seen as a confirm, not as a test that never ends.
+struct {
+    HWND dialog = nullptr;
+    POINT button{};
+} g_confirmLater;
+void CALLBACK ConfirmLater(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (IsWindow(g_confirmLater.dialog))
+        PostClick(g_confirmLater.dialog, g_confirmLater.button);
+}
+
+TEST(Win32Dialogs, EscapeTheCloseButtonAndAltF4CancelTheServerDialog) {
+    const struct {
+        const char* name;
+        bool toList;  // else to the dialog's own window
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } cases[] = {
+        {"Escape in the list", true, WM_KEYDOWN, VK_ESCAPE, 1},
+        {"Escape in the window", false, WM_KEYDOWN, VK_ESCAPE, 1},
+        {"Alt+F4 in the list", true, WM_SYSKEYDOWN, VK_F4, 1 | (KF_ALTDOWN << 16)},
+        {"Alt+F4 in the window", false, WM_SYSKEYDOWN, VK_F4, 1 | (KF_ALTDOWN << 16)},
+        {"close button", false, WM_SYSCOMMAND, SC_CLOSE, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        dir.Write("isp0.dat",
+                  "Hinet 10.0.0.1 21 5000 guest\r\n"
+                  "Seednet 10.0.0.2 21 5000 guest\r\n"
+                  "end\r\n");
+        dir.Write("isp1.dat", "1\r\n");
+        CopyDefaultSkin(dir);
+        test::RecordingPrompt prompt;
+        Win32ServerDialog dialog(dir.Path(), 't', nullptr);
+        ASSERT_TRUE(dialog.Model().ServersLoaded());
+        SkinWindow& w = dialog.Window();
+        HWND list = w.ChildHandle("ListBox1");
+        // The player moves to the first entry (the list takes the key focus), then cancels.
+        PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, Point(20, 5));
+        PostMessageW(list, WM_LBUTTONUP, 0, Point(20, 5));
+        PostMessageW(c.toList ? list : w.Handle(), c.message, c.wParam, c.lParam);
+        g_confirmLater = {w.Handle(), Centre(w.Box("Image1c"))};
+        SetTimer(nullptr, 0, 10, ConfirmLater);
+        EXPECT_FALSE(dialog.ShowModal());
+        EXPECT_TRUE(w.Destroyed());
+        EXPECT_EQ(dir.Read("isp1.dat"), "1\r\n");  // the move is not stored
+        EXPECT_EQ(prompt.Texts(), std::vector<std::string>{});
+        PumpAll();
+    }
+}
+
 TEST(Win32Dialogs, TheMainWindowTakesNoClickWhileADialogIsUp) {
     test::TempDir dir;
     dir.Write("isp0.dat", "Hinet 10.0.0.1 21 5000 guest\r\nend\r\n");

@@ -25,7 +25,10 @@ using test::RandomBytes;
 
 // A published new version of one file: its chunk folder served by a fake transfer, and the
 // installed old version in a game directory.
-class Rebuild : public ::testing::TestWithParam<bool> {
+// Over FTP, over HTTP one get at a time, and over HTTP with several gets at once.
+enum class Mode { Ftp, Http, HttpParallel };
+
+class Rebuild : public ::testing::TestWithParam<Mode> {
 public:
     void Publish(const std::string& newBytes) {
         m_new = newBytes;
@@ -39,7 +42,8 @@ public:
             m_transfer.served["orvane-chunks/" + entry.path().filename().string()] =
                 std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         }
-        m_transfer.http = GetParam();
+        m_transfer.http = GetParam() != Mode::Ftp;
+        m_transfer.parallel = GetParam() == Mode::HttpParallel;
     }
 
     void Install(const std::string& oldBytes) {
@@ -190,9 +194,38 @@ TEST_P(Rebuild, AnythingMissingOrWrongLeavesTheInstalledFileAsItWas) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(HttpAndFtp, Rebuild, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Http" : "Ftp";
+// Several gets at once come in windows of at most 32 chunks, in the file's order, each chunk
+// asked for once, and a file of many new chunks takes several windows.
+TEST_P(Rebuild, ChunksToFetchComeInBoundedWindows) {
+    const std::string v1 = RandomBytes(3 << 20, 7);
+    const std::string v2 = RandomBytes(5 << 20, 8) + v1;  // some 80 new chunks before the old
+    Publish(v2);
+    Install(v1);
+    ASSERT_EQ(Attempt(), "");
+    EXPECT_EQ(m_dir.Read("game/data/big.dat"), v2);
+    EXPECT_GT(m_plan.chunksToFetch, 64u);
+    EXPECT_EQ(m_transfer.requests.size(), 1 + m_plan.chunksToFetch);
+    if (GetParam() != Mode::HttpParallel) {
+        EXPECT_TRUE(m_transfer.batches.empty());
+        return;
+    }
+    std::size_t fetched = 0;
+    for (const std::size_t batch : m_transfer.batches) {
+        EXPECT_GE(batch, 1u);
+        EXPECT_LE(batch, 32u);
+        fetched += batch;
+    }
+    EXPECT_EQ(fetched, m_plan.chunksToFetch);
+    EXPECT_GE(m_transfer.batches.size(), 3u);
+    ExpectNoLeftovers();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Rebuild,
+                         ::testing::Values(Mode::Ftp, Mode::Http, Mode::HttpParallel),
+                         [](const ::testing::TestParamInfo<Mode>& info) {
+                             return info.param == Mode::Ftp    ? "Ftp"
+                                    : info.param == Mode::Http ? "Http"
+                                                               : "HttpParallel";
                          });
 
 }  // namespace

@@ -29,7 +29,9 @@ public:
     std::optional<std::uint64_t> byteTotal;     // HTTP: announced length instead of the true one
     std::optional<std::size_t> cutAfter;        // HTTP: only this many bytes arrive
     std::function<void()> whileWaiting;         // a handler the pump runs during the transfer
+    bool parallel = false;                      // HTTP: offers several gets at once
     std::vector<std::string> requests;
+    std::vector<std::size_t> batches;  // the names of each call for several gets at once
 
     bool HttpMode() const override { return http; }
 
@@ -81,7 +83,29 @@ public:
             true, byteTotal.value_or(it->second.size()), buffer.size(), {}};
     }
 
+    update::ParallelGet* Parallel() override { return http && parallel ? &m_parallel : nullptr; }
+
 private:
+    // Several gets at once as the served map answers them, a body of any size as it is.
+    struct ManyGets final : update::ParallelGet {
+        explicit ManyGets(FakeTransfer* transfer) : owner(transfer) {}
+        FakeTransfer* owner;
+        std::vector<std::optional<std::string>> GetAll(const std::vector<std::string>& names,
+                                                       std::uint64_t) override {
+            owner->batches.push_back(names.size());
+            std::vector<std::optional<std::string>> bodies;
+            for (const std::string& name : names) {
+                owner->requests.push_back(name);
+                const auto it = owner->served.find(name);
+                bodies.push_back(it == owner->served.end() ? std::nullopt
+                                                           : std::optional(it->second));
+            }
+            owner->Wait();
+            return bodies;
+        }
+    };
+    ManyGets m_parallel{this};
+
     void Wait() {
         if (whileWaiting) {
             whileWaiting();

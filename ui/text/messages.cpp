@@ -358,6 +358,21 @@ constexpr std::string_view kSerialDamagedN =
     "support for the current serial and write it in the file, or delete the file, then start "
     "the updater again.";
 
+// 已移除 %1：遊戲已不再使用此檔案
+constexpr std::string_view kFileRemovedT =
+    "\xA4w\xB2\xBE\xB0\xA3 %1\xA1G\xB9\x43\xC0\xB8\xA4w\xA4\xA3\xA6\x41\xA8\xCF\xA5\xCE\xA6\xB9"
+    "\xC0\xC9\xAE\xD7";
+constexpr std::string_view kFileRemovedN = "%1: removed, the game no longer uses it";
+
+// %1 已不屬於遊戲，但無法刪除；請關閉使用這個檔案的程式，再執行一次更新程式。
+constexpr std::string_view kFileNotRemovedT =
+    "%1 \xA4w\xA4\xA3\xC4\xDD\xA9\xF3\xB9\x43\xC0\xB8\xA1\x41\xA6\xFD\xB5L\xAAk\xA7R\xB0\xA3"
+    "\xA1\x46\xBD\xD0\xC3\xF6\xB3\xAC\xA8\xCF\xA5\xCE\xB3o\xAD\xD3\xC0\xC9\xAE\xD7\xAA\xBA"
+    "\xB5{\xA6\xA1\xA1\x41\xA6\x41\xB0\xF5\xA6\xE6\xA4@\xA6\xB8\xA7\xF3\xB7s\xB5{\xA6\xA1\xA1\x43";
+constexpr std::string_view kFileNotRemovedN =
+    "%1 is no longer part of the game but could not be deleted; close the program that uses "
+    "it and run the patcher again.";
+
 // 伺服器更新清單 update3.dat 中 %2 的檔案大小「%1」不是有效的整數。
 // 更新清單已損壞，請稍後再試。
 constexpr std::string_view kEntrySizeNotNumberT =
@@ -881,6 +896,10 @@ Forms ThreeForms(MessageId id, std::int64_t number) {
             return {std::string(kCauseDataFromOtherT), std::string(kCauseDataFromOtherN), {}};
         case MessageId::ServerFailed:
             return {std::string(kServerFailedT), std::string(kServerFailedN), {}};
+        case MessageId::FileRemoved:
+            return {std::string(kFileRemovedT), std::string(kFileRemovedN), {}};
+        case MessageId::FileNotRemoved:
+            return {std::string(kFileNotRemovedT), std::string(kFileNotRemovedN), {}};
         case MessageId::EntryNotAppliedLine:
             return {std::string(kEntryNotAppliedLineT), std::string(kEntryNotAppliedLineN), {}};
         case MessageId::ReasonUnknownType:

@@ -74,6 +74,8 @@ enum class MessageId {
     CauseDataFromOther,    // %1 the address the data connection came from, %2 the server's
     LauncherRefused,       // %1 PlayGate.exe.tmp's path
     ServerFailed,          // message box; %1 the server, %2 one of the causes above
+    FileRemoved,           // status label; %1 a file the game no longer has, just deleted
+    FileNotRemoved,        // %1 such a file, which could not be deleted
     EntryNotAppliedLine,   // a line of EntriesNotApplied: %1 the local name, %2 a reason below
     // Why an entry was not applied or its download could not be read, without a full stop;
     // the arguments as update::Reason gives them.

@@ -1,5 +1,8 @@
 #include "ui/win32/dialogs_win32.h"
 
+// After windows.h, which it needs.
+#include <commctrl.h>
+
 #include "platform/error.h"
 #include "platform/user_prompt.h"
 #include "ui/dialogs_charset.h"
@@ -20,11 +23,41 @@ void ShowErrorText(const Error& e) {
     platform::UserPrompt().ShowMessage(e.what(), platform::Charset::Ascii);
 }
 
+constexpr UINT_PTR kEscapeSubclassId = 0x4553;  // 'ES'
+
+// Escape, wherever the dialog's key focus is (the list has it once clicked), asks the dialog
+// to close as its close button does: `data` is the dialog's window.
+LRESULT CALLBACK EscapeClosesProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                  UINT_PTR id, DWORD_PTR data) {
+    switch (message) {
+        case WM_KEYDOWN:
+            if (wParam == VK_ESCAPE) {
+                PostMessageW(reinterpret_cast<HWND>(data), WM_CLOSE, 0, 0);
+                return 0;
+            }
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(hwnd, EscapeClosesProc, id);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+void CloseOnEscape(HWND target, HWND dialog) {
+    if (target)
+        SetWindowSubclass(target, EscapeClosesProc, kEscapeSubclassId,
+                          reinterpret_cast<DWORD_PTR>(dialog));
+}
+
 }  // namespace
 
 Win32ServerDialog::Win32ServerDialog(const std::string& appDir, char langCode, HWND mainWindow)
     : m_window(StoredForm(layout::kFormServer), L"", mainWindow), m_mainWindow(mainWindow) {
+    // Escape, the close button and Alt+F4 end it as a cancel: nothing stored.
     m_window.On().close = [this] { m_done = true; };
+    CloseOnEscape(m_window.Handle(), m_window.Handle());
     if (!LoadSkin(appDir))
         return;
     m_window.SetChineseForm(ChineseFormOfLanguage(langCode));
@@ -35,6 +68,7 @@ Win32ServerDialog::Win32ServerDialog(const std::string& appDir, char langCode, H
     for (const text::LocalText& entry : m_model.Entries())
         items.push_back(ToWide(entry.bytes, CharsetOf(entry)));
     m_window.SetListItems("ListBox1", items);
+    CloseOnEscape(m_window.ChildHandle("ListBox1"), m_window.Handle());
     m_window.SetListSelection("ListBox1", m_model.SelectedIndex());
     SetWindowTextW(m_window.Handle(),
                    ToWide(m_model.Title().bytes, CharsetOf(m_model.Title())).c_str());

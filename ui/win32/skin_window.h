@@ -6,6 +6,12 @@
 // (list, memo, news view) as child windows. A press on the background moves the window (the
 // system does it: the background answers hit tests as a caption). The windows of the program
 // (TForm1, TForm2, TForm3) compose their set-up steps from the operations here.
+// Its operations are written one file per concern, as the Qt face's: the window
+// (skin_window.cpp), its procedure (skin_window_proc.cpp), painting (skin_paint.cpp), the
+// controls built from the description (skin_controls.cpp), the background (cool_form.cpp),
+// pictures and image buttons (image_button.cpp), the gauge (gauge.cpp), the standard
+// controls' look (skin_style.cpp), tool tips (tool_tip.cpp), the news view (news_view.cpp)
+// and the system's HTML view it hosts (html_view.cpp).
 
 #include <windows.h>
 
@@ -25,7 +31,9 @@
 
 namespace orvane::ui::win32 {
 
-class NewsView;
+namespace detail {
+struct SkinControl;
+}
 
 class SkinWindow {
 public:
@@ -150,7 +158,7 @@ public:
     Picture Render() const;
 
 private:
-    struct Control;
+    using Control = detail::SkinControl;
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     Control& Find(const std::string& name);

@@ -1,0 +1,88 @@
+// The update run of a file rebuilt from chunks over HTTP, one get at a time and with several
+// at once: the file is rebuilt without being fetched whole, and the overall progress counts
+// the chunks to fetch and what was reused from the start.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/app/form1_fixture.h"
+#include "tests/support/fake_http_server.h"
+#include "tests/support/gzip_writer.h"
+#include "update/chunk_folder.h"
+#include "update/digest.h"
+
+namespace orvane::app {
+namespace {
+
+using orvane::test::FakeHttpServer;
+using test::FormFixture;
+
+FakeHttpServer::Script Ok(const std::string& body) {
+    return FakeHttpServer::Reply("HTTP/1.0 200 OK",
+                                 {"Content-Length: " + std::to_string(body.size())}, body);
+}
+
+// The MiB after "of " in an overall progress text ("0 of 1 files, 0.0 of 0.3 MiB ...").
+double TotalMiB(const std::string& tip) {
+    const std::size_t at = tip.find(" of ", tip.find("files, "));
+    return at == std::string::npos ? -1 : std::atof(tip.c_str() + at + 4);
+}
+
+TEST(Form1Delta, ChunksFetchedAndCountedFromTheStart) {
+    namespace fs = std::filesystem;
+    for (const int parallel : {1, 8}) {
+        SCOPED_TRACE("PARALLEL=" + std::to_string(parallel));
+        const std::string v1 = orvane::test::GameLikeBytes(4 << 20, 11);
+        std::string v2 = v1;
+        v2.insert(1 << 20, orvane::test::GameLikeBytes(100 << 10, 12));
+        FormFixture f;
+        f.dir.Write("data/big.dat", v1);
+        f.dir.Write("update2.dat", "AVWSEN\r\ndata\\big.dat 1\r\n");
+        update::ChunkFolderWriter writer(fs::path(f.dir.Path()) / "pub");
+        writer.Write(v2);
+        const update::CutFile cut = writer.End();
+        FakeHttpServer live;
+        const std::string whole = orvane::test::ZlibGzip(v2);
+        live.PushFor("/update3.dat",
+                     Ok("HEADER\r\nE big.gz data\\big.dat 2 " + std::to_string(whole.size()) +
+                        " sha256=" + update::ToHex(update::Sha256Of(whole)) +
+                        " installed-sha256=" + update::ToHex(cut.installedDigest) +
+                        " chunks=" + update::ToHex(cut.indexDigest) + "\r\n"));
+        live.PushFor("/big.gz", Ok(whole));
+        for (const auto& file : fs::directory_iterator(fs::path(f.dir.Path()) / "pub")) {
+            std::ifstream in(file.path(), std::ios::binary);
+            live.PushFor("/orvane-chunks/" + file.path().filename().string(),
+                         Ok(std::string((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>())));
+        }
+        fs::remove_all(fs::path(f.dir.Path()) / "pub");
+        f.dir.Write("isp0.dat",
+                    "Live 127.0.0.1:" + std::to_string(live.Port()) + " 8080 3000 u\r\nend\r\n");
+        f.dialogs.serverAnswers = {{0, true}};
+        f.dir.Write("FtpConfig.ini", "[HTTP]\r\nPARALLEL=" + std::to_string(parallel) + "\r\n");
+        f.CreateAndCheck();
+        f.form->Image2MouseUp();
+
+        EXPECT_EQ(f.dir.Read("data/big.dat"), v2);
+        EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\ndata\\big.dat 2\r\n");
+        const std::vector<std::string> requests = live.Requests();
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), "/big.gz"), 0);
+        // The first overall progress already has the chunks' total, not the 4 MiB file, and
+        // says how much of it is already here.
+        ASSERT_FALSE(f.view.toolTips.empty());
+        const std::string& first = f.view.toolTips.front();
+        EXPECT_GT(TotalMiB(first), 0.0) << first;
+        EXPECT_LT(TotalMiB(first), 1.0) << first;
+        EXPECT_NE(first.find(" MiB already here)"), std::string::npos) << first;
+        for (const std::string& tip : f.view.toolTips) {
+            EXPECT_EQ(TotalMiB(tip), TotalMiB(first)) << tip;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvane::app
