@@ -196,6 +196,19 @@ TEST(TForm1FtpTest, TheRunOverFtpShowsNameAndBytesAndRecordsTheFile) {
     EXPECT_EQ(f.exits, std::vector<int>{0});
 }
 
+// The form in `lang`, connected to `server` as the check leaves it, with lists of a game that
+// has nothing installed, for a run to be started; false when the connection failed.
+bool ConnectForRun(FormFixture& f, const FakeFtpServer& server, char lang) {
+    f.Create();
+    f.form->LangCode = lang;
+    const std::vector<std::string> order = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
+    int position = 0;
+    f.form->ConnectNextFtpServer(order, position);
+    f.form->Lists = std::make_unique<update::UpdateLists>();
+    f.form->Lists->LocalList = {"AVWSEN", ""};
+    return f.form->Connected;
+}
+
 // Over FTP an entry not applied passes on to the next one; the end of the run names each entry
 // not applied and why in the player's language (names keep their bytes, a Big5 one in a GB box
 // too), the label says how many, and no start button claims all is done.
@@ -245,15 +258,8 @@ TEST(TForm1FtpTest, EntriesNotAppliedAreNamedAndTheRunIsNotUpToDate) {
     for (const char lang : {'n', 't', 's'}) {
         SCOPED_TRACE(lang);
         FormFixture f;
-        f.Create();
-        f.form->LangCode = lang;
-        const std::vector<std::string> order = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
-        int position = 0;
-        f.form->ConnectNextFtpServer(order, position);
-        ASSERT_TRUE(f.form->Connected);
+        ASSERT_TRUE(ConnectForRun(f, server, lang));
         f.form->ProgressEnabled = true;
-        f.form->Lists = std::make_unique<update::UpdateLists>();
-        f.form->Lists->LocalList = {"AVWSEN", ""};
         f.form->Lists->TodoList = {"O a.txt data\\a.txt 4 5"};
         f.form->Lists->PendingNames = {"data\\a.txt"};
         for (const NotApplied& c : cases) {
@@ -304,15 +310,8 @@ TEST(TForm1FtpTest, TheWindowClosesAfterTheInUseMessage) {
     for (const char lang : {'n', 't'}) {
         SCOPED_TRACE(lang);
         FormFixture f;
-        f.Create();
-        f.form->LangCode = lang;
         f.dir.Write("held/inside.txt", "kept");
-        const std::vector<std::string> order = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
-        int position = 0;
-        f.form->ConnectNextFtpServer(order, position);
-        ASSERT_TRUE(f.form->Connected);
-        f.form->Lists = std::make_unique<update::UpdateLists>();
-        f.form->Lists->LocalList = {"AVWSEN", ""};
+        ASSERT_TRUE(ConnectForRun(f, server, lang));
         f.form->Lists->TodoList = {"O a.txt a.txt 1 5", "O held held 1 5", "O b.txt b.txt 1 5"};
         f.form->Lists->PendingNames = {"a.txt", "held", "b.txt"};
         f.form->Button1Click();
@@ -339,14 +338,7 @@ TEST(TForm1FtpTest, AnUnreadablePackageEndsTheRunInThePlayersLanguage) {
     for (const char lang : {'n', 't', 's'}) {
         SCOPED_TRACE(lang);
         FormFixture f;
-        f.Create();
-        f.form->LangCode = lang;
-        const std::vector<std::string> order = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
-        int position = 0;
-        f.form->ConnectNextFtpServer(order, position);
-        ASSERT_TRUE(f.form->Connected);
-        f.form->Lists = std::make_unique<update::UpdateLists>();
-        f.form->Lists->LocalList = {"AVWSEN", ""};
+        ASSERT_TRUE(ConnectForRun(f, server, lang));
         f.form->Lists->TodoList = {"C p.gz p.pak 1 5", "O a.txt a.txt 1 5"};
         f.form->Lists->PendingNames = {"p.pak", "a.txt"};
         f.form->Button1Click();
