@@ -180,9 +180,24 @@ Ed25519Signature SignEd25519(const Ed25519SecretKey& key, std::string_view messa
     return signature;
 }
 
+bool IsUsablePublicKey(const Ed25519PublicKey& key) {
+    // libgcrypt 1.10 ends the process ("mulm_25519: different sizes") when it meets a point
+    // whose y-coordinate is below 2^192, that is whose bytes 24 to 31 (the sign bit aside)
+    // are all zero. A genuine key has that chance in 2^63, so such a value is refused as no
+    // key before libgcrypt sees it.
+    for (std::size_t i = 24; i < kEd25519KeySize; ++i) {
+        const std::uint8_t byte = i + 1 == kEd25519KeySize ? key[i] & 0x7F : key[i];
+        if (byte != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool VerifyEd25519(const Ed25519PublicKey& key, std::string_view message,
                    const Ed25519Signature& signature) {
-    if (message.size() > kMaxDirectMessageBytes || !HasCanonicalScalar(signature)) {
+    if (message.size() > kMaxDirectMessageBytes || !HasCanonicalScalar(signature) ||
+        !IsUsablePublicKey(key)) {
         return false;
     }
     InitCrypto();
@@ -302,7 +317,7 @@ std::optional<Ed25519PublicKey> ParseEd25519PublicKey(std::string_view text) {
     if (!bytes)
         bytes = DecodeBase64Key(text);
     Ed25519PublicKey key{};
-    if (!bytes || !CopyExact(*bytes, key))
+    if (!bytes || !CopyExact(*bytes, key) || !IsUsablePublicKey(key))
         return std::nullopt;
     return key;
 }

@@ -48,6 +48,10 @@ bool VerifyEd25519(const Ed25519PublicKey& key, std::string_view message,
 // Whether the signature's S (its second half, little-endian) is below the group order L.
 bool HasCanonicalScalar(const Ed25519Signature& signature);
 
+// Whether libgcrypt can take `key` at all: false for a value it would end the process on
+// (a y-coordinate below 2^192), which no genuine key has.
+bool IsUsablePublicKey(const Ed25519PublicKey& key);
+
 // What the signature of an update list covers: this line, then the 64 bytes of the SHA-512
 // of the list's exact bytes.
 inline constexpr std::string_view kListSignatureContext = "orvane-list-sha512-v1\n";

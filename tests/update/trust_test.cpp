@@ -460,6 +460,46 @@ TEST(StrictSignature, TheBoundIsTheGroupOrder) {
     }
 }
 
+// libgcrypt ends the process on a key whose y-coordinate is below 2^192 (a typed or damaged
+// [TRUST] KEY, or the public half of a pasted pair): such a value is no key, and checking a
+// signature or a setting with it returns instead of aborting.
+TEST(TrustKeys, AValueLibgcryptCannotTakeIsNoKey) {
+    const struct {
+        const char* name;
+        const char* key;
+        bool usable;
+    } cases[] = {
+        {"a small y", "e000000000000000000000000000000000000000000000000000000000000000", false},
+        {"y = 1 with the sign bit",
+         "0100000000000000000000000000000000000000000000000000000000000080", false},
+        {"y = 2^192 - 1", "ffffffffffffffffffffffffffffffffffffffffffffffff0000000000000000",
+         false},
+        {"y = 2^192", "0000000000000000000000000000000000000000000000000100000000000000", true},
+        {"a genuine key", kVectors[0].publicKey, true},
+    };
+    const Ed25519Signature signature = *ParseSignatureFile(kVectors[0].signature);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = Unhex(std::string_view(c.key).substr(0, 64));
+        Ed25519PublicKey key{};
+        std::copy(bytes.begin(), bytes.end(), key.begin());
+        EXPECT_EQ(IsUsablePublicKey(key), c.usable);
+        EXPECT_EQ(ParseEd25519PublicKey(std::string_view(c.key).substr(0, 64)).has_value(),
+                  c.usable);
+        if (!c.usable) {
+            EXPECT_FALSE(VerifyEd25519(key, "", signature));
+            EXPECT_NE(ParseTrustKeys(std::string(c.key).substr(0, 64) + " " +
+                                     std::string(c.key).substr(0, 64))
+                          .problem,
+                      TrustKeySetting::Problem::None);
+        }
+    }
+    // The fuzz input that found it: a "seed" and "public key" of this form, tried as a pasted
+    // pair.
+    const std::string found = " E" + std::string(63, '0') + " E" + std::string(63, '0');
+    EXPECT_NE(ParseTrustKeys(found).problem, TrustKeySetting::Problem::None);
+}
+
 TEST(TrustKeys, OneOrTwoKeysAndASecretKeyToldApart) {
     const Ed25519SecretKey first = orvane::test::FixedEd25519Key(0);
     const Ed25519SecretKey second = orvane::test::FixedEd25519Key(1);
