@@ -30,6 +30,21 @@ constexpr std::size_t kFileHeaderSize = 14;
     throw Error("Bitmap image is not valid: " + std::string(name) + " (" + why + ")");
 }
 
+}  // namespace
+
+BITMAPINFO TopDownDibInfo(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+namespace {
+
 // A BITMAPINFO with room for any colour table, built from the file's header bytes so that
 // GDI never reads past what the file holds.
 struct InfoBuffer {
@@ -87,13 +102,7 @@ Picture DecodeBitmap(std::string_view bytes, std::string_view name) {
     Picture out;
     out.width = static_cast<int>(h.width);
     out.height = static_cast<int>(h.height);
-    BITMAPINFO target{};
-    target.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    target.bmiHeader.biWidth = out.width;
-    target.bmiHeader.biHeight = -out.height;
-    target.bmiHeader.biPlanes = 1;
-    target.bmiHeader.biBitCount = 32;
-    target.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO target = TopDownDibInfo(out.width, out.height);
     void* bits = nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP dib = CreateDIBSection(dc, &target, DIB_RGB_COLORS, &bits, nullptr, 0);

@@ -4,6 +4,8 @@
 // premultiplied), top row first. Skin bitmaps are checked (ui/bitmap_file.h) and then decoded
 // by GDI; the built-in pictures (PNG) by GDI+.
 
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +25,10 @@ struct Picture {
     }
     bool operator==(const Picture&) const = default;
 };
+
+// The header of a 32-bit top-down DIB section of `width` by `height` pixels: the layout of a
+// Picture's pixels, which GDI then draws into directly.
+BITMAPINFO TopDownDibInfo(int width, int height);
 
 // Decodes the bytes of a BMP file; throws orvane::Error ("Bitmap image is not valid: ...")
 // for bytes that are no complete bitmap. `name` goes into the message.

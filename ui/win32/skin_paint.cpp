@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/win32/picture.h"
 #include "ui/win32/skin_control.h"
 
 namespace orvane::ui::win32 {
@@ -60,13 +61,7 @@ Picture SkinWindow::Render() const {
     Picture out;
     out.width = m_form.width;
     out.height = m_form.height;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = out.width;
-    info.bmiHeader.biHeight = -out.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownDibInfo(out.width, out.height);
     void* bits = nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -107,13 +102,7 @@ Picture SkinWindow::Render() const {
 }
 
 void SkinWindow::Paint(HDC target) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = m_form.width;
-    info.bmiHeader.biHeight = -m_form.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownDibInfo(m_form.width, m_form.height);
     void* bits = nullptr;
     HDC dc = CreateCompatibleDC(target);
     HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
