@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "net/http_error.h"
+#include "net/http_fetch_pool.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/file.h"
@@ -97,7 +98,10 @@ FetchAhead::FetchAhead(std::vector<std::string> todo, FetchAheadSettings setting
     : m_todo(std::move(todo)),
       m_settings(std::move(settings)),
       m_stopped(std::move(stopped)),
-      m_pool(m_settings.timeOutMs, m_settings.attempts) {
+      m_poolOwned(m_settings.makePool ? m_settings.makePool()
+                                      : std::make_unique<net::HttpFetchPool>(m_settings.timeOutMs,
+                                                                             m_settings.attempts)),
+      m_pool(*m_poolOwned) {
     m_settings.parallel = std::max<std::size_t>(1, m_settings.parallel);
     m_limit = m_settings.parallel;
     m_pool.SetMaxBody(m_settings.maxBody);

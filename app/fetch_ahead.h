@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "net/http_fetch_pool.h"
+#include "net/fetch_pool.h"
 #include "update/fetched_file.h"
 
 namespace orvane::app {
@@ -24,7 +24,7 @@ namespace orvane::app {
 bool ServerWasBusy(const net::FetchResult& result);
 
 struct FetchAheadSettings {
-    std::string baseUrl;            // HttpBaseUrl, "http://host/"
+    std::string baseUrl;            // put before each remote name: HttpBaseUrl, "http://host/"
     std::string appDir;             // AppDir, ending with its separator
     std::size_t parallel = 8;       // fetches at once, the one of the entry being applied included
     int timeOutMs = 0;              // the bound of every single wait of a fetch
@@ -35,6 +35,9 @@ struct FetchAheadSettings {
     // When set, the entries it is true for are not fetched: the run keeps their installed
     // files (a repair's files that already match).
     std::function<bool(std::string_view entry)> keeps;
+    // Makes the pool the files are fetched by; without it, an HTTP pool of the time-out and
+    // attempts above.
+    std::function<std::unique_ptr<net::FetchPool>()> makePool;
 };
 
 // Byte counts of the whole run so far, for the overall progress.
@@ -95,7 +98,7 @@ private:
         bool started = false;
         bool pending = false;          // refused by a busy server, waiting to be tried again
         std::size_t limitAtStart = 0;  // the connection limit when its fetch began
-        net::HttpFetchPool::Id id = 0;
+        net::FetchPool::Id id = 0;
         update::FetchedFile file;
     };
     void Start(Slot& slot);
@@ -109,7 +112,8 @@ private:
     std::function<bool()> m_stopped;
     std::function<void(std::uint64_t, std::uint64_t)> m_progress;
     std::function<void(bool)> m_finished;
-    net::HttpFetchPool m_pool;
+    std::unique_ptr<net::FetchPool> m_poolOwned;
+    net::FetchPool& m_pool;
     std::vector<std::unique_ptr<Slot>> m_slots;  // the current entry's first, in order
     std::size_t m_limit = 1;                     // connections allowed at once now
     std::size_t m_current = 0;                   // the entry being applied

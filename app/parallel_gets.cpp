@@ -32,10 +32,14 @@ struct StringSink final : net::FetchSink {
 std::vector<std::optional<std::string>> ParallelGets::GetAll(const std::vector<std::string>& names,
                                                              std::uint64_t maxBody) {
     std::vector<std::optional<std::string>> bodies(names.size());
-    net::HttpFetchPool pool(m_settings.timeOutMs, m_settings.attempts);
+    const std::unique_ptr<net::FetchPool> made =
+        m_settings.makePool
+            ? m_settings.makePool()
+            : std::make_unique<net::HttpFetchPool>(m_settings.timeOutMs, m_settings.attempts);
+    net::FetchPool& pool = *made;
     pool.SetMaxBody(maxBody);
     std::vector<std::unique_ptr<StringSink>> sinks(names.size());
-    std::vector<net::HttpFetchPool::Id> ids(names.size());
+    std::vector<net::FetchPool::Id> ids(names.size());
     std::vector<bool> started(names.size(), false);
     std::vector<bool> counted(names.size(), false);
     std::size_t next = 0;

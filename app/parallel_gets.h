@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "net/fetch_pool.h"
 #include "update/transfer.h"
 
 namespace orvane::app {
@@ -22,6 +24,9 @@ struct ParallelGetSettings {
     std::function<bool()> stopped;  // the run is over: give up at once
     // Each get that ended whole or not, with its body bytes (for the overall progress).
     std::function<void(std::uint64_t bytes)> arrived;
+    // Makes the pool the gets run on; without it, an HTTP pool of the time-out and attempts
+    // above.
+    std::function<std::unique_ptr<net::FetchPool>()> makePool;
 };
 
 class ParallelGets final : public update::ParallelGet {

@@ -9,43 +9,20 @@
 #include <system_error>
 #include <vector>
 
+#include "net/fetch_pool.h"
 #include "net/socket_io.h"
 
 namespace orvane::net {
-
-// Receives the body of one fetch as it arrives.
-class FetchSink {
-public:
-    virtual ~FetchSink() = default;
-    // A new attempt begins: whatever an earlier attempt delivered is void.
-    virtual void Restart() = 0;
-    // The next body bytes of the current attempt.
-    virtual void Body(std::string_view bytes) = 0;
-};
-
-// How one fetch ended, or how far it has come.
-struct FetchResult {
-    bool done = false;
-    // An attempt read a reply of code 298 or below to the end of its connection.
-    bool succeeded = false;
-    int replyCode = 0;                // of the last attempt whose status line arrived
-    std::uint64_t byteTotal = 0;      // its Content-Length (0 when it had none)
-    std::uint64_t bytesReceived = 0;  // body bytes of the current or last attempt
-    std::error_code error;            // why the last attempt failed, if it did
-    int attempts = 0;
-};
 
 // Several HTTP gets at once, each on its own connection with exactly the request bytes of
 // HttpClient, on one io_context that runs on the calling thread. A get is tried up to
 // `attempts` times until one succeeds, as the update run's single gets are. Every wait of a
 // get (the connect, each header line, the gap between body blocks) is bounded by the
 // time-out. Nothing runs unless the caller polls or waits; waits keep the window alive.
-class HttpFetchPool {
+class HttpFetchPool final : public FetchPool {
 public:
-    using Id = std::size_t;
-
     HttpFetchPool(int timeOutMs, int attempts);
-    ~HttpFetchPool();
+    ~HttpFetchPool() override;
     HttpFetchPool(const HttpFetchPool&) = delete;
     HttpFetchPool& operator=(const HttpFetchPool&) = delete;
 
@@ -54,33 +31,33 @@ public:
     // expected of the file: it replaces the body limit, since the body streams to the sink and
     // is never held, and a reply announcing more, or a body running past it, fails the attempt
     // with HttpError::BodyOverSize (the bytes that arrived stay counted).
-    Id Start(std::string url, FetchSink& sink, std::uint64_t sizeLimit = kNoSizeLimit);
+    Id Start(std::string url, FetchSink& sink, std::uint64_t sizeLimit = kNoSizeLimit) override;
 
     // The largest body a fetch without a size limit accepts, as HttpClient::SetMaxBody: a
     // reply that announces more fails before its body is read, one without Content-Length as
     // soon as its body passes this; a body that runs kHttpBodyMargin past its Content-Length
     // fails too.
-    void SetMaxBody(std::uint64_t bytes) { m_maxBody = bytes; }
+    void SetMaxBody(std::uint64_t bytes) override { m_maxBody = bytes; }
 
     // The slowest reply an attempt keeps up, as HttpClient::SetMinRate. Time in which the pool
     // was not run at all (its caller was busy applying a file) does not count against it.
-    void SetMinRate(const RateFloor& floor) { m_rate = floor; }
+    void SetMinRate(const RateFloor& floor) override { m_rate = floor; }
 
-    const FetchResult& Result(Id id) const;
+    const FetchResult& Result(Id id) const override;
     // Fetches started and not yet done.
-    std::size_t Running() const;
+    std::size_t Running() const override;
 
     // Runs whatever is ready for up to `slice`, without pumping the window.
-    void Poll(std::chrono::milliseconds slice);
+    void Poll(std::chrono::milliseconds slice) override;
     // Runs whatever is ready until `id` is done or `slice` has passed, without pumping the
     // window; returns at once when `id` is done, after running what else is ready.
-    void PollFor(Id id, std::chrono::milliseconds slice);
+    void PollFor(Id id, std::chrono::milliseconds slice) override;
     // Runs every fetch until `id` is done, pumping the window between slices.
-    void Wait(Id id);
+    void Wait(Id id) override;
     // Stops a fetch at once: its connection is closed, its sink is not called again, and it
     // is done with operation_aborted.
-    void Cancel(Id id);
-    void CancelAll();
+    void Cancel(Id id) override;
+    void CancelAll() override;
 
 private:
     struct Fetch;
