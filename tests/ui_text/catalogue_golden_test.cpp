@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,20 +73,43 @@ std::string LiveRow(MessageId id, const std::string& name, std::int64_t number) 
 TEST(CatalogueGolden, EveryFormKeepsItsBytes) {
     const std::vector<GoldenRow> rows = ReadGolden();
     ASSERT_FALSE(rows.empty());
-    // The rows come in the order of MessageId.
-    std::vector<std::string> names;
+    std::map<std::string, MessageId, std::less<>> ids;
+    for (std::size_t i = 0; i < kMessageCount; ++i) {
+        const auto id = static_cast<MessageId>(i);
+        ids.emplace(std::string(MessageName(id)), id);
+    }
+    ASSERT_EQ(ids.size(), kMessageCount) << "two messages of one name";
+    std::set<std::string> fixed;
     for (const GoldenRow& row : rows) {
-        if (names.empty() || names.back() != row.name) {
-            names.push_back(row.name);
-        }
-        const auto id = static_cast<MessageId>(names.size() - 1);
         SCOPED_TRACE(std::string(kGoldenPath) + ":" + std::to_string(row.line) + " " + row.name);
+        const auto found = ids.find(row.name);
+        if (found == ids.end()) {
+            ADD_FAILURE() << "no such message: its bytes would be lost";
+            continue;
+        }
+        fixed.insert(row.name);
         for (std::size_t l = 0; l < std::size(kLanguages); ++l) {
-            EXPECT_EQ(Encoded(GetText(id, kLanguages[l], row.number)), row.forms[l])
+            EXPECT_EQ(Encoded(GetText(found->second, kLanguages[l], row.number)), row.forms[l])
                 << "language " << static_cast<int>(kLanguages[l]) << "; the catalogue gives\n"
-                << LiveRow(id, row.name, row.number);
+                << LiveRow(found->second, row.name, row.number);
         }
     }
+    // A message without fixed bytes: the row to add once a reader has checked them.
+    for (const auto& [name, id] : ids) {
+        EXPECT_TRUE(fixed.count(name) != 0) << "no rows for " << name << "; the catalogue gives\n"
+                                            << LiveRow(id, name, 1) << "\n"
+                                            << LiveRow(id, name, 12);
+    }
+}
+
+// Values outside the enumeration name no message and have no text.
+TEST(CatalogueGolden, NoTextPastTheTable) {
+    const auto past = static_cast<MessageId>(kMessageCount);
+    EXPECT_EQ(MessageName(past), "");
+    EXPECT_FALSE(IsSingleFormText(past));
+    EXPECT_EQ(GetText(past, 't').bytes, "");
+    EXPECT_EQ(FormatText(past, 'n', {"a"}).bytes, "");
+    EXPECT_EQ(MessageName(static_cast<MessageId>(kMessageCount - 1)).empty(), false);
 }
 
 }  // namespace
