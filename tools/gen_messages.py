@@ -127,6 +127,12 @@ def build_row(name, row):
             check_places(name, key, text, args)
         encode = encode_ascii if key.startswith("en") else encode_big5
         texts[key] = split_count(name, key, encode(name, key, text))
+    counted = [key for key, text in texts.items() if text[2]]
+    if counted and form != "three":
+        raise RowError(f"[{name}] {counted[0]}: a text in one form takes no {COUNT}")
+    if counted and args:
+        # FormatText, which puts arguments in, is given no count.
+        raise RowError(f"[{name}] {counted[0]}: a text takes {COUNT} or args, not both")
     if "en-one" in texts and not texts["en"][2]:
         raise RowError(f"[{name}] en-one: only for an English text with {COUNT}")
     return {
