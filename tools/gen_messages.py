@@ -48,16 +48,16 @@ def encode_ascii(name, key, text):
     return text.encode("ascii")
 
 
-def split_count(name, key, data):
-    """(head, tail, counted) of an encoded text."""
-    count = COUNT.encode("ascii")
-    n = data.count(count)
+def split_count(name, key, text, encode):
+    """(head, tail, counted), encoded; split before encoding, so a trail byte of Big5 that
+    happens to be '{' is never taken for the place of the count."""
+    n = text.count(COUNT)
     if n > 1:
         raise RowError(f"[{name}] {key}: {COUNT} more than once")
     if n == 0:
-        return (data, b"", False)
-    head, tail = data.split(count)
-    return (head, tail, True)
+        return (encode(name, key, text), b"", False)
+    head, tail = text.split(COUNT)
+    return (encode(name, key, head), encode(name, key, tail), True)
 
 
 def check_places(name, key, text, args):
@@ -126,7 +126,7 @@ def build_row(name, row):
         if form == "three":
             check_places(name, key, text, args)
         encode = encode_ascii if key.startswith("en") else encode_big5
-        texts[key] = split_count(name, key, encode(name, key, text))
+        texts[key] = split_count(name, key, text, encode)
     counted = [key for key, text in texts.items() if text[2]]
     if counted and form != "three":
         raise RowError(f"[{name}] {counted[0]}: a text in one form takes no {COUNT}")
