@@ -170,10 +170,13 @@ TEST(HttpFetchPoolKeepAlive, AServerThatBreaksKeepAliveCostsConnectionsNotFiles)
         batch.Run(pool, server);
         batch.ExpectAllWhole(pool);
         EXPECT_FALSE(pool.Persistent());
-        // After the fall-back the requests are those of one request per connection.
+        // After the fall-back (a few replies in) the requests are those of one request per
+        // connection: the last get waited that long for a connection.
         const std::vector<Request> requests = server.Requests();
-        ASSERT_FALSE(requests.empty());
-        EXPECT_EQ(requests.back().bytes, ExpectedRequest(server.Url(requests.back().path), false));
+        const auto last = std::find_if(requests.begin(), requests.end(),
+                                       [](const Request& r) { return r.path == "/f29"; });
+        ASSERT_NE(last, requests.end());
+        EXPECT_EQ(last->bytes, ExpectedRequest(server.Url("/f29"), false));
         for (const Request& request : requests) {
             EXPECT_EQ(request.index, 1) << request.path;
         }
