@@ -34,17 +34,17 @@ struct HttpFetchPool::Fetch {
     FetchSink* sink;
     FetchResult result;
     HttpReplyHeadParser parser;
-    std::string head;  // header bytes not consumed yet
+    std::string head;          // header bytes not consumed yet
     ConnectionPtr connection;  // the one serving the current attempt, if any
     std::uint64_t sizeLimit = kNoSizeLimit;
     std::uint64_t bound = 0;                    // the most the body of this attempt may carry
     HttpError over = HttpError::BodyOverLimit;  // the failure past it
     RateFloor rate;
     bool inBody = false;
-    bool replyStarted = false;  // a byte of the reply arrived
-    bool deliver = true;        // body bytes go to the sink (not those of a refusal)
-    bool byLength = false;      // the body ends at its Content-Length, not at the close
-    std::uint64_t bodyLeft = 0; // of a body read by its length
+    bool replyStarted = false;    // a byte of the reply arrived
+    bool deliver = true;          // body bytes go to the sink (not those of a refusal)
+    bool byLength = false;        // the body ends at its Content-Length, not at the close
+    std::uint64_t bodyLeft = 0;   // of a body read by its length
     std::uint64_t rangeFrom = 0;  // the byte the current attempt asked to start at
     bool noRange = false;         // the server answered a Range wrongly: ask for whole files
     int counted = 0;              // attempts that count against the pool's number
@@ -53,7 +53,8 @@ struct HttpFetchPool::Fetch {
 };
 
 struct HttpFetchPool::Connection {
-    explicit Connection(asio::io_context& context) : socket(context), timer(context), resolver(context) {}
+    explicit Connection(asio::io_context& context)
+        : socket(context), timer(context), resolver(context) {}
 
     std::string server;
     tcp::socket socket;
@@ -289,8 +290,7 @@ void HttpFetchPool::Open(const FetchPtr& fetch, bool persistent) {
                 if (connection->closed)
                     return;
                 if (error) {
-                    ConnectionFailed(connection,
-                                     connection->stopped ? connection->stopped : error);
+                    ConnectionFailed(connection, connection->stopped ? connection->stopped : error);
                     return;
                 }
                 connection->open = true;
@@ -467,11 +467,11 @@ bool HttpFetchPool::HeadComplete(const ConnectionPtr& connection) {
     fetch->result.byteTotal = parser.ContentLength();
     if (fetch->rangeFrom > 0) {
         HttpContentRange range;
-        const bool fits = code == kPartialContent && ParseContentRange(parser.ContentRange(), range) &&
-                          range.first == fetch->rangeFrom && range.total == fetch->sizeLimit &&
-                          range.last + 1 == range.total &&
-                          (!parser.HasContentLength() ||
-                           parser.ContentLength() == range.total - range.first);
+        const bool fits =
+            code == kPartialContent && ParseContentRange(parser.ContentRange(), range) &&
+            range.first == fetch->rangeFrom && range.total == fetch->sizeLimit &&
+            range.last + 1 == range.total &&
+            (!parser.HasContentLength() || parser.ContentLength() == range.total - range.first);
         if (fits) {
             // The rest of the file: counted from its first byte, as if it had come whole.
             fetch->result.byteTotal = range.total;
@@ -567,8 +567,8 @@ void HttpFetchPool::ConnectionFailed(const ConnectionPtr& connection, std::error
     // A reused connection the server dropped before it answered (it closed it while idle, or
     // closes after each reply without saying so): the request never reached an answer, so it
     // is asked again on another connection without counting against its attempts.
-    const bool stale = connection->served > 0 && fetch && !fetch->replyStarted &&
-                       !connection->stopped;
+    const bool stale =
+        connection->served > 0 && fetch && !fetch->replyStarted && !connection->stopped;
     Close(connection);
     if (!fetch)
         return;

@@ -74,7 +74,8 @@ struct Batch {
 };
 
 TEST(HttpFetchPoolKeepAlive, ManyGetsShareAFewConnectionsWithHttp11Requests) {
-    KeepAliveHttpServer server([](const Request& r) { return Answer{KeepAliveHttpServer::Ok(BodyOf(r.path))}; });
+    KeepAliveHttpServer server(
+        [](const Request& r) { return Answer{KeepAliveHttpServer::Ok(BodyOf(r.path))}; });
     HttpFetchPool pool(5000, 3);
     pool.SetPersistent(true, 4);
     Batch batch(60);
@@ -113,9 +114,8 @@ TEST(HttpFetchPoolKeepAlive, RequestBytesOfBothModes) {
         "Content-type: application/x-www-form-urlencoded\r\n";
     EXPECT_EQ(BuildHttpRequest(parts),
               "GET /data/a.gz HTTP/1.0\r\nHost: patch.example\r\n" + accept + "\r\n");
-    EXPECT_EQ(BuildHttpRequest(parts, 900),
-              "GET /data/a.gz HTTP/1.0\r\nHost: patch.example\r\n" + accept +
-                  "Range: bytes=900-\r\n\r\n");
+    EXPECT_EQ(BuildHttpRequest(parts, 900), "GET /data/a.gz HTTP/1.0\r\nHost: patch.example\r\n" +
+                                                accept + "Range: bytes=900-\r\n\r\n");
     EXPECT_EQ(BuildPersistentHttpRequest(parts),
               "GET /data/a.gz HTTP/1.1\r\nHost: patch.example:8080\r\nConnection: keep-alive\r\n" +
                   accept + "\r\n");
@@ -134,22 +134,25 @@ TEST(HttpFetchPoolKeepAlive, AServerThatBreaksKeepAliveCostsConnectionsNotFiles)
     };
     const Case cases[] = {
         {"closes after each reply without saying so",
-         [](const Request& r) { return Answer{KeepAliveHttpServer::Ok(BodyOf(r.path)), true}; }},
+         [](const Request& r) {
+             return Answer{KeepAliveHttpServer::Ok(BodyOf(r.path)), true};
+         }},
         {"says Connection: close",
          [](const Request& r) {
              const std::string body = BodyOf(r.path);
-             return Answer{KeepAliveHttpServer::Reply(
-                               "HTTP/1.1 200 OK",
-                               {"Connection: close", "Content-Length: " + std::to_string(body.size())},
-                               body),
-                           true};
+             return Answer{
+                 KeepAliveHttpServer::Reply(
+                     "HTTP/1.1 200 OK",
+                     {"Connection: close", "Content-Length: " + std::to_string(body.size())}, body),
+                 true};
          }},
         {"answers HTTP/1.0",
          [](const Request& r) {
              const std::string body = BodyOf(r.path);
-             return Answer{KeepAliveHttpServer::Reply(
-                               "HTTP/1.0 200 OK", {"Content-Length: " + std::to_string(body.size())}, body),
-                           true};
+             return Answer{
+                 KeepAliveHttpServer::Reply(
+                     "HTTP/1.0 200 OK", {"Content-Length: " + std::to_string(body.size())}, body),
+                 true};
          }},
         {"sends no length and closes",
          [](const Request& r) {
@@ -219,8 +222,9 @@ TEST(HttpFetchPoolKeepAlive, AChunkedReplyTurnsThePoolToOneRequestPerConnection)
             return Answer{KeepAliveHttpServer::Ok(body), true};
         char size[32];
         std::snprintf(size, sizeof size, "%zx", body.size());
-        return Answer{KeepAliveHttpServer::Reply("HTTP/1.1 200 OK", {"Transfer-Encoding: chunked"},
-                                                 std::string(size) + "\r\n" + body + "\r\n0\r\n\r\n")};
+        return Answer{
+            KeepAliveHttpServer::Reply("HTTP/1.1 200 OK", {"Transfer-Encoding: chunked"},
+                                       std::string(size) + "\r\n" + body + "\r\n0\r\n\r\n")};
     });
     HttpFetchPool pool(5000, 1);
     pool.SetPersistent(true, 2);
@@ -297,8 +301,9 @@ struct RangeServer {
         : server([this, cutAt, partial](const Request& r) {
               const bool close = AsksHttp10(r);
               const std::string range = RangeOf(r);
-              const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " +
-                                       std::to_string(File().size()) + "\r\n\r\n";
+              const std::string head =
+                  "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(File().size()) +
+                  "\r\n\r\n";
               if (served++ == 0 && cutAt != std::string::npos) {
                   sent += cutAt;
                   return Answer{head + File().substr(0, cutAt), true};
@@ -360,12 +365,11 @@ TEST(HttpFetchPoolRange, AServerThatIgnoresOrMisanswersARangeGivesTheWholeFile) 
     const std::uint64_t size = File().size();
     auto partial = [](std::uint64_t first, std::uint64_t last, std::uint64_t total,
                       const std::string& body) {
-        return KeepAliveHttpServer::Reply(
-            "HTTP/1.1 206 Partial Content",
-            {"Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
-                 std::to_string(total),
-             "Content-Length: " + std::to_string(body.size())},
-            body);
+        return KeepAliveHttpServer::Reply("HTTP/1.1 206 Partial Content",
+                                          {"Content-Range: bytes " + std::to_string(first) + "-" +
+                                               std::to_string(last) + "/" + std::to_string(total),
+                                           "Content-Length: " + std::to_string(body.size())},
+                                          body);
     };
     struct Case {
         const char* name;
@@ -443,9 +447,9 @@ TEST(HttpFetchPoolRange, WhatTheSinkHoldsIsKeptOrAskedAgainAsItShould) {
     std::atomic<int> asked{0};
     KeepAliveHttpServer server([&](const Request& r) {
         if (r.path == "/busy" && asked++ == 0)
-            return Answer{KeepAliveHttpServer::Reply("HTTP/1.1 503 Busy", {"Content-Length: 4"},
-                                                     "busy"),
-                          AsksHttp10(r)};
+            return Answer{
+                KeepAliveHttpServer::Reply("HTTP/1.1 503 Busy", {"Content-Length: 4"}, "busy"),
+                AsksHttp10(r)};
         if (!RangeOf(r).empty())
             return Answer{RightPart(std::stoull(RangeOf(r).substr(6))), AsksHttp10(r)};
         return Answer{KeepAliveHttpServer::Ok(File()), AsksHttp10(r)};
@@ -498,10 +502,10 @@ TEST(HttpContentRange, ReadsOnlyAWholeByteRange) {
     EXPECT_EQ(range.total, 200u);
     EXPECT_TRUE(ParseContentRange("  BYTES 0-0/1 ", range));
     EXPECT_EQ(range.total, 1u);
-    for (const char* bad : {"", "bytes", "bytes ", "bytes */200", "bytes 100-199/*", "items 1-2/3",
-                            "bytes 5-4/10", "bytes 0-10/10", "bytes=0-9/10", "bytes 0-9",
-                            "bytes 0-9/10x", "bytes 99999999999999999999-1/2", "bytes -1/2",
-                            "bytes 1-/2", "bytes 1/2-3"}) {
+    for (const char* bad :
+         {"", "bytes", "bytes ", "bytes */200", "bytes 100-199/*", "items 1-2/3", "bytes 5-4/10",
+          "bytes 0-10/10", "bytes=0-9/10", "bytes 0-9", "bytes 0-9/10x",
+          "bytes 99999999999999999999-1/2", "bytes -1/2", "bytes 1-/2", "bytes 1/2-3"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ParseContentRange(bad, range));
     }
@@ -519,7 +523,8 @@ TEST(HttpReplyHeadParserKeepAlive, TellsVersionCloseChunksAndRange) {
         {"HTTP/1.1 200 OK\r\nconnection: Keep-Alive, CLOSE\r\n\r\n", true, true, false, ""},
         {"HTTP/1.1 200 OK\r\nConnection: closed\r\n\r\n", true, false, false, ""},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n", true, false, true, ""},
-        {"HTTP/1.1 206 P\r\nContent-Range:  bytes 1-2/3 \r\n\r\n", true, false, false, "bytes 1-2/3"},
+        {"HTTP/1.1 206 P\r\nContent-Range:  bytes 1-2/3 \r\n\r\n", true, false, false,
+         "bytes 1-2/3"},
         {"HTTP/2 200 OK\r\n\r\n", false, false, false, ""},
         {"HTTX/1.1 200 OK\r\n\r\n", false, false, false, ""},
     };

@@ -115,7 +115,8 @@ void KeepAliveHttpServer::Run() {
             std::lock_guard<std::mutex> lock(m_impl->mutex);
             connection = ++m_impl->connections;
         }
-        m_impl->threads.emplace_back([this, socket, connection] { m_impl->Serve(socket, connection); });
+        m_impl->threads.emplace_back(
+            [this, socket, connection] { m_impl->Serve(socket, connection); });
     }
 }
 

@@ -32,8 +32,8 @@ public:
 
     // A whole reply: status line, header lines (each given without CR LF), the empty line,
     // the body.
-    static std::string Reply(const std::string& statusLine,
-                             const std::vector<std::string>& headers, const std::string& body);
+    static std::string Reply(const std::string& statusLine, const std::vector<std::string>& headers,
+                             const std::string& body);
     // "HTTP/1.1 200 OK" with the body and its Content-Length.
     static std::string Ok(const std::string& body) {
         return Reply("HTTP/1.1 200 OK", {"Content-Length: " + std::to_string(body.size())}, body);
