@@ -178,6 +178,11 @@ void HttpFetchPool::Cancel(Id id) {
 }
 
 void HttpFetchPool::CancelAll() {
+    // The waiting first, so that no connection a cancel frees is opened for one of them.
+    for (Id id = 0; id < m_fetches.size(); ++id) {
+        if (m_fetches[id]->waiting)
+            Cancel(id);
+    }
     for (Id id = 0; id < m_fetches.size(); ++id)
         Cancel(id);
 }

@@ -17,7 +17,7 @@ namespace orvane::net {
 
 // How many connections a persistent pool keeps to one server at most (chosen by measurement
 // over a link of 50 ms round trip; see docs/behaviour.md).
-inline constexpr std::size_t kPersistentConnections = 16;
+inline constexpr std::size_t kPersistentConnections = 32;
 // How often a server may break keep-alive (close a reused connection before replying, answer
 // HTTP/1.0 or "Connection: close", send more than announced) before a persistent pool opens
 // one connection per request for the rest of its life.

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/http_error.h"
@@ -270,6 +272,56 @@ TEST(HttpFetchPoolKeepAlive, EachGetOnASharedConnectionHasItsOwnBoundsAndOutcome
     // The refusals were read to their end and kept the connection; the over-size did not.
     EXPECT_TRUE(pool.Persistent());
     EXPECT_LE(server.Connections(), 3);
+}
+
+// A get waiting for a connection has no clock running: the last of four, behind three replies
+// that each take well within the time-out but together longer, still succeeds.
+TEST(HttpFetchPoolKeepAlive, WaitingForAConnectionIsNoWaitOfTheGet) {
+    KeepAliveHttpServer server([](const Request& r) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        return Answer{KeepAliveHttpServer::Ok(BodyOf(r.path))};
+    });
+    HttpFetchPool pool(2000, 1);
+    pool.SetPersistent(true, 1);
+    Batch batch(4);
+    batch.Run(pool, server);
+    batch.ExpectAllWhole(pool);
+    EXPECT_EQ(server.Connections(), 1);
+}
+
+// Cancelling a get that waits for a connection, or all of them, ends them at once; their
+// sinks are not called and no connection is opened for them.
+TEST(HttpFetchPoolKeepAlive, CancelledWaitingGetsNeverStart) {
+    std::atomic<bool> release{false};
+    KeepAliveHttpServer server([&](const Request& r) {
+        while (r.path == "/slow" && !release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return Answer{KeepAliveHttpServer::Ok(BodyOf(r.path))};
+    });
+    HttpFetchPool pool(0, 3);
+    pool.SetPersistent(true, 1);
+    HoldingSink slow;
+    std::vector<HoldingSink> queued(5);
+    const auto first = pool.Start(server.Url("/slow"), slow);
+    std::vector<FetchPool::Id> ids;
+    for (std::size_t i = 0; i < queued.size(); ++i)
+        ids.push_back(pool.Start(server.Url("/q" + std::to_string(i)), queued[i]));
+    while (server.Requests().empty())
+        pool.Poll(std::chrono::milliseconds(5));
+    pool.Cancel(ids[0]);
+    EXPECT_TRUE(pool.Result(ids[0]).done);
+    EXPECT_EQ(pool.Result(ids[0]).error, asio::error::operation_aborted);
+    pool.CancelAll();
+    release = true;
+    pool.Poll(std::chrono::milliseconds(50));
+    EXPECT_EQ(pool.Running(), 0u);
+    EXPECT_EQ(pool.Result(first).error, asio::error::operation_aborted);
+    for (const HoldingSink& sink : queued) {
+        EXPECT_EQ(sink.restarts, 1);  // at its start; never called after
+        EXPECT_TRUE(sink.body.empty());
+    }
+    EXPECT_EQ(pool.ConnectionsOpened(), 1u);
+    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 // --- Continuing a held part ---------------------------------------------------------------
