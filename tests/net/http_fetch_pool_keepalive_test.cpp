@@ -274,6 +274,34 @@ TEST(HttpFetchPoolKeepAlive, EachGetOnASharedConnectionHasItsOwnBoundsAndOutcome
     EXPECT_LE(server.Connections(), 3);
 }
 
+// The time-out bounds the wait for each reply on a reused connection as on a new one: a reply
+// that does not come ends its attempt (which counts), and the get is asked again.
+TEST(HttpFetchPoolKeepAlive, AReplyThatDoesNotComeOnAReusedConnectionTimesOut) {
+    std::atomic<int> stallAsked{0};
+    KeepAliveHttpServer server([&](const Request& r) {
+        if (r.path == "/stall" && stallAsked++ == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return Answer{KeepAliveHttpServer::Ok(BodyOf(r.path))};
+    });
+    HttpFetchPool pool(400, 2);
+    pool.SetPersistent(true, 1);
+    HoldingSink first, stall, after;
+    const auto a = pool.Start(server.Url("/first"), first);
+    const auto s = pool.Start(server.Url("/stall"), stall);
+    const auto z = pool.Start(server.Url("/after"), after);
+    for (const auto id : {a, s, z})
+        pool.Wait(id);
+    EXPECT_EQ(first.body, BodyOf("/first"));
+    EXPECT_TRUE(pool.Result(s).succeeded);
+    EXPECT_EQ(pool.Result(s).attempts, 2);
+    EXPECT_EQ(stall.body, BodyOf("/stall"));
+    EXPECT_EQ(after.body, BodyOf("/after"));
+    const std::vector<Request> requests = server.Requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[1].path, "/stall");
+    EXPECT_EQ(requests[1].index, 2);  // it was the connection's second request
+}
+
 // A get waiting for a connection has no clock running: the last of four, behind three replies
 // that each take well within the time-out but together longer, still succeeds.
 TEST(HttpFetchPoolKeepAlive, WaitingForAConnectionIsNoWaitOfTheGet) {
