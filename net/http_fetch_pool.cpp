@@ -682,8 +682,11 @@ void HttpFetchPool::EndAttempt(const FetchPtr& fetch, std::error_code error) {
 }
 
 void HttpFetchPool::Finished(Fetch& fetch) {
+    // A finished fetch keeps only its result: a run of thousands holds little more.
     fetch.result.done = true;
     std::string().swap(fetch.head);
+    std::string().swap(fetch.request);
+    fetch.parser = HttpReplyHeadParser();
 }
 
 }  // namespace orvane::net
