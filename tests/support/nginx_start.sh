@@ -10,6 +10,8 @@ big_mib=${2:-64}
 nginx=$(command -v nginx || echo /usr/sbin/nginx)
 mkdir -p "$dir/www" "$dir/tmp" "$dir/logs"
 rm -f "$dir/port" "$dir/pid"
+# A log of an earlier start may be in another format: each start begins a new one.
+: >"$dir/access.log"
 
 # The documents: sizes that matter to a body read until the server closes.
 : >"$dir/www/empty.bin"
