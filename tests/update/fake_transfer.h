@@ -85,6 +85,13 @@ public:
 
     update::ParallelGet* Parallel() override { return http && parallel ? &m_parallel : nullptr; }
 
+    std::function<bool()> breathe;  // answers Breathe: true once the run is over
+    std::size_t breaths = 0;
+    bool Breathe() override {
+        ++breaths;
+        return breathe && breathe();
+    }
+
 private:
     // Several gets at once as the served map answers them, a body of any size as it is.
     struct ManyGets final : update::ParallelGet {
