@@ -19,6 +19,8 @@ constexpr std::size_t kCutBlock = 1 << 20;
 // Chunks fetched together with several gets at once: at most this many wait in memory
 // (some 8 MiB of served chunks at the largest size).
 constexpr std::size_t kParallelWindow = 32;
+// A rebuild syncs what it wrote every this many slices (32 MiB).
+constexpr std::size_t kSlicesPerSync = 16;
 // A fetched chunk over FTP lands here, beside the file being rebuilt, until it is checked.
 constexpr std::string_view kChunkDownloadSuffix = ".orvane-chunk";
 
@@ -329,11 +331,19 @@ ChunkRebuildResult RebuildFromChunks(Transfer& transfer, const ChunkPlan& plan,
         Sha256 whole;
         std::uint64_t offset = 0;
         std::size_t sinceBreath = 0;
+        std::size_t slices = 0;
         for (std::size_t at = 0; at < plan.index.chunks.size(); ++at) {
             // Copying a large file's chunks takes seconds: the window is let breathe between
             // slices, and a run that ends meanwhile stops here.
             if (sinceBreath >= kBreathSliceBytes) {
                 sinceBreath = 0;
+                // What was written reaches the disk as the rebuild goes, so the sync before the
+                // rename has little left to do and stalls nothing for long.
+                if (++slices % kSlicesPerSync == 0 && !out.Sync()) {
+                    result.reason = "cannot write " + localPath + std::string(kTemporarySuffix) +
+                                    " (is the disk full?)";
+                    return false;
+                }
                 if (transfer.Breathe()) {
                     result.stopped = true;
                     result.reason = "the run ended while " + localPath + " was rebuilt";
