@@ -27,7 +27,7 @@ inline constexpr std::string_view kKeptChunkFolder = "orvane-kept-chunks";
 inline constexpr std::uint64_t kMaxKeptChunkBytes = std::uint64_t{512} << 20;
 // One fetch of several chunks at once holds at most this many served bytes in memory (each
 // counted at the most a served chunk of its window may have) and names at most this many.
-inline constexpr std::uint64_t kMaxFetchWindowBytes = std::uint64_t{24} << 20;
+inline constexpr std::uint64_t kMaxFetchWindowBytes = std::uint64_t{64} << 20;
 inline constexpr std::size_t kMaxFetchWindowChunks = 256;
 
 using DigestSet = std::unordered_set<Sha256Digest, DigestHash>;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -262,6 +264,84 @@ TEST_P(KeptChunks, TheWindowBreathesThroughoutTheWork) {
     ASSERT_TRUE(Run().rebuilt);
     // 4 MiB cut and 4 MiB written in slices of kBreathSliceBytes.
     EXPECT_GE(m_transfer.breaths, 2 * (m_new.size() / kBreathSliceBytes) - 2);
+}
+
+// A served chunk that is damaged, another's, no gzip member or past its bound never reaches
+// the game folder nor the kept ones: the rebuild fails naming it, the installed file stays,
+// and the entry falls back to the whole file, which arrives right.
+TEST_P(KeptChunks, ABadChunkIsNeverKeptAndTheWholeFileIsFetched) {
+    SCOPED_TRACE(ModeName(GetParam()));
+    const std::vector<std::string> needed = NeededChunks();
+    const std::map<std::string, std::string> served = m_transfer.served;
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> bad;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"a damaged byte",
+         [](const std::string& member) {
+             std::string bytes = member;
+             bytes[bytes.size() / 2] ^= 0x40;
+             return bytes;
+         },
+         needed[3].c_str()},
+        {"no gzip member", [](const std::string&) { return std::string("plain bytes"); },
+         "is no gzip member"},
+        // Refused as too long or as not its name's bytes, whichever is found first.
+        {"another chunk's bytes", [&](const std::string&) { return served.at(needed[4]); },
+         needed[3].c_str()},
+        {"past the bound of a served chunk",
+         [](const std::string&) { return std::string(400 << 10, '\x1f'); }, "bytes it may have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_transfer.served = served;
+        m_transfer.served[needed[3]] = c.bad(served.at(needed[3]));
+        m_dir.Write("game/data/big.dat", m_old);
+        fs::remove_all(KeptFolder());
+        const RunChunkPlans plans(m_todo, Game(), m_transfer, [] { return false; });
+        LineList local{"AVWSEN", "data\\big.dat 1"};
+        std::string buffer;
+        UpdateTarget target{Game(), &m_transfer, &buffer, [&] { return &local; }};
+        target.chunkPlan = plans.PlanOf(0);
+        const EntryResult result = UpdateOneFile(m_todo[0], target);
+        EXPECT_EQ(result.outcome, EntryOutcome::Applied) << result.reason;
+        EXPECT_FALSE(result.fromChunks);
+        EXPECT_NE(result.chunkFallback.find(c.says), std::string::npos) << result.chunkFallback;
+        EXPECT_TRUE(m_dir.Read("game/data/big.dat") == m_new);
+        EXPECT_EQ(DataNames(), std::set<std::string>{"big.dat"});
+        const std::string badName = needed[3].substr(kChunkPrefix.size(), 64);
+        EXPECT_EQ(KeptNames().count(badName), 0u);
+    }
+}
+
+// An index longer than its file's installed size allows (a record for every least-sized
+// chunk) is refused before it is read, whether fetched alone or with others at once.
+TEST(KeptChunkFolder, AnIndexPastWhatItsFileAllowsIsRefused) {
+    for (const bool parallel : {false, true}) {
+        SCOPED_TRACE(parallel ? "several at once" : "one at a time");
+        test::TempDir dir;
+        test::FakeTransfer transfer;
+        transfer.http = true;
+        transfer.parallel = parallel;
+        const std::string v1 = RandomBytes(2 << 20, 81);
+        dir.Write("game/data/a.dat", v1);
+        dir.Write("game/data/b.dat", v1);
+        std::vector<std::string> todo = {test::PublishChunked(dir, transfer, "a.dat", v1 + "a"),
+                                         test::PublishChunked(dir, transfer, "b.dat", v1 + "b")};
+        // b.dat's line says 1,000 bytes: its index may have 32 + 36 x 4 bytes.
+        const std::size_t at = todo[1].find("installed-size=");
+        const std::size_t end = todo[1].find(' ', at);
+        todo[1].replace(at, end - at, "installed-size=1000");
+        EXPECT_EQ(ChunkIndexBound(todo[1]), 32u + 36u * 4u);
+        EXPECT_EQ(ChunkIndexBound("E a.gz a 1 5"), kMaxChunkIndexSize);
+        const RunChunkPlans plans(todo, dir.Path() + "game/", transfer, [] { return false; });
+        EXPECT_EQ(plans.Entries()[0].state, PlannedChunks::State::Planned);
+        EXPECT_EQ(plans.Entries()[1].state, PlannedChunks::State::Failed);
+        EXPECT_NE(plans.Entries()[1].reason.find("more than the 176 bytes"), std::string::npos)
+            << plans.Entries()[1].reason;
+    }
 }
 
 // At the start of a run the kept chunks no chunked entry names go, and so does anything else
