@@ -15,23 +15,9 @@ import random
 import shutil
 import sys
 
-WORDS = [b"sword ", b"shield ", b"potion ", b"dragon ", b"\r\n", b"level=", b"0x00ff ", b"quest "]
+from make_delta_pair import mixed as game_bytes
+
 CHUNKED_ABOVE = 1 << 20
-
-
-def game_bytes(rng, size):
-    out, left = [], size
-    while left > 0:
-        run = min(left, 256 + rng.randrange(65536))
-        kind = rng.randrange(3)
-        if kind == 0:
-            out.append(b"".join(rng.choice(WORDS) for _ in range(run // 5 + 1))[:run])
-        elif kind == 1:
-            out.append(bytes(run))
-        else:
-            out.append(rng.randbytes(run))
-        left -= run
-    return b"".join(out)
 
 
 def edit(rng, data, budget):

@@ -24,19 +24,6 @@ constexpr std::size_t kSlicesPerSync = 16;
 // A fetched chunk over FTP lands here, beside the file being rebuilt, until it is checked.
 constexpr std::string_view kChunkDownloadSuffix = ".orvane-chunk";
 
-// Fills `bytes` from the file's position on; false when it ends or fails first.
-bool ReadFully(platform::File& file, std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::int64_t got = file.Read(bytes.data() + done, bytes.size() - done);
-        if (got <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<std::string> FetchServedFile(Transfer& transfer, const std::string& served,
@@ -127,6 +114,18 @@ std::optional<std::string> DecodeServedChunk(std::string_view member, const Chun
         return std::nullopt;
     }
     return bytes;
+}
+
+bool ReadFully(platform::File& file, std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::int64_t got = file.Read(bytes.data() + done, bytes.size() - done);
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 std::size_t DigestHash::operator()(const Sha256Digest& digest) const {

@@ -17,6 +17,10 @@
 #include "update/digest.h"
 #include "update/transfer.h"
 
+namespace orvane::platform {
+class File;
+}
+
 namespace orvane::update {
 
 // The largest served chunk accepted: a gzip member of the largest chunk that compression made
@@ -30,6 +34,9 @@ std::uint64_t MaxServedBytesOf(std::uint64_t length);
 inline constexpr std::size_t kBreathSliceBytes = std::size_t{2} << 20;
 
 class ChunkStore;
+
+// Fills `bytes` from the file's position on; false when it ends or fails first.
+bool ReadFully(platform::File& file, std::string& bytes);
 
 // Where the chunks of a file already on disk are: offset and length by digest.
 struct ChunkPlace {

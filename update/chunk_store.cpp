@@ -9,22 +9,6 @@
 #include "update/file_routines.h"
 
 namespace orvane::update {
-namespace {
-
-// Fills `bytes` from the file's start; false when it ends or fails first.
-bool ReadWhole(platform::File& file, std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::int64_t got = file.Read(bytes.data() + done, bytes.size() - done);
-        if (got <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-}  // namespace
 
 std::vector<ChunkRecord> ChunksToFetch(const ChunkPlan& plan) {
     std::vector<ChunkRecord> records;
@@ -117,7 +101,7 @@ std::optional<std::string> ChunkStore::Read(const ChunkRecord& record) {
         file.Size() == static_cast<std::int64_t>(record.length);
     if (good) {
         bytes.resize(record.length);
-        good = ReadWhole(file, bytes) && Sha256Of(bytes) == record.digest;
+        good = ReadFully(file, bytes) && Sha256Of(bytes) == record.digest;
     }
     file.Close();
     if (!good) {

@@ -32,6 +32,37 @@ double TotalMiB(const std::string& tip) {
     return at == std::string::npos ? -1 : std::atof(tip.c_str() + at + 4);
 }
 
+// A game directory with data\big.dat at `v1` and version 1, and a live server that serves
+// its next version `v2` whole and in chunks; the form created and checked against it.
+void ServeChunked(FormFixture& f, FakeHttpServer& live, const std::string& v1,
+                  const std::string& v2, int parallel) {
+    namespace fs = std::filesystem;
+    f.dir.Write("data/big.dat", v1);
+    f.dir.Write("update2.dat", "AVWSEN\r\ndata\\big.dat 1\r\n");
+    update::ChunkFolderWriter writer(fs::path(f.dir.Path()) / "pub");
+    writer.Write(v2);
+    const update::CutFile cut = writer.End();
+    const std::string whole = orvane::test::ZlibGzip(v2);
+    live.PushFor("/update3.dat",
+                 Ok("HEADER\r\nE big.gz data\\big.dat 2 " + std::to_string(whole.size()) +
+                    " sha256=" + update::ToHex(update::Sha256Of(whole)) +
+                    " installed-sha256=" + update::ToHex(cut.installedDigest) +
+                    " chunks=" + update::ToHex(cut.indexDigest) + "\r\n"));
+    live.PushFor("/big.gz", Ok(whole));
+    for (const auto& file : fs::directory_iterator(fs::path(f.dir.Path()) / "pub")) {
+        std::ifstream in(file.path(), std::ios::binary);
+        live.PushFor("/orvane-chunks/" + file.path().filename().string(),
+                     Ok(std::string((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>())));
+    }
+    fs::remove_all(fs::path(f.dir.Path()) / "pub");
+    f.dir.Write("isp0.dat",
+                "Live 127.0.0.1:" + std::to_string(live.Port()) + " 8080 3000 u\r\nend\r\n");
+    f.dialogs.serverAnswers = {{0, true}};
+    f.dir.Write("FtpConfig.ini", "[HTTP]\r\nPARALLEL=" + std::to_string(parallel) + "\r\n");
+    f.CreateAndCheck();
+}
+
 TEST(Form1Delta, ChunksFetchedAndCountedFromTheStart) {
     namespace fs = std::filesystem;
     for (const int parallel : {1, 8}) {
@@ -40,31 +71,8 @@ TEST(Form1Delta, ChunksFetchedAndCountedFromTheStart) {
         std::string v2 = v1;
         v2.insert(1 << 20, orvane::test::GameLikeBytes(100 << 10, 12));
         FormFixture f;
-        f.dir.Write("data/big.dat", v1);
-        f.dir.Write("update2.dat", "AVWSEN\r\ndata\\big.dat 1\r\n");
-        update::ChunkFolderWriter writer(fs::path(f.dir.Path()) / "pub");
-        writer.Write(v2);
-        const update::CutFile cut = writer.End();
         FakeHttpServer live;
-        const std::string whole = orvane::test::ZlibGzip(v2);
-        live.PushFor("/update3.dat",
-                     Ok("HEADER\r\nE big.gz data\\big.dat 2 " + std::to_string(whole.size()) +
-                        " sha256=" + update::ToHex(update::Sha256Of(whole)) +
-                        " installed-sha256=" + update::ToHex(cut.installedDigest) +
-                        " chunks=" + update::ToHex(cut.indexDigest) + "\r\n"));
-        live.PushFor("/big.gz", Ok(whole));
-        for (const auto& file : fs::directory_iterator(fs::path(f.dir.Path()) / "pub")) {
-            std::ifstream in(file.path(), std::ios::binary);
-            live.PushFor("/orvane-chunks/" + file.path().filename().string(),
-                         Ok(std::string((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>())));
-        }
-        fs::remove_all(fs::path(f.dir.Path()) / "pub");
-        f.dir.Write("isp0.dat",
-                    "Live 127.0.0.1:" + std::to_string(live.Port()) + " 8080 3000 u\r\nend\r\n");
-        f.dialogs.serverAnswers = {{0, true}};
-        f.dir.Write("FtpConfig.ini", "[HTTP]\r\nPARALLEL=" + std::to_string(parallel) + "\r\n");
-        f.CreateAndCheck();
+        ServeChunked(f, live, v1, v2, parallel);
         f.form->Image2MouseUp();
 
         EXPECT_EQ(f.dir.Read("data/big.dat"), v2);
@@ -96,31 +104,8 @@ TEST(Form1Delta, ACloseWhileTheInstalledFileIsCutEndsTheRun) {
     std::string v2 = v1;
     v2.insert(20 << 20, "an edit far into the file");
     FormFixture f;
-    f.dir.Write("data/big.dat", v1);
-    f.dir.Write("update2.dat", "AVWSEN\r\ndata\\big.dat 1\r\n");
-    update::ChunkFolderWriter writer(fs::path(f.dir.Path()) / "pub");
-    writer.Write(v2);
-    const update::CutFile cut = writer.End();
     FakeHttpServer live;
-    const std::string whole = orvane::test::ZlibGzip(v2);
-    live.PushFor("/update3.dat",
-                 Ok("HEADER\r\nE big.gz data\\big.dat 2 " + std::to_string(whole.size()) +
-                    " sha256=" + update::ToHex(update::Sha256Of(whole)) +
-                    " installed-sha256=" + update::ToHex(cut.installedDigest) +
-                    " chunks=" + update::ToHex(cut.indexDigest) + "\r\n"));
-    live.PushFor("/big.gz", Ok(whole));
-    for (const auto& file : fs::directory_iterator(fs::path(f.dir.Path()) / "pub")) {
-        std::ifstream in(file.path(), std::ios::binary);
-        live.PushFor("/orvane-chunks/" + file.path().filename().string(),
-                     Ok(std::string((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>())));
-    }
-    fs::remove_all(fs::path(f.dir.Path()) / "pub");
-    f.dir.Write("isp0.dat",
-                "Live 127.0.0.1:" + std::to_string(live.Port()) + " 8080 3000 u\r\nend\r\n");
-    f.dialogs.serverAnswers = {{0, true}};
-    f.dir.Write("FtpConfig.ini", "[HTTP]\r\nPARALLEL=1\r\n");
-    f.CreateAndCheck();
+    ServeChunked(f, live, v1, v2, 1);
     const auto indexAsked = [&] {
         const std::vector<std::string> requests = live.Requests();
         return std::any_of(requests.begin(), requests.end(), [](const std::string& r) {
