@@ -54,15 +54,7 @@ nginx_conf "$work" "$addr" "$port" "$work/www" '$uri $status $body_bytes_sent $m
 
 results=$work/results.txt
 : >"$results"
-served() { awk '{ n += $3 } END { print n + 0 }' "$work/nginx/access.log"; }
-requests() { wc -l <"$work/nginx/access.log"; }
-empty_log() { sleep 0.3; : >"$work/nginx/access.log"; }
-timed() {  # LOG COMMAND...: sets SECONDS_TAKEN and PEAK_KIB
-    local log=$1
-    shift
-    /usr/bin/time -o "$work/time.out" -f '%e %M' "$@" >"$log.out" 2>"$log.err" || true
-    read -r SECONDS_TAKEN PEAK_KIB <"$work/time.out"
-}
+. "$root/bench/served_log.sh"
 serve() { rm -f "$work/www/out" && ln -s "$1" "$work/www/out"; }
 
 # same DIR TREE: DIR holds TREE's files byte for byte (the launcher may wait as .exe.tmp).
