@@ -479,6 +479,41 @@ TEST(KeptChunkFolder, SeveralFilesFetchTheirIndexesAndChunksTogether) {
     }
     EXPECT_EQ(transfer.batches, (std::vector<std::size_t>{3, chunks}));
     EXPECT_EQ(plans.Store()->Count(), 0u);
+    // What the batches may hold in memory at their bound: the indexes' within what their
+    // files' sizes allow, the chunks' within the largest chunk's served bound, each batch
+    // within its bound in all.
+    ASSERT_EQ(transfer.batchLimits.size(), 2u);
+    EXPECT_EQ(transfer.batchLimits[0], ChunkIndexBound(todo[0]));
+    EXPECT_LE(transfer.batchLimits[0] * 3, kMaxIndexBatchBytes);
+    EXPECT_LE(transfer.batchLimits[1], MaxServedChunkSize(kDefaultChunkSizes));
+    EXPECT_LE(transfer.batchLimits[1] * chunks, kMaxFetchWindowBytes);
+}
+
+// Lines without an installed size give their indexes the largest bound (32 MiB): they are
+// fetched two at a time, so that a batch never holds more than 64 MiB.
+TEST(KeptChunkFolder, IndexBatchesStayWithinTheirBound) {
+    test::TempDir dir;
+    test::FakeTransfer transfer;
+    transfer.http = true;
+    transfer.parallel = true;
+    std::vector<std::string> todo;
+    for (unsigned n = 0; n < 5; ++n) {
+        const std::string name = "f" + std::to_string(n) + ".dat";
+        const std::string v1 = RandomBytes(1 << 20, 90 + n);
+        dir.Write("game/data/" + name, v1);
+        std::string line = test::PublishChunked(dir, transfer, name, v1 + "x");
+        const std::size_t at = line.find(" installed-size=");
+        line.erase(at, line.find(' ', at + 1) - at);
+        todo.push_back(line);
+    }
+    const RunChunkPlans plans(todo, dir.Path() + "game/", transfer, [] { return false; });
+    for (std::size_t n = 0; n < todo.size(); ++n) {
+        EXPECT_EQ(plans.Entries()[n].state, PlannedChunks::State::Planned) << n;
+    }
+    EXPECT_EQ(transfer.batches, (std::vector<std::size_t>{2, 2, 1}));
+    for (const std::uint64_t limit : transfer.batchLimits) {
+        EXPECT_EQ(limit, kMaxChunkIndexSize);
+    }
 }
 
 }  // namespace

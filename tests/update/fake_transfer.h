@@ -31,7 +31,8 @@ public:
     std::function<void()> whileWaiting;         // a handler the pump runs during the transfer
     bool parallel = false;                      // HTTP: offers several gets at once
     std::vector<std::string> requests;
-    std::vector<std::size_t> batches;  // the names of each call for several gets at once
+    std::vector<std::size_t> batches;        // the names of each call for several gets at once
+    std::vector<std::uint64_t> batchLimits;  // the body bound each such call was given
 
     bool HttpMode() const override { return http; }
 
@@ -98,8 +99,9 @@ private:
         explicit ManyGets(FakeTransfer* transfer) : owner(transfer) {}
         FakeTransfer* owner;
         std::vector<std::optional<std::string>> GetAll(const std::vector<std::string>& names,
-                                                       std::uint64_t) override {
+                                                       std::uint64_t maxBody) override {
             owner->batches.push_back(names.size());
+            owner->batchLimits.push_back(maxBody);
             std::vector<std::optional<std::string>> bodies;
             for (const std::string& name : names) {
                 owner->requests.push_back(name);
