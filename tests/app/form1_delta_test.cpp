@@ -78,7 +78,15 @@ TEST(Form1Delta, ChunksFetchedAndCountedFromTheStart) {
         EXPECT_EQ(f.dir.Read("data/big.dat"), v2);
         EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\ndata\\big.dat 2\r\n");
         const std::vector<std::string> requests = live.Requests();
-        EXPECT_EQ(std::count(requests.begin(), requests.end(), "/big.gz"), 0);
+        // Request lines ("GET /big.gz HTTP/1.0"): the whole file was never asked for, the
+        // chunks were.
+        const auto asked = [&](std::string_view part) {
+            return std::count_if(requests.begin(), requests.end(), [&](const std::string& r) {
+                return r.find(part) != std::string::npos;
+            });
+        };
+        EXPECT_EQ(asked(" /big.gz "), 0);
+        EXPECT_GT(asked(" /orvane-chunks/"), 1);
         // The first overall progress already has the chunks' total, not the 4 MiB file, and
         // says how much of it is already here.
         ASSERT_FALSE(f.view.toolTips.empty());
