@@ -74,6 +74,8 @@ public:
                               std::uint64_t sizeLimit) override;
     // Over HTTP with [HTTP] PARALLEL above 1: gets of the server in use, that many at once.
     update::ParallelGet* Parallel() override;
+    // Between slices of cutting or rebuilding a large file: one pump; true once closing.
+    bool Breathe() override;
 
 private:
     TForm1& m_form;

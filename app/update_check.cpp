@@ -937,4 +937,10 @@ update::ParallelGet* Form1Transfer::Parallel() {
     return m_parallel.get();
 }
 
+// Chunk rebuilds: the window stays alive while a large file is cut or copied.
+bool Form1Transfer::Breathe() {
+    platform::Pump();
+    return m_form.LiveLocalList() == nullptr;
+}
+
 }  // namespace orvane::app

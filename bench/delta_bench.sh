@@ -53,18 +53,9 @@ mkdir -p "$work/rsync-src"
 
 results=$work/results.txt
 : >"$results"
-# served: the body bytes nginx sent since the log was last emptied.
-served() { awk '{ n += $3 } END { print n + 0 }' "$work/nginx/access.log"; }
-requests() { wc -l <"$work/nginx/access.log"; }
-empty_log() { sleep 0.3; : >"$work/nginx/access.log"; }
+. "$root/bench/served_log.sh"
 line() {  # NAME SECONDS KIB BYTES STATUS
     printf '%-30s %8.2f s %8d KiB peak %12d bytes fetched  %s\n' "$@" | tee -a "$results"
-}
-timed() {  # LOG COMMAND...: sets SECONDS_TAKEN and PEAK_KIB
-    local log=$1
-    shift
-    /usr/bin/time -o "$work/time.out" -f '%e %M' "$@" >"$log.out" 2>"$log.err" || true
-    read -r SECONDS_TAKEN PEAK_KIB <"$work/time.out"
 }
 
 # patch_run NAME GAME OLD NEW [PARALLEL]: installs OLD's publication, then measures the

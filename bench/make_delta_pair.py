@@ -60,4 +60,5 @@ def main():
             at += len(data)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,11 +1,64 @@
 #include "update/chunk_plans.h"
 
+#include <algorithm>
+
 #include "update/chunk_index.h"
+#include "update/entry_bounds.h"
 #include "update/local_names.h"
 #include "update/signed_list.h"
 #include "update/update_list.h"
 
 namespace orvane::update {
+namespace {
+
+// A chunked entry of the run, in list order.
+struct IndexWanted {
+    std::size_t entry = 0;
+    Sha256Digest digest{};
+    std::string localPath;
+    std::uint64_t bound = 0;
+};
+
+// Every index of `wanted`, fetched several at once in batches that keep their bounds within
+// kMaxIndexBatchBytes; nothing for one that did not arrive whole, with its reason.
+std::vector<std::optional<std::string>> FetchIndexes(ParallelGet& parallel,
+                                                     const std::vector<IndexWanted>& wanted,
+                                                     std::vector<std::string>& reasons,
+                                                     const std::function<bool()>& stopped) {
+    std::vector<std::optional<std::string>> indexes(wanted.size());
+    for (std::size_t from = 0; from < wanted.size() && !stopped();) {
+        std::size_t to = from;
+        std::uint64_t widest = 0;
+        while (to < wanted.size() && to - from < kMaxFetchWindowChunks) {
+            const std::uint64_t width = std::max(widest, wanted[to].bound);
+            if (to > from && (to - from + 1) * width > kMaxIndexBatchBytes) {
+                break;
+            }
+            widest = width;
+            ++to;
+        }
+        std::vector<std::string> names;
+        for (std::size_t n = from; n < to; ++n) {
+            names.push_back(ServedChunkIndexPath(wanted[n].digest));
+        }
+        std::vector<std::optional<std::string>> bodies = parallel.GetAll(names, widest);
+        for (std::size_t n = from; n < to; ++n) {
+            const std::size_t at = n - from;
+            if (at >= bodies.size() || !bodies[at]) {
+                reasons[n] = "the server did not send " + names[at];
+            } else if (bodies[at]->size() > wanted[n].bound) {
+                reasons[n] = names[at] + " has more than the " + std::to_string(wanted[n].bound) +
+                             " bytes it may have";
+            } else {
+                indexes[n] = std::move(bodies[at]);
+            }
+        }
+        from = to;
+    }
+    return indexes;
+}
+
+}  // namespace
 
 bool IsChunkedEntry(std::string_view entryLine) {
     const TodoEntry entry = ParseTodoEntry(entryLine);
@@ -16,25 +69,65 @@ bool IsChunkedEntry(std::string_view entryLine) {
            TodoEntryDigests(entryLine).installed.state == DigestField::State::Valid;
 }
 
+std::uint64_t ChunkIndexBound(std::string_view entryLine) {
+    const std::optional<std::uint64_t> size = InstalledSizeOf(entryLine);
+    if (!size) {
+        return kMaxChunkIndexSize;
+    }
+    const std::uint64_t records = *size / kMinChunkSize + 1;
+    const std::uint64_t most = kChunkIndexHeaderSize + std::uint64_t{kChunkRecordSize} * records;
+    return std::min<std::uint64_t>(most, kMaxChunkIndexSize);
+}
+
 RunChunkPlans::RunChunkPlans(const std::vector<std::string>& todo, const std::string& appDir,
                              Transfer& transfer, const std::function<bool()>& stopped,
                              std::size_t maxChunksKept)
     : m_entries(todo.size()), m_plans(todo.size()) {
-    std::size_t chunksKept = 0;
+    std::vector<IndexWanted> wanted;
     for (std::size_t i = 0; i < todo.size(); ++i) {
+        if (IsChunkedEntry(todo[i])) {
+            wanted.push_back({i, *ChunkIndexOfLine(todo[i]),
+                              appDir + ParseTodoEntry(todo[i]).localName,
+                              ChunkIndexBound(todo[i])});
+        }
+    }
+    // Every index at once, a round trip for all of them instead of one each.
+    std::vector<std::string> reasons(wanted.size());
+    ParallelGet* const parallel = wanted.size() > 1 ? transfer.Parallel() : nullptr;
+    std::vector<std::optional<std::string>> indexes;
+    if (parallel != nullptr) {
+        indexes = FetchIndexes(*parallel, wanted, reasons, stopped);
+    }
+    DigestSet named;  // every chunk the planned indexes name
+    bool complete = true;
+    std::size_t chunksKept = 0;
+    for (std::size_t n = 0; n < wanted.size(); ++n) {
         if (stopped()) {
             return;
         }
-        if (!IsChunkedEntry(todo[i])) {
-            continue;
+        const IndexWanted& want = wanted[n];
+        PlannedChunks& planned = m_entries[want.entry];
+        std::optional<std::string> bytes =
+            parallel != nullptr ? std::move(indexes[n])
+                                : FetchServedFile(transfer, ServedChunkIndexPath(want.digest),
+                                                  want.bound, want.localPath, reasons[n]);
+        std::optional<ChunkPlan> plan;
+        bool cutStopped = false;
+        if (bytes) {
+            plan = PlanFromIndex(transfer, *bytes, want.digest, want.localPath, reasons[n],
+                                 &cutStopped);
         }
-        PlannedChunks& planned = m_entries[i];
-        const std::string localPath = appDir + ParseTodoEntry(todo[i]).localName;
-        std::optional<ChunkPlan> plan =
-            PlanChunkRebuild(transfer, *ChunkIndexOfLine(todo[i]), localPath, planned.reason);
+        if (cutStopped) {
+            return;
+        }
         if (!plan) {
             planned.state = PlannedChunks::State::Failed;
+            planned.reason = reasons[n];
+            complete = false;  // the chunks it names are not known
             continue;
+        }
+        for (const ChunkRecord& record : plan->index.chunks) {
+            named.insert(record.digest);
         }
         planned.state = PlannedChunks::State::Planned;
         planned.bytesToFetch = plan->bytesToFetch;
@@ -43,7 +136,22 @@ RunChunkPlans::RunChunkPlans(const std::vector<std::string>& todo, const std::st
         const std::size_t chunks = plan->local.size() + plan->index.chunks.size();
         if (chunksKept + chunks <= maxChunksKept) {
             chunksKept += chunks;
-            m_plans[i] = std::make_unique<ChunkPlan>(std::move(*plan));
+            m_plans[want.entry] = std::make_unique<ChunkPlan>(std::move(*plan));
+        }
+    }
+    m_store = std::make_unique<ChunkStore>(appDir + std::string(kKeptChunkFolder) + "\\");
+    if (complete) {
+        m_store->KeepOnly(named);
+    }
+    for (std::size_t i = 0; i < m_plans.size(); ++i) {
+        if (ChunkPlan* plan = m_plans[i].get()) {
+            plan->store = m_store.get();
+            m_store->Plan(*plan);
+            for (const ChunkRecord& record : ChunksToFetch(*plan)) {
+                if (m_store->Holds(record.digest)) {
+                    m_entries[i].bytesToFetch -= record.length;
+                }
+            }
         }
     }
 }

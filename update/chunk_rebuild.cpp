@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
+#include "update/chunk_store.h"
 #include "update/file_routines.h"
 #include "update/gzip_stream.h"
 
@@ -18,27 +19,16 @@ constexpr std::size_t kCutBlock = 1 << 20;
 // Chunks fetched together with several gets at once: at most this many wait in memory
 // (some 8 MiB of served chunks at the largest size).
 constexpr std::size_t kParallelWindow = 32;
+// A rebuild syncs what it wrote every this many slices (32 MiB).
+constexpr std::size_t kSlicesPerSync = 16;
 // A fetched chunk over FTP lands here, beside the file being rebuilt, until it is checked.
 constexpr std::string_view kChunkDownloadSuffix = ".orvane-chunk";
 
-// Fills `bytes` from the file's position on; false when it ends or fails first.
-bool ReadFully(platform::File& file, std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::int64_t got = file.Read(bytes.data() + done, bytes.size() - done);
-        if (got <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
+}  // namespace
 
-// Fetches one served file of the chunk folder, at most `limit` bytes; nothing, with `reason`
-// set, when it cannot be had whole.
-std::optional<std::string> FetchServed(Transfer& transfer, const std::string& served,
-                                       std::uint64_t limit, const std::string& besidePath,
-                                       std::string& reason) {
+std::optional<std::string> FetchServedFile(Transfer& transfer, const std::string& served,
+                                           std::uint64_t limit, const std::string& besidePath,
+                                           std::string& reason) {
     std::string bytes;
     const std::string tooLarge =
         served + " has more than the " + std::to_string(limit) + " bytes it may have";
@@ -96,10 +86,8 @@ std::optional<std::string> FetchServed(Transfer& transfer, const std::string& se
     return bytes;
 }
 
-// The chunk's bytes from its served gzip member: exactly `record.length` bytes whose SHA-256
-// is its name, or nothing with `reason` set.
-std::optional<std::string> DecodeChunk(std::string_view member, const ChunkRecord& record,
-                                       const std::string& served, std::string& reason) {
+std::optional<std::string> DecodeServedChunk(std::string_view member, const ChunkRecord& record,
+                                             const std::string& served, std::string& reason) {
     if (member.size() < 2 || static_cast<unsigned char>(member[0]) != 0x1F ||
         static_cast<unsigned char>(member[1]) != 0x8B) {
         reason = served + " is no gzip member";
@@ -128,7 +116,17 @@ std::optional<std::string> DecodeChunk(std::string_view member, const ChunkRecor
     return bytes;
 }
 
-}  // namespace
+bool ReadFully(platform::File& file, std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::int64_t got = file.Read(bytes.data() + done, bytes.size() - done);
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
 
 std::size_t DigestHash::operator()(const Sha256Digest& digest) const {
     std::size_t value = 0;
@@ -137,11 +135,16 @@ std::size_t DigestHash::operator()(const Sha256Digest& digest) const {
 }
 
 std::uint64_t MaxServedChunkSize(const ChunkSizes& sizes) {
-    // Stored deflate blocks cost 5 bytes per 65535; the member's header and trailer 18.
-    return std::uint64_t{sizes.max} + sizes.max / 1024 + 1024;
+    return MaxServedBytesOf(sizes.max);
 }
 
-LocalChunks CutLocalFile(const std::string& nativePath, const ChunkSizes& sizes) {
+std::uint64_t MaxServedBytesOf(std::uint64_t length) {
+    // Stored deflate blocks cost 5 bytes per 65535; the member's header and trailer 18.
+    return length + length / 1024 + 1024;
+}
+
+LocalChunks CutLocalFile(const std::string& nativePath, const ChunkSizes& sizes,
+                         const std::function<bool()>& breathe, bool* stopped) {
     LocalChunks chunks;
     platform::File file;
     if (!file.Open(nativePath, platform::OpenMode::Read, platform::ShareMode::Read)) {
@@ -159,11 +162,22 @@ LocalChunks CutLocalFile(const std::string& nativePath, const ChunkSizes& sizes)
         start += length;
         length = 0;
     };
+    std::size_t sinceBreath = 0;
     for (;;) {
+        if (breathe && sinceBreath >= kBreathSliceBytes) {
+            sinceBreath = 0;
+            if (breathe()) {
+                if (stopped != nullptr) {
+                    *stopped = true;
+                }
+                return {};
+            }
+        }
         const std::int64_t got = file.Read(block.data(), block.size());
         if (got < 0) {
             return {};
         }
+        sinceBreath += static_cast<std::size_t>(got);
         if (got == 0) {
             break;
         }
@@ -186,26 +200,43 @@ LocalChunks CutLocalFile(const std::string& nativePath, const ChunkSizes& sizes)
 }
 
 std::optional<ChunkPlan> PlanChunkRebuild(Transfer& transfer, const Sha256Digest& digest,
-                                          const std::string& localPath, std::string& reason) {
-    const std::string served = ServedChunkIndexPath(digest);
-    const std::optional<std::string> bytes =
-        FetchServed(transfer, served, kMaxChunkIndexSize, localPath, reason);
+                                          const std::string& localPath, std::string& reason,
+                                          bool* stopped) {
+    const std::optional<std::string> bytes = FetchServedFile(transfer, ServedChunkIndexPath(digest),
+                                                             kMaxChunkIndexSize, localPath, reason);
     if (!bytes) {
         return std::nullopt;
     }
-    if (Sha256Of(*bytes) != digest) {
+    return PlanFromIndex(transfer, *bytes, digest, localPath, reason, stopped);
+}
+
+std::optional<ChunkPlan> PlanFromIndex(Transfer& transfer, std::string_view bytes,
+                                       const Sha256Digest& digest, const std::string& localPath,
+                                       std::string& reason, bool* stopped) {
+    const std::string served = ServedChunkIndexPath(digest);
+    if (Sha256Of(bytes) != digest) {
         reason = served + " does not hold the bytes its name says";
         return std::nullopt;
     }
     ChunkPlan plan;
     try {
-        plan.index = ParseChunkIndex(*bytes);
+        plan.index = ParseChunkIndex(bytes);
     } catch (const Error& e) {
         reason = served + ": " + e.what();
         return std::nullopt;
     }
-    plan.indexBytes = bytes->size();
-    plan.local = CutLocalFile(platform::NativePath(localPath), plan.index.sizes);
+    plan.indexBytes = bytes.size();
+    bool cutStopped = false;
+    plan.local = CutLocalFile(
+        platform::NativePath(localPath), plan.index.sizes, [&] { return transfer.Breathe(); },
+        &cutStopped);
+    if (cutStopped) {
+        reason = "the run ended while " + localPath + " was cut";
+        if (stopped != nullptr) {
+            *stopped = true;
+        }
+        return std::nullopt;
+    }
     std::unordered_set<Sha256Digest, DigestHash> fetched;
     for (const ChunkRecord& record : plan.index.chunks) {
         if (plan.local.count(record.digest) != 0) {
@@ -234,7 +265,7 @@ ChunkRebuildResult RebuildFromChunks(Transfer& transfer, const ChunkPlan& plan,
     LocalChunks written;
     // With several gets at once, the next chunks to fetch are fetched together, a window at a
     // time, and wait here (served, at most kParallelWindow of them) until their turn.
-    ParallelGet* const parallel = transfer.HttpMode() ? transfer.Parallel() : nullptr;
+    ParallelGet* const parallel = plan.store == nullptr ? transfer.Parallel() : nullptr;
     std::unordered_map<Sha256Digest, std::string, DigestHash> ahead;
     std::size_t scanned = 0;  // records before this one have been looked at for the window
     const auto fetchWindow = [&](std::size_t from) {
@@ -257,6 +288,39 @@ ChunkRebuildResult RebuildFromChunks(Transfer& transfer, const ChunkPlan& plan,
             }
         }
     };
+    // One chunk not in the installed file, from the run's kept chunks or the server.
+    const auto fetchChunk = [&](std::size_t at, const ChunkRecord& record) {
+        if (plan.store != nullptr) {
+            return plan.store->Get(transfer, record, servedLimit, localPath, result.reason,
+                                   result.bytesFetched);
+        }
+        const std::string served = ServedChunkPath(record.digest);
+        std::optional<std::string> member;
+        if (parallel != nullptr) {
+            if (ahead.count(record.digest) == 0) {
+                fetchWindow(at);
+            }
+            const auto got = ahead.find(record.digest);
+            if (got == ahead.end()) {
+                result.reason = "the server did not send " + served;
+                return std::optional<std::string>();
+            }
+            member = std::move(got->second);
+            ahead.erase(got);
+            if (member->size() > servedLimit) {
+                result.reason = served + " has more than the " + std::to_string(servedLimit) +
+                                " bytes it may have";
+                return std::optional<std::string>();
+            }
+        } else {
+            member = FetchServedFile(transfer, served, servedLimit, localPath, result.reason);
+        }
+        if (!member) {
+            return std::optional<std::string>();
+        }
+        result.bytesFetched += member->size();
+        return DecodeServedChunk(*member, record, served, result.reason);
+    };
     std::string buffer;
     const auto readAt = [&](platform::File& file, const ChunkPlace& place) {
         buffer.resize(place.length);
@@ -265,7 +329,26 @@ ChunkRebuildResult RebuildFromChunks(Transfer& transfer, const ChunkPlan& plan,
     const bool replaced = ReplaceFileWith(localPath, [&](platform::File& out) {
         Sha256 whole;
         std::uint64_t offset = 0;
+        std::size_t sinceBreath = 0;
+        std::size_t slices = 0;
         for (std::size_t at = 0; at < plan.index.chunks.size(); ++at) {
+            // Copying a large file's chunks takes seconds: the window is let breathe between
+            // slices, and a run that ends meanwhile stops here.
+            if (sinceBreath >= kBreathSliceBytes) {
+                sinceBreath = 0;
+                // What was written reaches the disk as the rebuild goes, so the sync before the
+                // rename has little left to do and stalls nothing for long.
+                if (++slices % kSlicesPerSync == 0 && !out.Sync()) {
+                    result.reason = "cannot write " + localPath + std::string(kTemporarySuffix) +
+                                    " (is the disk full?)";
+                    return false;
+                }
+                if (transfer.Breathe()) {
+                    result.stopped = true;
+                    result.reason = "the run ended while " + localPath + " was rebuilt";
+                    return false;
+                }
+            }
             const ChunkRecord& record = plan.index.chunks[at];
             const auto local = plan.local.find(record.digest);
             const auto again = written.find(record.digest);
@@ -281,33 +364,7 @@ ChunkRebuildResult RebuildFromChunks(Transfer& transfer, const ChunkPlan& plan,
                     return false;
                 }
             } else {
-                const std::string served = ServedChunkPath(record.digest);
-                std::optional<std::string> member;
-                if (parallel != nullptr) {
-                    if (ahead.count(record.digest) == 0) {
-                        fetchWindow(at);
-                    }
-                    const auto got = ahead.find(record.digest);
-                    if (got == ahead.end()) {
-                        result.reason = "the server did not send " + served;
-                        return false;
-                    }
-                    member = std::move(got->second);
-                    ahead.erase(got);
-                    if (member->size() > servedLimit) {
-                        result.reason = served + " has more than the " +
-                                        std::to_string(servedLimit) + " bytes it may have";
-                        return false;
-                    }
-                } else {
-                    member = FetchServed(transfer, served, servedLimit, localPath, result.reason);
-                }
-                if (!member) {
-                    return false;
-                }
-                result.bytesFetched += member->size();
-                std::optional<std::string> bytes =
-                    DecodeChunk(*member, record, served, result.reason);
+                std::optional<std::string> bytes = fetchChunk(at, record);
                 if (!bytes) {
                     return false;
                 }
@@ -321,6 +378,7 @@ ChunkRebuildResult RebuildFromChunks(Transfer& transfer, const ChunkPlan& plan,
                 return false;
             }
             offset += record.length;
+            sinceBreath += record.length;
         }
         installed.Close();  // Windows renames nothing over a file that is open
         if (whole.Final() != installedDigest) {
@@ -335,6 +393,11 @@ ChunkRebuildResult RebuildFromChunks(Transfer& transfer, const ChunkPlan& plan,
     result.rebuilt = replaced && platform::SyncParentDirectory(native);
     if (replaced && !result.rebuilt) {
         result.reason = "cannot make the rebuilt " + localPath + " durable";
+    }
+    // Kept for a later run unless the file is rebuilt: a run cut by a close or a dropped
+    // connection fetches none of them again.
+    if (plan.store != nullptr && result.rebuilt) {
+        plan.store->Done(plan);
     }
     return result;
 }

@@ -19,7 +19,7 @@ std::optional<ChunkRebuildResult> ApplyChunkedEntry(std::string_view entryLine,
     ChunkRebuildResult result;
     std::optional<ChunkPlan> made;
     if (plan == nullptr) {
-        made = PlanChunkRebuild(transfer, *index, localPath, result.reason);
+        made = PlanChunkRebuild(transfer, *index, localPath, result.reason, &result.stopped);
         if (!made) {
             return result;
         }

@@ -58,6 +58,10 @@ public:
 
     // HTTP: several gets at once when the settings allow them; nullptr gets one at a time.
     virtual ParallelGet* Parallel() { return nullptr; }
+
+    // Called between slices of long local work (cutting or rebuilding a large file): lets the
+    // window handle what is waiting, and answers true once the run is over, which stops it.
+    virtual bool Breathe() { return false; }
 };
 
 }  // namespace orvane::update

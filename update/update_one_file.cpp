@@ -170,6 +170,9 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
                 applied.fromChunks = applied.outcome == EntryOutcome::Applied;
                 return applied;
             }
+            if (rebuilt->stopped) {  // closed meanwhile: nothing more is fetched
+                return Outcome(EntryOutcome::ListGone, entry.localName + ": " + rebuilt->reason);
+            }
             chunkFallback = entry.localName + ": " + rebuilt->reason;
         }
     }

@@ -11,6 +11,7 @@
 
 #include "tests/support/random_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/update/chunk_fixture.h"
 #include "tests/update/fake_transfer.h"
 #include "update/chunk_folder.h"
 #include "update/chunk_plans.h"
@@ -22,31 +23,6 @@ namespace orvane::update {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Publishes `bytes` as data\NAME with its chunks into `transfer`; the line of a changed file.
-std::string Publish(test::TempDir& dir, test::FakeTransfer& transfer, const std::string& name,
-                    const std::string& bytes) {
-    const std::string whole = GzipDeterministic(bytes);
-    transfer.served[name + ".gz"] = whole;
-    const fs::path pub = fs::path(dir.Path()) / ("pub-" + name);
-    ChunkFolderWriter writer(pub);
-    writer.Write(bytes);
-    const CutFile cut = writer.End();
-    for (const auto& file : fs::directory_iterator(pub)) {
-        std::ifstream in(file.path(), std::ios::binary);
-        transfer.served["orvane-chunks/" + file.path().filename().string()] =
-            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    return "U 1 E " + name + ".gz data\\" + name + " 2 " + std::to_string(whole.size()) +
-           " sha256=" + ToHex(Sha256Of(whole)) + " installed-sha256=" + ToHex(cut.installedDigest) +
-           " chunks=" + ToHex(cut.indexDigest);
-}
-
-std::size_t Count(const std::vector<std::string>& requests, std::string_view prefix) {
-    return static_cast<std::size_t>(std::count_if(
-        requests.begin(), requests.end(),
-        [&](const std::string& r) { return r.compare(0, prefix.size(), prefix) == 0; }));
-}
 
 // A 4 MiB file with 300 KiB overwritten in the middle, one whose index the server lacks, and
 // one without chunks: the figures of each, before anything else is fetched.
@@ -61,8 +37,8 @@ TEST(RunChunkPlans, FiguresBeforeTheRunAndTheirUse) {
     dir.Write("game/data/big.dat", v1);
     dir.Write("game/data/lost.dat", v1);
     const std::vector<std::string> todo = {
-        Publish(dir, transfer, "big.dat", v2),
-        Publish(dir, transfer, "lost.dat", v2 + "another end"),
+        test::PublishChunked(dir, transfer, "big.dat", v2),
+        test::PublishChunked(dir, transfer, "lost.dat", v2 + "another end"),
         "E small.dat.gz data\\small.dat 1 10",
     };
     for (auto it = transfer.served.begin(); it != transfer.served.end();) {
@@ -86,7 +62,7 @@ TEST(RunChunkPlans, FiguresBeforeTheRunAndTheirUse) {
     EXPECT_EQ(plans.Entries()[2].state, PlannedChunks::State::NotChunked);
     // Indexes only: no chunk and no whole file before the run.
     EXPECT_EQ(transfer.requests.size(), 2u);
-    EXPECT_EQ(Count(transfer.requests, "orvane-chunks/"), 2u);
+    EXPECT_EQ(test::CountRequests(transfer.requests, "orvane-chunks/"), 2u);
     ASSERT_NE(plans.PlanOf(0), nullptr);
     EXPECT_EQ(plans.PlanOf(1), nullptr);
 
@@ -100,7 +76,7 @@ TEST(RunChunkPlans, FiguresBeforeTheRunAndTheirUse) {
     EXPECT_EQ(rebuilt.outcome, EntryOutcome::Applied) << rebuilt.reason;
     EXPECT_TRUE(rebuilt.fromChunks);
     EXPECT_EQ(dir.Read("game/data/big.dat"), v2);
-    EXPECT_EQ(Count(transfer.requests, "orvane-chunks/"), transfer.requests.size());
+    EXPECT_EQ(test::CountRequests(transfer.requests, "orvane-chunks/"), transfer.requests.size());
     EXPECT_TRUE(std::none_of(transfer.requests.begin(), transfer.requests.end(),
                              [](const std::string& r) { return r.ends_with(".idx"); }));
 
@@ -127,8 +103,8 @@ TEST(RunChunkPlans, BoundAndStop) {
     v2.insert(1 << 20, "inserted");
     dir.Write("game/data/a.dat", v1);
     dir.Write("game/data/b.dat", v1);
-    const std::vector<std::string> todo = {Publish(dir, transfer, "a.dat", v2),
-                                           Publish(dir, transfer, "b.dat", v2)};
+    const std::vector<std::string> todo = {test::PublishChunked(dir, transfer, "a.dat", v2),
+                                           test::PublishChunked(dir, transfer, "b.dat", v2)};
     const RunChunkPlans bounded(
         todo, dir.Path() + "game/", transfer, [] { return false; }, 1);
     EXPECT_EQ(bounded.Entries()[0].state, PlannedChunks::State::Planned);

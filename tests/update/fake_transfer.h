@@ -31,7 +31,8 @@ public:
     std::function<void()> whileWaiting;         // a handler the pump runs during the transfer
     bool parallel = false;                      // HTTP: offers several gets at once
     std::vector<std::string> requests;
-    std::vector<std::size_t> batches;  // the names of each call for several gets at once
+    std::vector<std::size_t> batches;        // the names of each call for several gets at once
+    std::vector<std::uint64_t> batchLimits;  // the body bound each such call was given
 
     bool HttpMode() const override { return http; }
 
@@ -85,14 +86,22 @@ public:
 
     update::ParallelGet* Parallel() override { return http && parallel ? &m_parallel : nullptr; }
 
+    std::function<bool()> breathe;  // answers Breathe: true once the run is over
+    std::size_t breaths = 0;
+    bool Breathe() override {
+        ++breaths;
+        return breathe && breathe();
+    }
+
 private:
     // Several gets at once as the served map answers them, a body of any size as it is.
     struct ManyGets final : update::ParallelGet {
         explicit ManyGets(FakeTransfer* transfer) : owner(transfer) {}
         FakeTransfer* owner;
         std::vector<std::optional<std::string>> GetAll(const std::vector<std::string>& names,
-                                                       std::uint64_t) override {
+                                                       std::uint64_t maxBody) override {
             owner->batches.push_back(names.size());
+            owner->batchLimits.push_back(maxBody);
             std::vector<std::optional<std::string>> bodies;
             for (const std::string& name : names) {
                 owner->requests.push_back(name);

@@ -1,0 +1,239 @@
+#include "update/chunk_store.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "update/file_routines.h"
+
+namespace orvane::update {
+
+std::vector<ChunkRecord> ChunksToFetch(const ChunkPlan& plan) {
+    std::vector<ChunkRecord> records;
+    DigestSet seen;
+    for (const ChunkRecord& record : plan.index.chunks) {
+        if (plan.local.count(record.digest) == 0 && seen.insert(record.digest).second) {
+            records.push_back(record);
+        }
+    }
+    return records;
+}
+
+ChunkStore::ChunkStore(std::string folder, std::uint64_t maxBytes)
+    : m_folder(platform::NativePath(folder)), m_maxBytes(maxBytes) {
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(m_folder, error)) {
+        const std::string name = item.path().filename().string();
+        const std::string path = m_folder + name;
+        const std::optional<std::string> raw = ParseHex(name, kSha256Size);
+        const std::uintmax_t size = item.is_regular_file(error) ? item.file_size(error) : 0;
+        if (!raw || !IsHexDigest(name) || error || size == 0 || size > kMaxChunkSize) {
+            if (item.is_regular_file(error)) {
+                platform::RemoveFile(path);
+            }
+            error.clear();
+            continue;
+        }
+        Sha256Digest digest{};
+        std::copy(raw->begin(), raw->end(), digest.begin());
+        m_kept.emplace(digest, static_cast<std::uint32_t>(size));
+        m_bytes += size;
+    }
+}
+
+ChunkStore::~ChunkStore() {
+    if (m_kept.empty()) {
+        std::error_code error;
+        std::filesystem::remove(m_folder, error);  // only when empty; a folder of other files stays
+    }
+}
+
+std::string ChunkStore::PathOf(const Sha256Digest& digest) const {
+    return m_folder + ToHex(digest);
+}
+
+void ChunkStore::KeepOnly(const DigestSet& named) {
+    std::vector<Sha256Digest> gone;
+    for (const auto& [digest, length] : m_kept) {
+        if (named.count(digest) == 0) {
+            gone.push_back(digest);
+        }
+    }
+    for (const Sha256Digest& digest : gone) {
+        Drop(digest);
+    }
+}
+
+void ChunkStore::Plan(const ChunkPlan& plan) {
+    for (const ChunkRecord& record : ChunksToFetch(plan)) {
+        if (m_wantedAt.emplace(record.digest, m_wanted.size()).second) {
+            m_wanted.push_back(record);
+        }
+        ++m_uses[record.digest];
+    }
+}
+
+void ChunkStore::Done(const ChunkPlan& plan) {
+    for (const ChunkRecord& record : ChunksToFetch(plan)) {
+        const auto uses = m_uses.find(record.digest);
+        if (uses != m_uses.end() && --uses->second > 0) {
+            continue;  // a later rebuild of the run fetches it too
+        }
+        if (uses != m_uses.end()) {
+            m_uses.erase(uses);
+        }
+        Drop(record.digest);
+    }
+}
+
+std::optional<std::string> ChunkStore::Read(const ChunkRecord& record) {
+    const auto kept = m_kept.find(record.digest);
+    if (kept == m_kept.end()) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    platform::File file;
+    bool good =
+        kept->second == record.length &&
+        file.Open(PathOf(record.digest), platform::OpenMode::Read, platform::ShareMode::Read) &&
+        file.Size() == static_cast<std::int64_t>(record.length);
+    if (good) {
+        bytes.resize(record.length);
+        good = ReadFully(file, bytes) && Sha256Of(bytes) == record.digest;
+    }
+    file.Close();
+    if (!good) {
+        Drop(record.digest);  // damaged on disk: fetched again
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool ChunkStore::Keep(const ChunkRecord& record, std::string_view bytes) {
+    if (m_kept.count(record.digest) != 0) {
+        return true;
+    }
+    if (m_bytes + bytes.size() > m_maxBytes) {
+        return false;
+    }
+    if (m_kept.empty()) {
+        MakeDirs(m_folder);
+    }
+    // Written beside its name and renamed: a name only ever holds a whole chunk. Not synced:
+    // a chunk torn by a power cut fails its digest and is fetched again.
+    const std::string path = PathOf(record.digest);
+    const std::string temporary = path + std::string(kTemporarySuffix);
+    platform::File file;
+    bool good =
+        file.Open(temporary, platform::OpenMode::CreateTruncate, platform::ShareMode::None) &&
+        file.Write(bytes.data(), bytes.size());
+    good = file.Close() && good && platform::RenameReplace(temporary, path);
+    if (!good) {
+        platform::RemoveFile(temporary);
+        return false;
+    }
+    m_kept.emplace(record.digest, static_cast<std::uint32_t>(bytes.size()));
+    m_bytes += bytes.size();
+    return true;
+}
+
+void ChunkStore::Drop(const Sha256Digest& digest) {
+    const auto kept = m_kept.find(digest);
+    if (kept == m_kept.end()) {
+        return;
+    }
+    platform::RemoveFile(PathOf(digest));
+    m_bytes -= kept->second;
+    m_kept.erase(kept);
+}
+
+std::optional<std::string> ChunkStore::Get(Transfer& transfer, const ChunkRecord& record,
+                                           std::uint64_t servedLimit, const std::string& besidePath,
+                                           std::string& reason, std::uint64_t& fetchedBytes) {
+    if (std::optional<std::string> kept = Read(record)) {
+        return kept;
+    }
+    if (ParallelGet* parallel = transfer.Parallel()) {
+        return FetchWindow(transfer, *parallel, record, servedLimit, reason, fetchedBytes);
+    }
+    const std::string served = ServedChunkPath(record.digest);
+    const std::optional<std::string> member =
+        FetchServedFile(transfer, served, servedLimit, besidePath, reason);
+    if (!member) {
+        return std::nullopt;
+    }
+    fetchedBytes += member->size();
+    std::optional<std::string> bytes = DecodeServedChunk(*member, record, served, reason);
+    if (bytes) {
+        Keep(record, *bytes);
+    }
+    return bytes;
+}
+
+std::optional<std::string> ChunkStore::FetchWindow(Transfer&, ParallelGet& parallel,
+                                                   const ChunkRecord& record,
+                                                   std::uint64_t servedLimit, std::string& reason,
+                                                   std::uint64_t& fetchedBytes) {
+    // The chunk asked for first, then the run's next planned chunks not kept yet, while the
+    // window's memory and the folder's room allow.
+    std::vector<ChunkRecord> window{record};
+    std::uint64_t room = m_maxBytes > m_bytes ? m_maxBytes - m_bytes : 0;
+    const auto at = m_wantedAt.find(record.digest);
+    if (at != m_wantedAt.end() && room >= record.length) {
+        room -= record.length;
+        std::uint64_t largest = record.length;
+        for (std::size_t n = at->second + 1;
+             n < m_wanted.size() && window.size() < kMaxFetchWindowChunks; ++n) {
+            const ChunkRecord& next = m_wanted[n];
+            if (m_kept.count(next.digest) != 0) {
+                continue;
+            }
+            const std::uint64_t widest = std::max<std::uint64_t>(largest, next.length);
+            const std::uint64_t limit = std::min(servedLimit, MaxServedBytesOf(widest));
+            if (next.length > room || (window.size() + 1) * limit > kMaxFetchWindowBytes) {
+                break;
+            }
+            window.push_back(next);
+            room -= next.length;
+            largest = widest;
+        }
+    }
+    std::uint64_t largest = 0;
+    std::vector<std::string> names;
+    for (const ChunkRecord& chunk : window) {
+        largest = std::max<std::uint64_t>(largest, chunk.length);
+        names.push_back(ServedChunkPath(chunk.digest));
+    }
+    // No chunk's member needs more than the largest chunk of the window may take.
+    const std::uint64_t limit = std::min(servedLimit, MaxServedBytesOf(largest));
+    std::vector<std::optional<std::string>> bodies = parallel.GetAll(names, limit);
+    std::optional<std::string> wanted;
+    for (std::size_t n = 0; n < window.size(); ++n) {
+        std::string why;
+        if (n >= bodies.size() || !bodies[n]) {
+            why = "the server did not send " + names[n];
+        } else if (bodies[n]->size() > limit) {
+            why = names[n] + " has more than the " + std::to_string(limit) + " bytes it may have";
+        }
+        std::optional<std::string> bytes;
+        if (why.empty()) {
+            fetchedBytes += bodies[n]->size();
+            bytes = DecodeServedChunk(*bodies[n], window[n], names[n], why);
+            bodies[n].reset();
+        }
+        if (n == 0) {
+            reason = why;
+            wanted = std::move(bytes);
+            if (wanted) {
+                Keep(window[n], *wanted);
+            }
+        } else if (bytes) {
+            Keep(window[n], *bytes);
+        }
+    }
+    return wanted;
+}
+
+}  // namespace orvane::update

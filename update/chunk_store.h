@@ -1,0 +1,90 @@
+#pragma once
+
+// Chunks fetched for the rebuilds of a run, kept in a folder beside the game until the file
+// that needs them is rebuilt: a run cut short (window closed, connection dropped, process
+// killed) leaves them there, and the next run reads them back instead of fetching them again.
+// A fetch brings the next chunks the run will need with it, across files, several at once.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "update/chunk_index.h"
+#include "update/chunk_rebuild.h"
+#include "update/transfer.h"
+
+namespace orvane::update {
+
+// The folder below AppDir; one file per chunk, named by the chunk's SHA-256 in hex and
+// holding its bytes as the file has them (not as served).
+inline constexpr std::string_view kKeptChunkFolder = "orvane-kept-chunks";
+// The most the folder holds: past it a fetched chunk is used and not kept.
+inline constexpr std::uint64_t kMaxKeptChunkBytes = std::uint64_t{512} << 20;
+// One fetch of several chunks at once holds at most this many served bytes in memory (each
+// counted at the most a served chunk of its window may have) and names at most this many.
+inline constexpr std::uint64_t kMaxFetchWindowBytes = std::uint64_t{64} << 20;
+inline constexpr std::size_t kMaxFetchWindowChunks = 256;
+
+using DigestSet = std::unordered_set<Sha256Digest, DigestHash>;
+
+// The chunks of a plan that are not in the installed file, each once, in the order the new
+// file needs them.
+std::vector<ChunkRecord> ChunksToFetch(const ChunkPlan& plan);
+
+class ChunkStore {
+public:
+    // `folder`: a program path ending in a backslash. Reads what the folder holds: a file
+    // that is no kept chunk (a temporary of a run that was killed) is removed.
+    explicit ChunkStore(std::string folder, std::uint64_t maxBytes = kMaxKeptChunkBytes);
+    // An empty folder goes with the store.
+    ~ChunkStore();
+    ChunkStore(const ChunkStore&) = delete;
+    ChunkStore& operator=(const ChunkStore&) = delete;
+
+    // Removes every kept chunk not in `named` (no longer named by the list).
+    void KeepOnly(const DigestSet& named);
+
+    // A rebuild of the run will fetch these chunks, in this order, after those given before.
+    void Plan(const ChunkPlan& plan);
+    // That rebuild is over (done or given up): its chunks no later one needs are removed.
+    void Done(const ChunkPlan& plan);
+
+    // The bytes of chunk `record`: read back when kept (checked against its name; a damaged
+    // one is removed and fetched again), fetched through `transfer` otherwise, together with
+    // the next planned chunks not kept yet when several gets at once are offered, each checked
+    // and kept while the bound allows. `besidePath` is where an FTP download of it may land
+    // for a moment. Nothing, with `reason` set, when it cannot be had; `fetchedBytes` grows
+    // by the served bytes of every chunk fetched.
+    std::optional<std::string> Get(Transfer& transfer, const ChunkRecord& record,
+                                   std::uint64_t servedLimit, const std::string& besidePath,
+                                   std::string& reason, std::uint64_t& fetchedBytes);
+
+    // Whether the chunk is kept (as the folder was read or written, not checked again).
+    bool Holds(const Sha256Digest& digest) const { return m_kept.count(digest) != 0; }
+    std::uint64_t Bytes() const { return m_bytes; }
+    std::size_t Count() const { return m_kept.size(); }
+
+private:
+    std::string PathOf(const Sha256Digest& digest) const;
+    std::optional<std::string> Read(const ChunkRecord& record);
+    bool Keep(const ChunkRecord& record, std::string_view bytes);
+    void Drop(const Sha256Digest& digest);
+    std::optional<std::string> FetchWindow(Transfer& transfer, ParallelGet& parallel,
+                                           const ChunkRecord& record, std::uint64_t servedLimit,
+                                           std::string& reason, std::uint64_t& fetchedBytes);
+
+    std::string m_folder;  // native, ending in its separator
+    std::uint64_t m_maxBytes;
+    std::uint64_t m_bytes = 0;
+    std::unordered_map<Sha256Digest, std::uint32_t, DigestHash> m_kept;  // lengths
+    std::vector<ChunkRecord> m_wanted;  // every planned fetch of the run, in order
+    std::unordered_map<Sha256Digest, std::size_t, DigestHash> m_wantedAt;  // first place
+    std::unordered_map<Sha256Digest, std::size_t, DigestHash> m_uses;      // rebuilds left
+};
+
+}  // namespace orvane::update
