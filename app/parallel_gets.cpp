@@ -33,9 +33,11 @@ std::vector<std::optional<std::string>> ParallelGets::GetAll(const std::vector<s
                                                              std::uint64_t maxBody) {
     std::vector<std::optional<std::string>> bodies(names.size());
     const std::unique_ptr<net::FetchPool> made =
-        m_settings.makePool
-            ? m_settings.makePool()
-            : std::make_unique<net::HttpFetchPool>(m_settings.timeOutMs, m_settings.attempts);
+        m_settings.makePool ? m_settings.makePool() : [this]() -> std::unique_ptr<net::FetchPool> {
+        auto http = std::make_unique<net::HttpFetchPool>(m_settings.timeOutMs, m_settings.attempts);
+        http->SetPersistent(true);  // many small chunks: a kept connection saves a round trip each
+        return http;
+    }();
     net::FetchPool& pool = *made;
     pool.SetMaxBody(maxBody);
     std::vector<std::unique_ptr<StringSink>> sinks(names.size());
