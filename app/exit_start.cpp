@@ -10,7 +10,13 @@ namespace orvane::app {
 
 void TForm1::Button4Click() {
     Guarded([this] {
-        if (!Ask(text::MessageId::ExitQuestion)) {
+        // The check's steps wait while the question is open.
+        const bool held = OnCheckEvent(CheckEvent::ExitAsked) == CheckReaction::Hold;
+        const bool confirmed = Ask(text::MessageId::ExitQuestion);
+        if (held) {
+            OnCheckEvent(confirmed ? CheckEvent::ExitConfirmed : CheckEvent::ExitDeclined);
+        }
+        if (!confirmed) {
             return;
         }
         SetLabel(Form1Label::Label3, text::MessageId::PleaseWait);
@@ -20,7 +26,8 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Image3Click() {
-    if (ForceUpdating || Stage == kStageUpdating) {
+    if (OnCheckEvent(CheckEvent::Start) == CheckReaction::Ignore || ForceUpdating ||
+        Stage == kStageUpdating) {
         return;
     }
     m_view.HideWindow();

@@ -3,8 +3,9 @@
 // The main window's logic, TForm1: the program-wide state and every handler of the launcher
 // shell (start-up, the connection and update check, the update run, exit and game start).
 // It includes no toolkit: a face (Qt, Win32, console) implements IForm1View and calls the
-// handlers below for its events. Everything runs on one thread; any wait may pump, so every
-// handler re-checks the state it relies on after a call that may have pumped.
+// handlers below for its events. Everything runs on one thread. The check runs as steps that
+// the face's event loop delivers one at a time (app/check_machine.h); the update run still
+// waits in place, pumping, and re-checks the state it relies on after each wait.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/check_machine.h"
 #include "app/form1_view.h"
 #include "net/ftp_listing.h"
 #include "net/http_client.h"
@@ -29,6 +31,10 @@ namespace orvane::net {
 class FtpClient;
 class FtpHandlers;
 }  // namespace orvane::net
+
+namespace orvane::ui {
+class IServerDialog;
+}
 
 namespace orvane::app {
 
@@ -137,8 +143,6 @@ public:
     char LangCode = 0;
     bool AgreementDeclined = false;
     bool AbortRequested = false;
-    bool CheckPending = false;
-    bool TimerArmed = false;
     bool ProgressEnabled = false;
     // Shared with the HTTP handlers of net/, so both clients' events write one flag.
     bool& Connected;
@@ -168,14 +172,25 @@ public:
     // The window has begun to close: no handler touches the lists any more.
     bool Closing = false;
 
-    // What the check and the last run came to, and the entries of runs so far that were not
-    // recorded (over FTP a size mismatch passes on to the next entry without a word).
-    CheckOutcome LastCheck = CheckOutcome::NotRun;
-    // True while the check runs: it pumps while it waits (its dialog, its servers), and until
-    // it returns LastCheck reads Failed, the outcome of any early return.
-    bool CheckRunning = false;
+    // What the last run came to, and the entries of runs so far that were not recorded (over
+    // FTP a size mismatch passes on to the next entry without a word).
     RunOutcome LastRun = RunOutcome::NotRun;
     int EntriesNotApplied = 0;
+
+    // --- The check (its state is the machine's own) -------------------------------------
+    // The check has yet to start: FormCreate sets it, the first resize or armed tick clears it.
+    bool CheckPending() const { return m_checkPending; }
+    // The next tick of Timer1 starts the check (set by FormShow).
+    bool TimerArmed() const { return m_timerArmed; }
+    CheckPhase Phase() const { return m_phase; }
+    // True from the check's first step until it has ended, the last box of a failure
+    // included; LastCheck is final only once this is false.
+    bool CheckRunning() const { return CheckRunningIn(m_phase); }
+    // How the check ended; NotRun until then.
+    CheckOutcome LastCheck() const { return m_lastCheck; }
+    // Tells the check of an event from outside and returns what it makes of it; the
+    // handlers call it first (a close, the exit question and its answer, the buttons).
+    CheckReaction OnCheckEvent(CheckEvent event);
 
     // --- Pieces the handlers share (public for the faces' and tests' use) ----------------
     // FindInFtpListing: a line of FtpListing equal to `name` under ASCII case folding.
@@ -189,16 +204,45 @@ private:
     friend class Form1FtpAttempts;
     friend class Form1Transfer;
 
-    // The check of FormResize, once.
-    void RunCheck();
-    bool RunCheckFtp(const std::vector<std::string>& order, int position);
+    // The check's steps: BeginCheck enters the first phase; each posted call runs the step of
+    // the phase it finds (RunStep), whose result is the next phase (Enter).
+    void BeginCheck();
+    void PostStep();
+    void RunStep();
+    CheckPhase Step(CheckPhase phase);
+    void Enter(CheckPhase next);
+    void EndCheck(CheckPhase last);
+    CheckPhase StepSettings();
+    CheckPhase StepServerDialog();
+    CheckPhase StepServerOrder();
+    CheckPhase StepTryServer();
+    CheckPhase StepHttpSignature();
+    CheckPhase StepFtpListing();
+    CheckPhase StepFtpNextServer();
+    CheckPhase StepFtpList();
+    CheckPhase StepFtpSignature();
+    CheckPhase StepVerifyList();
+    CheckPhase StepFtpNews();
+    CheckPhase StepCompare();
+    CheckPhase StepCompared();
+    CheckPhase StepResult();
+    CheckPhase StepNoUsableList();
+    // After the server at the current place: the next one, or on with the mode of the last.
+    CheckPhase NextServerOrOn();
+    CheckPhase AfterAttempts();
+    // The FTP list was refused: the following servers, when there are any.
+    CheckPhase FtpListRefused();
+    // After update3.dat is in place over FTP: the news page when listed, else the comparison.
+    CheckPhase AfterFtpList();
+    bool NextLineIsServer() const;
     // With TrustKey: false (and the reason, naming `server`, in m_listRefusal) unless the
     // signed list is accepted; an accepted serial is recorded in the game directory.
     bool AcceptServerList(std::string_view listBytes, std::optional<std::string_view> signature,
                           std::string_view server);
-    // With TrustKey, over FTP: update3.dat and update3.sig to temporary names, update3.dat
-    // put in place only once accepted.
-    bool DownloadCheckedFtpList(std::string_view server);
+    // Over FTP with TrustKey: where update3.dat and update3.sig wait until the list is
+    // accepted.
+    std::string ListPartPath() const;
+    std::string SignaturePartPath() const;
     // With TrustKey, over HTTP: update3.sig of the server in use, nothing when it failed.
     std::optional<std::string> HttpGetSignature();
     // The news page fetched over FTP waits under this name until the list's header vouches
@@ -280,6 +324,35 @@ private:
 
     IForm1View& m_view;
     ExitFunction m_exit;
+    // The check's machine: its phase, its outcome, and what a step leaves for the next one.
+    bool m_checkPending = false;
+    bool m_timerArmed = false;
+    CheckPhase m_phase = CheckPhase::Idle;
+    CheckOutcome m_lastCheck = CheckOutcome::NotRun;
+    bool m_stepRunning = false;
+    bool m_stepPosted = false;
+    // A close or a confirmed exit came while a step was on the stack: it ends the check there.
+    bool m_stopRequested = false;
+    // Questions open that hold the steps, and whether a step came due meanwhile.
+    int m_holds = 0;
+    bool m_stepDue = false;
+    // Posted steps hold this weakly: a step delivered after the form is gone does nothing.
+    std::shared_ptr<char> m_life = std::make_shared<char>();
+    struct CheckSteps {
+        std::unique_ptr<ui::IServerDialog> dialog;
+        std::vector<std::string> order;
+        int position = 0;
+        // The name list after a hand-over for a missing update3.dat: missing again, it fails.
+        bool listingAfterHandOver = false;
+        // The hand-over is for a refused list (not for a missing one).
+        bool handOverForRefusal = false;
+        // The list being checked and the server it came from, and its signature.
+        std::string host;
+        std::string listBytes;
+        std::optional<std::string> signature;
+        std::unique_ptr<update::UpdateLists> lists;
+    };
+    CheckSteps m_check;
     // What the FTP handlers show, and the handlers of the current client (net/'s, bound to
     // that client).
     std::unique_ptr<Form1FtpView> m_ftpView;

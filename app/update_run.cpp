@@ -72,7 +72,8 @@ void TForm1::Image2MouseUp() {
 }
 
 void TForm1::Image1MouseUp() {
-    if (ForceUpdating || Stage == kStageUpdating || (!Button1Enabled && !StartVisible)) {
+    if (OnCheckEvent(CheckEvent::Force) == CheckReaction::Ignore || ForceUpdating ||
+        Stage == kStageUpdating || (!Button1Enabled && !StartVisible)) {
         return;
     }
     // Button1 is enabled from the start, so a check that failed before the lists were built
@@ -175,6 +176,9 @@ bool TForm1::DoBuildFullUpdateList() {
 }
 
 void TForm1::Button1Click() {
+    if (OnCheckEvent(CheckEvent::Update) == CheckReaction::Ignore) {
+        return;
+    }
     Guarded([this] { DoButton1Click(); });
 }
 

@@ -439,7 +439,7 @@ TEST(TForm1FtpTest, TheNewsPageIsShownOnlyWhenTheListVouchesForIt) {
 
         EXPECT_EQ(f.prompt.Texts("message"), std::vector<std::string>{});
         EXPECT_EQ(f.prompt.Texts("error"), std::vector<std::string>{});
-        EXPECT_EQ(f.form->LastCheck, CheckOutcome::FilesPending);
+        EXPECT_EQ(f.form->LastCheck(), CheckOutcome::FilesPending);
         ASSERT_FALSE(f.view.newsShown.empty());
         EXPECT_EQ(f.view.newsShown.back(), c.shown ? f.dir.Path() + "bulletin.htm" : "");
         EXPECT_EQ(f.dir.Read("bulletin.htm"), c.shown ? served : "<p>last week's news</p>");
@@ -482,7 +482,7 @@ TEST(TForm1FtpTest, AListShorterThanItsAnnouncedSizeIsNoList) {
 
         if (complete) {
             EXPECT_TRUE(f.prompt.boxes.empty());
-            EXPECT_EQ(f.form->LastCheck, CheckOutcome::FilesPending);
+            EXPECT_EQ(f.form->LastCheck(), CheckOutcome::FilesPending);
             EXPECT_EQ(f.view.label3, "1file remain to be updated");
         } else {
             EXPECT_EQ(f.prompt.Texts("error"),
@@ -490,8 +490,8 @@ TEST(TForm1FtpTest, AListShorterThanItsAnnouncedSizeIsNoList) {
                                                std::to_string(cut.size()) + " of " +
                                                std::to_string(whole.size()) +
                                                " bytes). Try again later."});
-            EXPECT_NE(f.form->LastCheck, CheckOutcome::NothingToUpdate);
-            EXPECT_NE(f.form->LastCheck, CheckOutcome::FilesPending);
+            EXPECT_NE(f.form->LastCheck(), CheckOutcome::NothingToUpdate);
+            EXPECT_NE(f.form->LastCheck(), CheckOutcome::FilesPending);
             EXPECT_FALSE(f.view.SawLabel3("No files updateing needed"));
             EXPECT_FALSE(f.view.startVisible);
         }

@@ -146,7 +146,7 @@ TEST(TForm1HttpTest, NoUsableListNamesEachServerAndItsCause) {
                       std::vector<std::string>{cause(MessageId::NoUsableList, {c.causes})});
             EXPECT_FALSE(f.form->Lists);
             EXPECT_FALSE(f.dir.Exists("update2.dat"));
-            EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
+            EXPECT_EQ(f.form->LastCheck(), CheckOutcome::Failed);
         }
     }
 }
@@ -194,7 +194,7 @@ TEST(TForm1HttpTest, AListShorterThanItsAnnouncedSizeIsNoListAndTheNextServerIsT
                                             ": update3.dat arrived incomplete" + of})
                               .bytes});
             EXPECT_EQ(f.view.label3, Text(MessageId::Disconnected, 'n'));
-            EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
+            EXPECT_EQ(f.form->LastCheck(), CheckOutcome::Failed);
         }
     }
 }
@@ -213,7 +213,7 @@ TEST(TForm1HttpTest, ADamagedServerLineIsSkippedAndTheNextServerTried) {
     EXPECT_EQ(f.prompt.Texts("message"),
               std::vector<std::string>{
                   text::FormatText(MessageId::ServerLineSkipped, 'n', {damaged}).bytes});
-    EXPECT_EQ(f.form->LastCheck, CheckOutcome::FilesPending);
+    EXPECT_EQ(f.form->LastCheck(), CheckOutcome::FilesPending);
     EXPECT_EQ(f.view.label3, Text(MessageId::FilesRemaining, 'n', 2));
 }
 
@@ -288,6 +288,7 @@ TEST(TForm1HttpTest, AnExitConfirmedDuringTheCheckStopsItBeforeTheNextServer) {
         }
     });
     f.form->Timer1Timer();
+    f.RunSteps();
     EXPECT_TRUE(handled);
     EXPECT_TRUE(f.form->AbortRequested);
     EXPECT_EQ(f.view.closeRequests, 1);
@@ -295,7 +296,7 @@ TEST(TForm1HttpTest, AnExitConfirmedDuringTheCheckStopsItBeforeTheNextServer) {
     EXPECT_TRUE(f.prompt.Texts("message").empty());
     EXPECT_FALSE(f.form->Lists);
     EXPECT_FALSE(f.dir.Exists("update2.dat"));
-    EXPECT_EQ(f.form->LastCheck, CheckOutcome::NotRun);
+    EXPECT_EQ(f.form->LastCheck(), CheckOutcome::NotRun);
 }
 
 // A game directory that is up to date with the server's list.
