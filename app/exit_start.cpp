@@ -27,7 +27,7 @@ void TForm1::Button4Click() {
 
 void TForm1::Image3Click() {
     if (OnCheckEvent(CheckEvent::Start) == CheckReaction::Ignore || ForceUpdating ||
-        Stage == kStageUpdating) {
+        Stage == Stage::Updating) {
         return;
     }
     m_view.HideWindow();

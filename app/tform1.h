@@ -53,12 +53,35 @@ inline constexpr int kLabel4ProgressTop = 527;
 // The time-out given to the client that answered: long enough for any file of the run.
 inline constexpr int kLongTimeOutMs = 50000000;
 
-// Values of TForm1::Stage (the HTTP handlers of net/ share the first, second and fourth).
-inline constexpr int kStageNothingFetched = net::kStageNothingFetched;
-inline constexpr int kStageListFetchedOverHttp = net::kStageListFetchedOverHttp;
-inline constexpr int kStageNothingToUpdate = 2;
-inline constexpr int kStageUpdating = net::kStageUpdating;
-inline constexpr int kStageUpdated = 4;
+// How far the program's work has come: TForm1::Stage.
+enum class Stage : int {
+    NothingFetched = 0,       // the check has fetched no list (yet)
+    ListFetchedOverHttp = 1,  // an HTTP get succeeded while nothing was fetched
+    NothingToUpdate = 2,      // the check found nothing to update
+    Updating = 3,             // the update run goes on
+    Updated = 4,              // the update run has ended
+};
+// The HTTP handlers of net/ read and move the same value as a number: the success of a get
+// moves it from nothing fetched to fetched over HTTP, and the progress shows while updating.
+static_assert(static_cast<int>(Stage::NothingFetched) == net::kStageNothingFetched);
+static_assert(static_cast<int>(Stage::ListFetchedOverHttp) == net::kStageListFetchedOverHttp);
+static_assert(static_cast<int>(Stage::Updating) == net::kStageUpdating);
+
+// TForm1::Stage: the value the HTTP handlers share, read and written as a Stage.
+class StageField {
+public:
+    explicit StageField(int& value) : m_value(value) {}
+    StageField(const StageField&) = delete;
+    StageField& operator=(const StageField&) = delete;
+    operator app::Stage() const { return static_cast<app::Stage>(m_value); }
+    StageField& operator=(app::Stage stage) {
+        m_value = static_cast<int>(stage);
+        return *this;
+    }
+
+private:
+    int& m_value;
+};
 
 // Names in AppDir.
 inline constexpr std::string_view kServerListFile = "update3.dat";
@@ -150,8 +173,9 @@ public:
     bool LocalListSaved = false;
     bool ForceUpdating = false;
     bool EntryApplied = false;
-    // Shared with the HTTP handlers of net/ (a successful get moves it from 0 to 1).
-    int& Stage;
+    // Shared with the HTTP handlers of net/ (a successful get moves it on from nothing
+    // fetched).
+    StageField Stage;
     std::string& HttpBaseUrl;
     // The update lists (ServerList, LocalList, TodoList, PendingNames, ListBuilt): none until
     // the check has built them, none again once the close has freed them.

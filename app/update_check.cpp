@@ -440,7 +440,7 @@ CheckPhase TForm1::StepTryServer() {
         SkipServerLine(line);
         HttpMode = false;
         Connected = false;
-        Stage = kStageNothingFetched;
+        Stage = Stage::NothingFetched;
         return NextServerOrOn();
     }
     const thostinfo info = *parsed;
@@ -461,7 +461,7 @@ CheckPhase TForm1::StepTryServer() {
     if (platform::EqualsIgnoringAsciiCase(info.host.substr(0, kHttpsScheme.size()), kHttpsScheme)) {
         // The client speaks plain HTTP; asked as "http://https://...", the server would fail
         // with a cause that misleads.
-        Stage = kStageNothingFetched;
+        Stage = Stage::NothingFetched;
         getSucceeded = false;
         lastError = make_error_code(net::HttpError::HttpsNotSupported);
     } else {
@@ -469,24 +469,24 @@ CheckPhase TForm1::StepTryServer() {
     }
     // A reply cut short of its announced size is no list: comparing a short list would call
     // an install up to date that is not. The next server is tried.
-    if (Stage == kStageListFetchedOverHttp && NMHTTP1.ByteTotal() != 0 &&
+    if (Stage == Stage::ListFetchedOverHttp && NMHTTP1.ByteTotal() != 0 &&
         NMHTTP1.BytesReceived() != NMHTTP1.ByteTotal()) {
-        Stage = kStageNothingFetched;
+        Stage = Stage::NothingFetched;
         SetStatus(std::string(kServerListFile) + " arrived incomplete");
         NoteAttemptCause(info.host, text::FormatText(MessageId::CauseListIncomplete, LangCode,
                                                      {std::to_string(NMHTTP1.BytesReceived()),
                                                       std::to_string(NMHTTP1.ByteTotal())}));
-    } else if (Stage != kStageListFetchedOverHttp &&
+    } else if (Stage != Stage::ListFetchedOverHttp &&
                (NMHTTP1.ByteTotal() > FtpConfig.MaxListBytes() ||
                 NMHTTP1.BytesReceived() > FtpConfig.MaxListBytes())) {
         // Stopped at its bound, unread past it; the next server is tried.
         SetStatus(ListTooLargeText(info.host, FtpConfig.MaxListBytes()));
         NoteAttemptCause(info.host,
                          text::LocalText{ListTooLargeReason(FtpConfig.MaxListBytes()), 'n'});
-    } else if (Stage != kStageListFetchedOverHttp) {
+    } else if (Stage != Stage::ListFetchedOverHttp) {
         NoteAttemptCause(info.host, HttpFailureCause());
     }
-    if (TrustKey && Stage == kStageListFetchedOverHttp) {
+    if (TrustKey && Stage == Stage::ListFetchedOverHttp) {
         m_check.host = info.host;
         return CheckPhase::HttpSignature;
     }
@@ -494,7 +494,7 @@ CheckPhase TForm1::StepTryServer() {
 }
 
 CheckPhase TForm1::NextServerOrOn() {
-    if (Stage == kStageListFetchedOverHttp || Connected || !NextLineIsServer()) {
+    if (Stage == Stage::ListFetchedOverHttp || Connected || !NextLineIsServer()) {
         return AfterAttempts();
     }
     ++m_check.position;
@@ -504,7 +504,7 @@ CheckPhase TForm1::NextServerOrOn() {
 CheckPhase TForm1::AfterAttempts() {
     // The mode of the server tried last decides.
     if (HttpMode) {
-        if (Stage != kStageListFetchedOverHttp) {
+        if (Stage != Stage::ListFetchedOverHttp) {
             return CheckPhase::NoUsableList;
         }
         NMHTTP1.SetTimeOut(kLongTimeOutMs);
@@ -654,7 +654,7 @@ CheckPhase TForm1::StepVerifyList() {
             return AfterAttempts();
         }
         // As a server without the list: the next one is tried.
-        Stage = kStageNothingFetched;
+        Stage = Stage::NothingFetched;
         Connected = false;
         return NextServerOrOn();
     }
@@ -766,7 +766,7 @@ CheckPhase TForm1::StepResult() {
         m_view.SetLabelVisible(Form1Label::Label3, true);
         SetLabel(Form1Label::Label3, MessageId::NothingToUpdate);
         ShowStart();
-        Stage = kStageNothingToUpdate;
+        Stage = Stage::NothingToUpdate;
         LocalListSaved = true;
         m_lastCheck = CheckOutcome::NothingToUpdate;
     }

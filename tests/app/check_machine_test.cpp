@@ -371,13 +371,13 @@ TEST_P(CheckEvents, EveryEventInEveryPhase) {
             const Course run = Drive(f, index, [&] {
                 askedAtEvent = scenario->Asked();
                 questionsBefore = f.prompt.Texts("question").size();
-                stageBefore = f.form->Stage != kStageUpdating;
+                stageBefore = f.form->Stage != Stage::Updating;
                 Deliver(f, event);
                 boxesAtEvent = f.prompt.boxes.size();
             });
             EXPECT_TRUE(stageBefore);
             EXPECT_FALSE(f.form->CheckRunning());
-            EXPECT_NE(f.form->Stage, kStageUpdating);
+            EXPECT_NE(f.form->Stage, Stage::Updating);
             EXPECT_FALSE(f.dir.Exists("a.txt"));  // no run started
             EXPECT_FALSE(f.dir.Exists("update3.dat.part"));
             EXPECT_FALSE(f.dir.Exists("update3.sig.part"));

@@ -172,10 +172,10 @@ TEST(TForm1GuardTest, TheForceButtonDoesNothingWhileTheListsDoNotExist) {
     f.form->Image1MouseUp();
     EXPECT_TRUE(f.prompt.Texts("question").empty());
     EXPECT_FALSE(f.form->ForceUpdating);
-    EXPECT_EQ(f.form->Stage, kStageNothingFetched);
+    EXPECT_EQ(f.form->Stage, Stage::NothingFetched);
     // The update button finds no to-do list: nothing starts, the run only disables itself.
     f.form->Image2MouseUp();
-    EXPECT_EQ(f.form->Stage, kStageNothingFetched);
+    EXPECT_EQ(f.form->Stage, Stage::NothingFetched);
     EXPECT_FALSE(f.form->Button1Enabled);
 }
 
@@ -187,11 +187,11 @@ TEST(TForm1GuardTest, ButtonsRefuseWhileARunOrAForcedRunGoesOn) {
     f.form->StartVisible = true;
     struct Row {
         const char* name;
-        int stage;
+        Stage stage;
         bool forcing;
     };
     for (const Row row :
-         {Row{"running", kStageUpdating, false}, Row{"forced run", kStageUpdated, true}}) {
+         {Row{"running", Stage::Updating, false}, Row{"forced run", Stage::Updated, true}}) {
         SCOPED_TRACE(row.name);
         f.form->Stage = row.stage;
         f.form->ForceUpdating = row.forcing;
