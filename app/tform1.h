@@ -169,14 +169,29 @@ public:
     bool ProgressEnabled = false;
     // Shared with the HTTP handlers of net/, so both clients' events write one flag.
     bool& Connected;
+
+private:
+    // The check's own: the mode of the server in use, set by each attempt.
     bool HttpMode = false;
+
+public:
     bool LocalListSaved = false;
     bool ForceUpdating = false;
+
+private:
+    // The run's own: the entry in hand was applied over HTTP.
     bool EntryApplied = false;
+
+public:
     // Shared with the HTTP handlers of net/ (a successful get moves it on from nothing
     // fetched).
     StageField Stage;
+
+private:
+    // The check's own: "http://" + host + "/" of the server in use.
     std::string& HttpBaseUrl;
+
+public:
     // The update lists (ServerList, LocalList, TodoList, PendingNames, ListBuilt): none until
     // the check has built them, none again once the close has freed them.
     std::unique_ptr<update::UpdateLists> Lists;
@@ -184,17 +199,28 @@ public:
     std::unique_ptr<net::FtpClient> FtpClient;
     // The HTTP client, living as long as the form.
     net::HttpClient NMHTTP1;
-    // The names the FTP server listed (ListBox3), held compactly and bounded.
+
+private:
+    // The names the FTP server listed (ListBox3), held compactly and bounded; the check's
+    // own.
     net::FtpListing FtpListing;
+
+public:
     // Created by FormCreate, freed by FormDestroy.
     std::unique_ptr<std::string> HttpBuffer;
     // Button1's enabled state (it gates the update button) and Image3's visibility.
     bool Button1Enabled = true;
     bool StartVisible = false;
-    // The hidden status line's text.
+
+private:
+    // The hidden status line's text, as the view was last told it.
     std::string& StatusText;
+
+public:
     // The window has begun to close: no handler touches the lists any more.
     bool Closing = false;
+    // The server in use is reached over HTTP (any port but 21): HttpMode.
+    bool OverHttp() const { return HttpMode; }
 
     // What the last run came to, and the entries of runs so far that were not recorded (over
     // FTP a size mismatch passes on to the next entry without a word).

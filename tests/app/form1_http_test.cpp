@@ -66,7 +66,7 @@ TEST(TForm1HttpTest, FirstServerRefusesSecondGivesTheListAndTheRunAppliesIt) {
         EXPECT_EQ(f.view.label3, Text(MessageId::FilesRemaining, lang, 2));
         EXPECT_EQ(f.view.label3Top, kLabel3ResultTop);
         EXPECT_EQ(f.view.label4, "0%");
-        EXPECT_TRUE(f.form->HttpMode);
+        EXPECT_TRUE(f.form->OverHttp());
         EXPECT_EQ(f.form->Stage, Stage::ListFetchedOverHttp);
         EXPECT_TRUE(f.form->Button1Enabled);
         EXPECT_FALSE(f.view.startVisible);
