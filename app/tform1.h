@@ -30,6 +30,7 @@
 namespace orvane::net {
 class FtpClient;
 class FtpHandlers;
+struct thostinfo;
 }  // namespace orvane::net
 
 namespace orvane::ui {
@@ -266,6 +267,8 @@ private:
     CheckPhase StepServerDialog();
     CheckPhase StepServerOrder();
     CheckPhase StepTryServer();
+    // The HTTP get of update3.dat from the server at `position`, and why it gave no list.
+    void TryHttpServer(const net::thostinfo& info, int position);
     CheckPhase StepHttpSignature();
     CheckPhase StepFtpListing();
     CheckPhase StepFtpNextServer();

@@ -453,8 +453,17 @@ CheckPhase TForm1::StepTryServer() {
         }
         return NextServerOrOn();
     }
+    TryHttpServer(info, i);
+    if (TrustKey && Stage == Stage::ListFetchedOverHttp) {
+        m_check.host = info.host;
+        return CheckPhase::HttpSignature;
+    }
+    return NextServerOrOn();
+}
+
+void TForm1::TryHttpServer(const thostinfo& info, int position) {
     m_view.SetLabelVisible(Form1Label::Label3, true);
-    SetStatus(net::ConnectedServerText(i));
+    SetStatus(net::ConnectedServerText(position));
     NMHTTP1.SetTimeOut(info.timeOut);
     HttpBaseUrl = net::MakeHttpBaseUrl(info.host);
     static constexpr std::string_view kHttpsScheme = "https://";
@@ -486,11 +495,6 @@ CheckPhase TForm1::StepTryServer() {
     } else if (Stage != Stage::ListFetchedOverHttp) {
         NoteAttemptCause(info.host, HttpFailureCause());
     }
-    if (TrustKey && Stage == Stage::ListFetchedOverHttp) {
-        m_check.host = info.host;
-        return CheckPhase::HttpSignature;
-    }
-    return NextServerOrOn();
 }
 
 CheckPhase TForm1::NextServerOrOn() {
