@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
-#include <random>
 
 #include "app/check_machine.h"
 #include "platform/process.h"
 #include "tests/app/form1_fixture.h"
+#include "tests/app/form1_ftp_servers.h"
 #include "tests/support/fake_ftp_server.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/test_keys.h"
@@ -195,8 +195,8 @@ private:
 class FtpScenario final : public Scenario {
 public:
     bool Prepare(FormFixture& f, std::string& why) override {
-        m_first = OnPort21(m_firstAddress, why);
-        m_second = OnPort21(m_secondAddress, why);
+        m_first = test::ServerOnPort21(m_firstAddress, why);
+        m_second = test::ServerOnPort21(m_secondAddress, why);
         if (!m_first || !m_second) {
             return false;
         }
@@ -204,12 +204,13 @@ public:
             server->On("USER", FakeFtpServer::Replying("331 Password?\r\n"));
             server->On("PASS", FakeFtpServer::Replying("230 In.\r\n"));
         }
-        m_first->On("NLST", Sending("other.dat\r\n"));
+        m_first->On("NLST", test::Sending("other.dat\r\n"));
         const std::string list = SignedList();
-        m_second->On("NLST", Sending("update3.dat\r\nupdate3.sig\r\nbulletin.htm\r\n"));
-        m_second->On("RETR", Sending(list));
-        m_second->On("RETR", Sending(update::FormatSignatureFile(update::SignList(Key(), list))));
-        m_second->On("RETR", Sending("<p>news</p>"));
+        m_second->On("NLST", test::Sending("update3.dat\r\nupdate3.sig\r\nbulletin.htm\r\n"));
+        m_second->On("RETR", test::Sending(list));
+        m_second->On("RETR",
+                     test::Sending(update::FormatSignatureFile(update::SignList(Key(), list))));
+        m_second->On("RETR", test::Sending("<p>news</p>"));
         m_first->Start();
         m_second->Start();
         f.dir.Write("isp0.dat", "First " + m_firstAddress + " 21 3000 u\r\nSecond " +
@@ -224,27 +225,6 @@ public:
     CheckOutcome Outcome() const override { return CheckOutcome::FilesPending; }
 
 private:
-    static FakeFtpServer::Response Sending(const std::string& data) {
-        FakeFtpServer::Response response;
-        response.reply = "150 Opening BINARY mode data connection.\r\n";
-        response.transfer = FakeFtpServer::Transfer{};
-        response.transfer->data = data;
-        response.finalReply = "226 Transfer complete.\r\n";
-        return response;
-    }
-    // The check takes port 21 for FTP: a loopback address of this run's own.
-    static std::unique_ptr<FakeFtpServer> OnPort21(std::string& address, std::string& why) {
-        const unsigned draw = std::random_device{}();
-        address =
-            "127.21." + std::to_string(draw % 250 + 1) + "." + std::to_string(draw / 250 % 250 + 2);
-        try {
-            return std::make_unique<FakeFtpServer>(address, 21);
-        } catch (const std::exception& e) {
-            why = "port 21 of " + address + " cannot be had: " + e.what();
-            return nullptr;
-        }
-    }
-
     std::string m_firstAddress, m_secondAddress;
     std::unique_ptr<FakeFtpServer> m_first, m_second;
 };
