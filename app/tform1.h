@@ -104,7 +104,7 @@ void ExitProcessNow(int code);
 
 // How the connection and update check ended (for the console face's exit status).
 enum class CheckOutcome {
-    NotRun,           // the check has not run (yet), or was stopped by the exit
+    NotRun,           // the check has not ended (yet), or a close or the exit stopped it
     FilesPending,     // the count is shown and the update button enabled
     NothingToUpdate,  // the start button is shown
     Failed,           // a message box told why; the window stays open

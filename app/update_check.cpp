@@ -556,22 +556,14 @@ CheckPhase TForm1::StepFtpListing() {
 
 CheckPhase TForm1::StepFtpNextServer() {
     // One line of the order per step, over FTP whatever its port, with the configured
-    // password, until one logs in.
+    // password. ConnectNextFtpServer tries the lines up to the end line: given the order cut
+    // after the next line, it tries that one alone.
     if (NextLineIsServer()) {
-        ++m_check.position;
-        Form1FtpAttempts attempts(*this);
-        const std::optional<thostinfo> parsed = attempts.HostInfo(
-            m_check.order[static_cast<std::size_t>(m_check.position)], FtpConfig.FtpPassword);
-        if (!parsed) {
-            return CheckPhase::FtpNextServer;
-        }
-        try {
-            if (!net::TryFtpServer(*parsed, m_check.position, attempts)) {
-                return CheckPhase::Stopped;
-            }
-        } catch (const Error&) {
-            // The client's events have told the window; the next server is tried.
-        }
+        const auto next = m_check.order.begin() + m_check.position + 2;
+        std::vector<std::string> upToNext(m_check.order.begin(), next);
+        upToNext.emplace_back(kEndLine);
+        // An exit or a close meanwhile has stopped it before the login, and ends the check.
+        ConnectNextFtpServer(upToNext, m_check.position);
         if (!Connected && NextLineIsServer()) {
             return CheckPhase::FtpNextServer;
         }
