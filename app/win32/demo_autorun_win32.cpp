@@ -137,7 +137,8 @@ struct Win32DemoAutorun::State {
             Press(window.Handle(), window.Window().Box("Image3"), "start");
             return;
         }
-        if (!updatePressed && form.LastCheck() == CheckOutcome::FilesPending && form.Button1Enabled) {
+        if (!updatePressed && form.LastCheck() == CheckOutcome::FilesPending &&
+            form.Button1Enabled) {
             Shoot("main-before-update");
             updatePressed = true;
             Press(window.Handle(), window.Window().Box("Image2"), "update");
