@@ -36,8 +36,7 @@ CheckReaction ReactionTo(CheckPhase phase, CheckEvent event) {
             // player has not seen. The player presses again once the result shows.
             return CheckReaction::Ignore;
         case CheckEvent::WebPage:
-        case CheckEvent::Tick:
-            // The browser and the news view's place touch nothing the check uses.
+            // The browser touches nothing the check uses.
             return CheckReaction::Pass;
     }
     return CheckReaction::Pass;

@@ -33,7 +33,8 @@ enum class CheckPhase {
     Stopped,        // ended by a close or a confirmed exit before it was done
 };
 
-// What can reach the check from outside while it may be running.
+// What can reach the check from outside while it may be running. A resize or a tick of
+// Timer1 is none: once the check has begun, FormResize only places the news view.
 enum class CheckEvent {
     Close,          // the window closes (FormClose)
     ExitAsked,      // the exit button's question opens
@@ -43,7 +44,6 @@ enum class CheckEvent {
     Force,          // the force-update button
     Start,          // the start button
     WebPage,        // the home-page or account-page button
-    Tick,           // a resize or a tick of Timer1
 };
 
 // What the check makes of an event.

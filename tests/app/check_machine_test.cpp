@@ -52,7 +52,6 @@ TEST(CheckMachineTable, RunningPhasesStopOnACloseOrExitAndIgnoreTheButtons) {
         {CheckEvent::Force, CheckReaction::Ignore},
         {CheckEvent::Start, CheckReaction::Ignore},
         {CheckEvent::WebPage, CheckReaction::Pass},
-        {CheckEvent::Tick, CheckReaction::Pass},
     };
     for (const CheckPhase phase : all) {
         SCOPED_TRACE(PhaseName(phase));
