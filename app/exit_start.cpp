@@ -10,9 +10,23 @@ namespace orvane::app {
 
 void TForm1::Button4Click() {
     Guarded([this] {
+        // The check's steps wait while the question is open; No (or an error out of the
+        // question) lets them go on.
+        struct Release {
+            TForm1& form;
+            bool held;
+            ~Release() {
+                if (held) {
+                    form.OnCheckEvent(CheckEvent::ExitDeclined);
+                }
+            }
+        } release{*this, OnCheckEvent(CheckEvent::ExitAsked) == CheckReaction::Hold};
         if (!Ask(text::MessageId::ExitQuestion)) {
             return;
         }
+        release.held = false;
+        // Yes ends a running check before anything of the close runs.
+        OnCheckEvent(CheckEvent::ExitConfirmed);
         SetLabel(Form1Label::Label3, text::MessageId::PleaseWait);
         AbortRequested = true;
         Close();
@@ -20,7 +34,8 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Image3Click() {
-    if (ForceUpdating || Stage == kStageUpdating) {
+    if (OnCheckEvent(CheckEvent::Start) == CheckReaction::Ignore || ForceUpdating ||
+        Stage == Stage::Updating) {
         return;
     }
     m_view.HideWindow();

@@ -111,7 +111,7 @@ int HeadlessStatus(const TForm1& form, bool interrupted) {
         case RunOutcome::NotRun:
             break;
     }
-    switch (form.LastCheck) {
+    switch (form.LastCheck()) {
         case CheckOutcome::NothingToUpdate:
             return kExitUpToDate;
         case CheckOutcome::FilesPending:
@@ -167,12 +167,14 @@ int RunHeadless(const Options& options) {
         form.FormCreate();
         form.FormShow();
         if (!console.Closed()) {
-            form.FormResize();  // the check, at once
+            form.FormResize();  // the check's first step
+            // No window: its steps run from the queue of posted calls until the check ends.
+            platform::RunPostedCalls();
         }
         bool verifyFound = false;
         if (options.verify && !console.Closed() && form.Lists &&
-            (form.LastCheck == CheckOutcome::FilesPending ||
-             form.LastCheck == CheckOutcome::NothingToUpdate)) {
+            (form.LastCheck() == CheckOutcome::FilesPending ||
+             form.LastCheck() == CheckOutcome::NothingToUpdate)) {
             verifyFound = ReportInstallMismatches(console, form);
         }
         if (options.verify && !options.force) {
@@ -188,12 +190,12 @@ int RunHeadless(const Options& options) {
             return status;
         }
         if (!console.Closed()) {
-            if (options.force && (form.LastCheck == CheckOutcome::FilesPending ||
-                                  form.LastCheck == CheckOutcome::NothingToUpdate)) {
+            if (options.force && (form.LastCheck() == CheckOutcome::FilesPending ||
+                                  form.LastCheck() == CheckOutcome::NothingToUpdate)) {
                 prompt.AnswerNext(true);  // --force answers the force question
                 form.Image1MouseUp();
                 prompt.ForgetNextAnswer();
-            } else if (form.LastCheck == CheckOutcome::FilesPending) {
+            } else if (form.LastCheck() == CheckOutcome::FilesPending) {
                 form.Image2MouseUp();
             }
         }

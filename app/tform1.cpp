@@ -95,12 +95,12 @@ void TForm1::FormCreate() {
         // No language, no skin, no buffers: the window closes as soon as it is shown.
         return;
     }
-    CheckPending = false;
+    m_checkPending = false;
     ProgressEnabled = false;
     LangCode = text::GetLangCode(platform::ThreadLanguageId());
     m_view.LoadSkin(AppDir);
-    CheckPending = true;
-    TimerArmed = false;
+    m_checkPending = true;
+    m_timerArmed = false;
     HttpBuffer = std::make_unique<std::string>();
 }
 
@@ -109,28 +109,28 @@ void TForm1::FormShow() {
         Close();
         return;
     }
-    TimerArmed = true;
+    m_timerArmed = true;
 }
 
 void TForm1::Timer1Timer() {
-    if (TimerArmed) {
+    if (m_timerArmed) {
         FormResize();
     }
 }
 
 void TForm1::FormResize() {
-    TimerArmed = false;
+    m_timerArmed = false;
     if (AgreementDeclined) {
         Close();
         return;
     }
     m_view.PlaceNewsView();
-    if (!CheckPending) {
+    if (!m_checkPending) {
         return;
     }
-    // Cleared before anything can pump, so a tick or a resize in the middle starts nothing.
-    CheckPending = false;
-    Guarded([this] { RunCheck(); });
+    // Once only: a later tick or resize, also one during the check, places the news view.
+    m_checkPending = false;
+    BeginCheck();
 }
 
 // --- Close and destroy -----------------------------------------------------------------------
@@ -140,6 +140,7 @@ void TForm1::FormClose() {
         return;
     }
     Closing = true;
+    OnCheckEvent(CheckEvent::Close);
     // Fetches of a running update end here, their temporary files with them.
     if (m_fetchAhead != nullptr) {
         m_fetchAhead->StopAll();
@@ -175,11 +176,15 @@ void TForm1::Close() {
 // --- Web buttons ------------------------------------------------------------------------------
 
 void TForm1::Image6Click() {
-    ui::OpenHomePage(FtpConfig);
+    if (OnCheckEvent(CheckEvent::WebPage) == CheckReaction::Pass) {
+        ui::OpenHomePage(FtpConfig);
+    }
 }
 
 void TForm1::Image7Click() {
-    ui::OpenAccountPage(FtpConfig);
+    if (OnCheckEvent(CheckEvent::WebPage) == CheckReaction::Pass) {
+        ui::OpenAccountPage(FtpConfig);
+    }
 }
 
 // --- Shared helpers ---------------------------------------------------------------------------

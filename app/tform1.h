@@ -3,8 +3,9 @@
 // The main window's logic, TForm1: the program-wide state and every handler of the launcher
 // shell (start-up, the connection and update check, the update run, exit and game start).
 // It includes no toolkit: a face (Qt, Win32, console) implements IForm1View and calls the
-// handlers below for its events. Everything runs on one thread; any wait may pump, so every
-// handler re-checks the state it relies on after a call that may have pumped.
+// handlers below for its events. Everything runs on one thread. The check runs as steps that
+// the face's event loop delivers one at a time (app/check_machine.h); the update run still
+// waits in place, pumping, and re-checks the state it relies on after each wait.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/check_machine.h"
 #include "app/form1_view.h"
 #include "net/ftp_listing.h"
 #include "net/http_client.h"
@@ -28,7 +30,12 @@
 namespace orvane::net {
 class FtpClient;
 class FtpHandlers;
+struct thostinfo;
 }  // namespace orvane::net
+
+namespace orvane::ui {
+class IServerDialog;
+}
 
 namespace orvane::app {
 
@@ -47,12 +54,35 @@ inline constexpr int kLabel4ProgressTop = 527;
 // The time-out given to the client that answered: long enough for any file of the run.
 inline constexpr int kLongTimeOutMs = 50000000;
 
-// Values of TForm1::Stage (the HTTP handlers of net/ share the first, second and fourth).
-inline constexpr int kStageNothingFetched = net::kStageNothingFetched;
-inline constexpr int kStageListFetchedOverHttp = net::kStageListFetchedOverHttp;
-inline constexpr int kStageNothingToUpdate = 2;
-inline constexpr int kStageUpdating = net::kStageUpdating;
-inline constexpr int kStageUpdated = 4;
+// How far the program's work has come: TForm1::Stage.
+enum class Stage : int {
+    NothingFetched = 0,       // the check has fetched no list (yet)
+    ListFetchedOverHttp = 1,  // an HTTP get succeeded while nothing was fetched
+    NothingToUpdate = 2,      // the check found nothing to update
+    Updating = 3,             // the update run goes on
+    Updated = 4,              // the update run has ended
+};
+// The HTTP handlers of net/ read and move the same value as a number: the success of a get
+// moves it from nothing fetched to fetched over HTTP, and the progress shows while updating.
+static_assert(static_cast<int>(Stage::NothingFetched) == net::kStageNothingFetched);
+static_assert(static_cast<int>(Stage::ListFetchedOverHttp) == net::kStageListFetchedOverHttp);
+static_assert(static_cast<int>(Stage::Updating) == net::kStageUpdating);
+
+// TForm1::Stage: the value the HTTP handlers share, read and written as a Stage.
+class StageField {
+public:
+    explicit StageField(int& value) : m_value(value) {}
+    StageField(const StageField&) = delete;
+    StageField& operator=(const StageField&) = delete;
+    operator app::Stage() const { return static_cast<app::Stage>(m_value); }
+    StageField& operator=(app::Stage stage) {
+        m_value = static_cast<int>(stage);
+        return *this;
+    }
+
+private:
+    int& m_value;
+};
 
 // Names in AppDir.
 inline constexpr std::string_view kServerListFile = "update3.dat";
@@ -74,7 +104,7 @@ void ExitProcessNow(int code);
 
 // How the connection and update check ended (for the console face's exit status).
 enum class CheckOutcome {
-    NotRun,           // the check has not run (yet), or was stopped by the exit
+    NotRun,           // the check has not ended (yet), or a close or the exit stopped it
     FilesPending,     // the count is shown and the update button enabled
     NothingToUpdate,  // the start button is shown
     Failed,           // a message box told why; the window stays open
@@ -137,18 +167,32 @@ public:
     char LangCode = 0;
     bool AgreementDeclined = false;
     bool AbortRequested = false;
-    bool CheckPending = false;
-    bool TimerArmed = false;
     bool ProgressEnabled = false;
     // Shared with the HTTP handlers of net/, so both clients' events write one flag.
     bool& Connected;
+
+private:
+    // The check's own: the mode of the server in use, set by each attempt.
     bool HttpMode = false;
+
+public:
     bool LocalListSaved = false;
     bool ForceUpdating = false;
+
+private:
+    // The run's own: the entry in hand was applied over HTTP.
     bool EntryApplied = false;
-    // Shared with the HTTP handlers of net/ (a successful get moves it from 0 to 1).
-    int& Stage;
+
+public:
+    // Shared with the HTTP handlers of net/ (a successful get moves it on from nothing
+    // fetched).
+    StageField Stage;
+
+private:
+    // The check's own: "http://" + host + "/" of the server in use.
     std::string& HttpBaseUrl;
+
+public:
     // The update lists (ServerList, LocalList, TodoList, PendingNames, ListBuilt): none until
     // the check has built them, none again once the close has freed them.
     std::unique_ptr<update::UpdateLists> Lists;
@@ -156,26 +200,48 @@ public:
     std::unique_ptr<net::FtpClient> FtpClient;
     // The HTTP client, living as long as the form.
     net::HttpClient NMHTTP1;
-    // The names the FTP server listed (ListBox3), held compactly and bounded.
+
+private:
+    // The names the FTP server listed (ListBox3), held compactly and bounded; the check's
+    // own.
     net::FtpListing FtpListing;
+
+public:
     // Created by FormCreate, freed by FormDestroy.
     std::unique_ptr<std::string> HttpBuffer;
     // Button1's enabled state (it gates the update button) and Image3's visibility.
     bool Button1Enabled = true;
     bool StartVisible = false;
-    // The hidden status line's text.
+
+private:
+    // The hidden status line's text, as the view was last told it.
     std::string& StatusText;
+
+public:
     // The window has begun to close: no handler touches the lists any more.
     bool Closing = false;
+    // The server in use is reached over HTTP (any port but 21): HttpMode.
+    bool OverHttp() const { return HttpMode; }
 
-    // What the check and the last run came to, and the entries of runs so far that were not
-    // recorded (over FTP a size mismatch passes on to the next entry without a word).
-    CheckOutcome LastCheck = CheckOutcome::NotRun;
-    // True while the check runs: it pumps while it waits (its dialog, its servers), and until
-    // it returns LastCheck reads Failed, the outcome of any early return.
-    bool CheckRunning = false;
+    // What the last run came to, and the entries of runs so far that were not recorded (over
+    // FTP a size mismatch passes on to the next entry without a word).
     RunOutcome LastRun = RunOutcome::NotRun;
     int EntriesNotApplied = 0;
+
+    // --- The check (its state is the machine's own) -------------------------------------
+    // The check has yet to start: FormCreate sets it, the first resize or armed tick clears it.
+    bool CheckPending() const { return m_checkPending; }
+    // The next tick of Timer1 starts the check (set by FormShow).
+    bool TimerArmed() const { return m_timerArmed; }
+    CheckPhase Phase() const { return m_phase; }
+    // True from the check's first step until it has ended, the last box of a failure
+    // included; LastCheck is final only once this is false.
+    bool CheckRunning() const { return CheckRunningIn(m_phase); }
+    // How the check ended; NotRun until then.
+    CheckOutcome LastCheck() const { return m_lastCheck; }
+    // Tells the check of an event from outside and returns what it makes of it; the
+    // handlers call it first (a close, the exit question and its answer, the buttons).
+    CheckReaction OnCheckEvent(CheckEvent event);
 
     // --- Pieces the handlers share (public for the faces' and tests' use) ----------------
     // FindInFtpListing: a line of FtpListing equal to `name` under ASCII case folding.
@@ -189,16 +255,47 @@ private:
     friend class Form1FtpAttempts;
     friend class Form1Transfer;
 
-    // The check of FormResize, once.
-    void RunCheck();
-    bool RunCheckFtp(const std::vector<std::string>& order, int position);
+    // The check's steps: BeginCheck enters the first phase; each posted call runs the step of
+    // the phase it finds (RunStep), whose result is the next phase (Enter).
+    void BeginCheck();
+    void PostStep();
+    void RunStep();
+    CheckPhase Step(CheckPhase phase);
+    void Enter(CheckPhase next);
+    void EndCheck(CheckPhase last);
+    CheckPhase StepSettings();
+    CheckPhase StepServerDialog();
+    CheckPhase StepServerOrder();
+    CheckPhase StepTryServer();
+    // The HTTP get of update3.dat from the server at `position`, and why it gave no list.
+    void TryHttpServer(const net::thostinfo& info, int position);
+    CheckPhase StepHttpSignature();
+    CheckPhase StepFtpListing();
+    CheckPhase StepFtpNextServer();
+    CheckPhase StepFtpList();
+    CheckPhase StepFtpSignature();
+    CheckPhase StepVerifyList();
+    CheckPhase StepFtpNews();
+    CheckPhase StepCompare();
+    CheckPhase StepCompared();
+    CheckPhase StepResult();
+    CheckPhase StepNoUsableList();
+    // After the server at the current place: the next one, or on with the mode of the last.
+    CheckPhase NextServerOrOn();
+    CheckPhase AfterAttempts();
+    // The FTP list was refused: the following servers, when there are any.
+    CheckPhase FtpListRefused();
+    // After update3.dat is in place over FTP: the news page when listed, else the comparison.
+    CheckPhase AfterFtpList();
+    bool NextLineIsServer() const;
     // With TrustKey: false (and the reason, naming `server`, in m_listRefusal) unless the
     // signed list is accepted; an accepted serial is recorded in the game directory.
     bool AcceptServerList(std::string_view listBytes, std::optional<std::string_view> signature,
                           std::string_view server);
-    // With TrustKey, over FTP: update3.dat and update3.sig to temporary names, update3.dat
-    // put in place only once accepted.
-    bool DownloadCheckedFtpList(std::string_view server);
+    // Over FTP with TrustKey: where update3.dat and update3.sig wait until the list is
+    // accepted.
+    std::string ListPartPath() const;
+    std::string SignaturePartPath() const;
     // With TrustKey, over HTTP: update3.sig of the server in use, nothing when it failed.
     std::optional<std::string> HttpGetSignature();
     // The news page fetched over FTP waits under this name until the list's header vouches
@@ -280,6 +377,35 @@ private:
 
     IForm1View& m_view;
     ExitFunction m_exit;
+    // The check's machine: its phase, its outcome, and what a step leaves for the next one.
+    bool m_checkPending = false;
+    bool m_timerArmed = false;
+    CheckPhase m_phase = CheckPhase::Idle;
+    CheckOutcome m_lastCheck = CheckOutcome::NotRun;
+    bool m_stepRunning = false;
+    bool m_stepPosted = false;
+    // A close or a confirmed exit came while a step was on the stack: it ends the check there.
+    bool m_stopRequested = false;
+    // Questions open that hold the steps, and whether a step came due meanwhile.
+    int m_holds = 0;
+    bool m_stepDue = false;
+    // Posted steps hold this weakly: a step delivered after the form is gone does nothing.
+    std::shared_ptr<char> m_life = std::make_shared<char>();
+    struct CheckSteps {
+        std::unique_ptr<ui::IServerDialog> dialog;
+        std::vector<std::string> order;
+        int position = 0;
+        // The name list after a hand-over for a missing update3.dat: missing again, it fails.
+        bool listingAfterHandOver = false;
+        // The hand-over is for a refused list (not for a missing one).
+        bool handOverForRefusal = false;
+        // The list being checked and the server it came from, and its signature.
+        std::string host;
+        std::string listBytes;
+        std::optional<std::string> signature;
+        std::unique_ptr<update::UpdateLists> lists;
+    };
+    CheckSteps m_check;
     // What the FTP handlers show, and the handlers of the current client (net/'s, bound to
     // that client).
     std::unique_ptr<Form1FtpView> m_ftpView;

@@ -18,6 +18,7 @@
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/pump.h"
+#include "platform/user_prompt.h"
 #include "ui/dialogs.h"
 #include "ui/dialogs_charset.h"
 #include "ui/server_dialog_model.h"
@@ -164,7 +165,7 @@ void TForm1::FtpConnect(net::FtpClient& client) {
         } catch (const net::ServerError& error) {
             // The client's events have told the status line; the text names the server, the
             // cause and what to do, for the box that ends a check without a list.
-            if (CheckRunning) {
+            if (CheckRunning()) {
                 NoteFailure(error);
             }
         }
@@ -214,24 +215,157 @@ void TForm1::ConnectNextFtpServer(const std::vector<std::string>& order, int& po
     net::ConnectNextFtpServer(order, position, FtpConfig.FtpPassword, attempts);
 }
 
-// --- The check --------------------------------------------------------------------------------
+// --- The check's machine --------------------------------------------------------------------
 
-void TForm1::RunCheck() {
-    struct Running {
-        bool& flag;
-        explicit Running(bool& f) : flag(f) { flag = true; }
-        ~Running() { flag = false; }
-    } running(CheckRunning);
-    LastCheck = CheckOutcome::Failed;
+CheckReaction TForm1::OnCheckEvent(CheckEvent event) {
+    const CheckReaction reaction = ReactionTo(m_phase, event);
+    switch (reaction) {
+        case CheckReaction::Pass:
+        case CheckReaction::Ignore:
+            break;
+        case CheckReaction::Hold:
+            ++m_holds;
+            break;
+        case CheckReaction::Resume:
+            if (m_holds > 0 && --m_holds == 0 && m_stepDue) {
+                m_stepDue = false;
+                PostStep();
+            }
+            break;
+        case CheckReaction::Stop:
+            if (event == CheckEvent::ExitConfirmed && m_holds > 0) {
+                --m_holds;
+            }
+            if (m_stepRunning) {
+                // The step on the stack returns from its wait first; RunStep ends the check.
+                m_stopRequested = true;
+            } else {
+                Enter(CheckPhase::Stopped);
+            }
+            break;
+    }
+    return reaction;
+}
+
+void TForm1::BeginCheck() {
+    m_check = CheckSteps{};
+    m_lastCheck = CheckOutcome::NotRun;
+    m_stopRequested = false;
     m_listRefusal.reset();
     m_attemptCauses.clear();
     m_newsFetched = false;
     m_newsRefused = false;
-    // A fetched news page that was not put in place goes, however the check ends.
-    struct RemoveNewsPart {
-        std::string path;
-        ~RemoveNewsPart() { platform::RemoveFile(platform::NativePath(path)); }
-    } newsPart{NewsPartPath()};
+    Enter(CheckPhase::Settings);
+}
+
+void TForm1::PostStep() {
+    if (m_stepPosted) {
+        return;
+    }
+    m_stepPosted = true;
+    platform::PostCall([this, life = std::weak_ptr<char>(m_life)] {
+        if (!life.expired()) {
+            RunStep();
+        }
+    });
+}
+
+void TForm1::RunStep() {
+    m_stepPosted = false;
+    if (!CheckRunningIn(m_phase) || m_stepRunning) {
+        // Ended meanwhile, or delivered by a wait of the step on the stack, which posts the
+        // next one when it returns.
+        return;
+    }
+    if (m_holds > 0) {
+        m_stepDue = true;
+        return;
+    }
+    m_stepRunning = true;
+    // An error that escapes a step ends the check, its text in a box, as it ends a handler.
+    CheckPhase next = CheckPhase::Failed;
+    Guarded([this, &next] { next = Step(m_phase); });
+    m_stepRunning = false;
+    if (m_stopRequested) {
+        next = CheckPhase::Stopped;
+    }
+    Enter(next);
+}
+
+void TForm1::Enter(CheckPhase next) {
+    m_phase = next;
+    if (CheckRunningIn(next)) {
+        PostStep();
+        return;
+    }
+    EndCheck(next);
+}
+
+void TForm1::EndCheck(CheckPhase last) {
+    switch (last) {
+        case CheckPhase::Ready:
+            break;  // the result step said which
+        case CheckPhase::Failed:
+            m_lastCheck = CheckOutcome::Failed;
+            break;
+        default:
+            m_lastCheck = CheckOutcome::NotRun;
+            break;
+    }
+    // What waited for the list's verdict goes, however the check ended.
+    m_check = CheckSteps{};
+    platform::RemoveFile(platform::NativePath(NewsPartPath()));
+    platform::RemoveFile(platform::NativePath(ListPartPath()));
+    platform::RemoveFile(platform::NativePath(SignaturePartPath()));
+    m_stopRequested = false;
+    m_holds = 0;
+    m_stepDue = false;
+}
+
+CheckPhase TForm1::Step(CheckPhase phase) {
+    switch (phase) {
+        case CheckPhase::Settings:
+            return StepSettings();
+        case CheckPhase::ServerDialog:
+            return StepServerDialog();
+        case CheckPhase::ServerOrder:
+            return StepServerOrder();
+        case CheckPhase::TryServer:
+            return StepTryServer();
+        case CheckPhase::HttpSignature:
+            return StepHttpSignature();
+        case CheckPhase::FtpListing:
+            return StepFtpListing();
+        case CheckPhase::FtpNextServer:
+            return StepFtpNextServer();
+        case CheckPhase::FtpList:
+            return StepFtpList();
+        case CheckPhase::FtpSignature:
+            return StepFtpSignature();
+        case CheckPhase::VerifyList:
+            return StepVerifyList();
+        case CheckPhase::FtpNews:
+            return StepFtpNews();
+        case CheckPhase::Compare:
+            return StepCompare();
+        case CheckPhase::Compared:
+            return StepCompared();
+        case CheckPhase::Result:
+            return StepResult();
+        case CheckPhase::NoUsableList:
+            return StepNoUsableList();
+        case CheckPhase::Idle:
+        case CheckPhase::Ready:
+        case CheckPhase::Failed:
+        case CheckPhase::Stopped:
+            break;
+    }
+    return phase;
+}
+
+// --- The check's steps ------------------------------------------------------------------------
+
+CheckPhase TForm1::StepSettings() {
     if (!FtpConfig.TrustKey.empty() && !TrustKey) {
         const std::string settings = AppDir + std::string(update::kFtpConfigName);
         // A secret key is never shown back, not even in part.
@@ -241,7 +375,7 @@ void TForm1::RunCheck() {
         } else {
             ShowText(MessageId::MalformedTrustKey, {settings, ShownKeyText(FtpConfig.TrustKey)});
         }
-        return;
+        return CheckPhase::Failed;
     }
     if (TrustKey) {
         // Before any server: a damaged record is this install's fault, not a server's.
@@ -249,327 +383,308 @@ void TForm1::RunCheck() {
         if (!serial.Usable()) {
             ShowText(SerialProblem(serial),
                      {AppDir + std::string(update::kAcceptedSerialFileName)});
-            return;
+            return CheckPhase::Failed;
         }
     }
+    return CheckPhase::ServerDialog;
+}
 
-    // 1. The server dialog.
-    std::unique_ptr<ui::IServerDialog> dialog = ui::Dialogs().CreateServerDialog(AppDir, LangCode);
-    if (!dialog->Model().ServersLoaded()) {
+CheckPhase TForm1::StepServerDialog() {
+    m_check.dialog = ui::Dialogs().CreateServerDialog(AppDir, LangCode);
+    if (!m_check.dialog->Model().ServersLoaded()) {
         // Nothing can be tried, now or by a click: the update button goes dead honestly.
         SetButton1(false);
         ShowText(MessageId::ServerListMissing, {AppDir + std::string(ui::kServerListName)});
-        return;
+        return CheckPhase::Failed;
     }
-    const bool confirmed = dialog->ShowModal();
-    if (Closing) {
-        LastCheck = CheckOutcome::NotRun;
-        return;
-    }
-    if (!confirmed) {
+    if (!m_check.dialog->ShowModal()) {
         // Cancelled: the player chose no server, so the patcher ends as after a declined
         // agreement, with nothing tried and nothing stored.
-        LastCheck = CheckOutcome::NotRun;
         Close();
-        return;
+        return CheckPhase::Stopped;
     }
+    return CheckPhase::ServerOrder;
+}
 
-    // 2. The order: the chosen server first, the others drawn, the end line last.
-    const ui::ServerDialogModel& model = dialog->Model();
+CheckPhase TForm1::StepServerOrder() {
+    // The chosen server first, the others drawn, the end line last.
+    const ui::ServerDialogModel& model = m_check.dialog->Model();
     const int entries = model.EntryCount();
     const int selected = model.SelectedIndex();
     if (selected == ui::kNoSelection || selected >= entries) {
         ShowText(MessageId::NoServerSelected);
-        return;
+        return CheckPhase::Failed;
     }
     std::optional<int> chosen;
     if (selected != entries - 1) {
         chosen = selected;
     }
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    const std::vector<std::string> order =
-        BuildServerOrder(model.Lines(), chosen, RandomPickFromRand);
-    dialog.reset();
-    if (const std::optional<text::LocalText> problem = ServerOrderProblem(order, LangCode)) {
+    m_check.order = BuildServerOrder(model.Lines(), chosen, RandomPickFromRand);
+    m_check.dialog.reset();
+    if (const std::optional<text::LocalText> problem =
+            ServerOrderProblem(m_check.order, LangCode)) {
         platform::UserPrompt().ShowMessage(problem->bytes, ui::CharsetOf(*problem));
-        return;
+        return CheckPhase::Failed;
     }
-
-    // 3. The attempts, until a server answers or the end line follows.
-    int i = -1;
-    for (;;) {
-        ++i;
-        const std::string& line = order[static_cast<std::size_t>(i)];
-        SetLabel(Form1Label::Label3, MessageId::Connecting, i + 1);
-        const std::optional<thostinfo> parsed = ParseServerLine(line);
-        if (!parsed) {
-            // Judged when the order reaches it: one damaged line keeps no other server from
-            // being tried.
-            SkipServerLine(line);
-            if (Closing) {
-                LastCheck = CheckOutcome::NotRun;
-                return;
-            }
-            HttpMode = false;
-            Connected = false;
-            Stage = kStageNothingFetched;
-            const std::size_t next = static_cast<std::size_t>(i) + 1;
-            if (next >= order.size() || order[next] == kEndLine) {
-                ShowNoUsableList();
-                return;
-            }
-            continue;
-        }
-        const thostinfo info = *parsed;
-        HttpMode = info.port != 21;
-        if (!HttpMode) {
-            // The check's own attempts give an empty password, as the line has none.
-            Form1FtpAttempts attempts(*this);
-            if (!net::TryFtpServer(info, i, attempts)) {
-                LastCheck = CheckOutcome::NotRun;
-                return;
-            }
-        } else {
-            m_view.SetLabelVisible(Form1Label::Label3, true);
-            SetStatus(net::ConnectedServerText(i));
-            NMHTTP1.SetTimeOut(info.timeOut);
-            if (AbortRequested || Closing) {
-                LastCheck = CheckOutcome::NotRun;
-                return;
-            }
-            HttpBaseUrl = net::MakeHttpBaseUrl(info.host);
-            static constexpr std::string_view kHttpsScheme = "https://";
-            if (platform::EqualsIgnoringAsciiCase(info.host.substr(0, kHttpsScheme.size()),
-                                                  kHttpsScheme)) {
-                // The client speaks plain HTTP; asked as "http://https://...", the server
-                // would fail with a cause that misleads.
-                Stage = kStageNothingFetched;
-                getSucceeded = false;
-                lastError = make_error_code(net::HttpError::HttpsNotSupported);
-            } else {
-                HttpGet(kServerListFile, *HttpBuffer, FtpConfig.MaxListBytes());
-            }
-            // A reply cut short of its announced size is no list: comparing a short list
-            // would call an install up to date that is not. The next server is tried.
-            if (Stage == kStageListFetchedOverHttp && NMHTTP1.ByteTotal() != 0 &&
-                NMHTTP1.BytesReceived() != NMHTTP1.ByteTotal()) {
-                Stage = kStageNothingFetched;
-                SetStatus(std::string(kServerListFile) + " arrived incomplete");
-                NoteAttemptCause(info.host,
-                                 text::FormatText(MessageId::CauseListIncomplete, LangCode,
-                                                  {std::to_string(NMHTTP1.BytesReceived()),
-                                                   std::to_string(NMHTTP1.ByteTotal())}));
-            } else if (Stage != kStageListFetchedOverHttp &&
-                       (NMHTTP1.ByteTotal() > FtpConfig.MaxListBytes() ||
-                        NMHTTP1.BytesReceived() > FtpConfig.MaxListBytes())) {
-                // Stopped at its bound, unread past it; the next server is tried.
-                SetStatus(ListTooLargeText(info.host, FtpConfig.MaxListBytes()));
-                NoteAttemptCause(info.host, ListTooLargeReason(FtpConfig.MaxListBytes(), LangCode));
-            } else if (Stage != kStageListFetchedOverHttp) {
-                NoteAttemptCause(info.host, HttpFailureCause());
-            }
-        }
-        if (Closing) {
-            LastCheck = CheckOutcome::NotRun;
-            return;
-        }
-        if (HttpMode && TrustKey && Stage == kStageListFetchedOverHttp) {
-            // A copy: the signature's get pumps, and a handler must not change the list
-            // between the check and its use.
-            const std::string listBytes = *HttpBuffer;
-            const std::optional<std::string> signature = HttpGetSignature();
-            if (Closing) {
-                LastCheck = CheckOutcome::NotRun;
-                return;
-            }
-            const bool accepted = AcceptServerList(listBytes, signature, info.host);
-            if (Closing) {  // a box of the check may have pumped a close
-                LastCheck = CheckOutcome::NotRun;
-                return;
-            }
-            if (accepted) {
-                *HttpBuffer = listBytes;
-            } else {
-                // As a server without the list: the next one is tried.
-                Stage = kStageNothingFetched;
-                Connected = false;
-            }
-        }
-        if (Stage == kStageListFetchedOverHttp || Connected) {
-            break;
-        }
-        const std::size_t next = static_cast<std::size_t>(i) + 1;
-        if (next >= order.size() || order[next] == kEndLine) {
-            break;
-        }
-    }
-
-    // 4. and 5. The update list, by the mode of the server tried last.
-    if (!HttpMode) {
-        if (!RunCheckFtp(order, i)) {
-            return;
-        }
-    } else {
-        if (Stage == kStageListFetchedOverHttp) {
-            NMHTTP1.SetTimeOut(kLongTimeOutMs);
-        } else {
-            ShowNoUsableList();
-            return;
-        }
-    }
-
-    // 6. Preparing.
-    ProgressEnabled = true;
-    m_view.SetGaugeProgress(0);
-    SetLabel(Form1Label::Label4, MessageId::ZeroPercent);
-    const std::string localListPath = AppDir + std::string(kLocalListFile);
-    if (!platform::FileExists(platform::NativePath(localListPath))) {
-        update::WriteNewFile(localListPath, kNewLocalList);
-    }
-
-    // 7. Comparing. The lists are built aside (reading update2.dat pumps) and take their
-    // place only if the window is still open.
-    auto lists = std::make_unique<update::UpdateLists>();
-    const std::string serverListPath = AppDir + std::string(kServerListFile);
-    if (HttpMode) {
-        // A copy: a handler run by the pump must not pull the bytes from under the reader.
-        const std::string bytes = *HttpBuffer;
-        update::BuildUpdateList(*lists, update::ServerListBuffer(bytes), localListPath);
-    } else {
-        update::BuildUpdateList(*lists, update::ServerListFile(serverListPath), localListPath);
-    }
-    if (Closing) {
-        LastCheck = CheckOutcome::NotRun;
-        return;
-    }
-    if (!lists->ListBuilt) {
-        // Without the local list nothing can be compared: saying "nothing to update" would
-        // be wrong, over FTP as over HTTP.
-        ShowMessage(MessageId::FailedToInitialize);
-        return;
-    }
-    Lists = std::move(lists);
-    PlaceFetchedNews();
-    if (Lists->InstallStateUnknown) {
-        ShowText(MessageId::LocalListUnknown, {localListPath});
-        if (Closing || !Lists) {
-            LastCheck = CheckOutcome::NotRun;
-            return;
-        }
-    }
-
-    FindRemovals();
-
-    // 8. The result. Files to delete count as work, so a run follows.
-    const std::size_t count = Lists->PendingNames.size() + Lists->Removals.size();
-    SetLabel(Form1Label::Label3, MessageId::FilesRemaining, static_cast<std::int64_t>(count));
-    m_view.SetLabelTop(Form1Label::Label3, kLabel3ResultTop);
-    if (count > 0) {
-        SetButton1(true);
-        LastCheck = CheckOutcome::FilesPending;
-    } else {
-        SetButton1(false);
-        m_view.SetLabelVisible(Form1Label::Label3, true);
-        SetLabel(Form1Label::Label3, MessageId::NothingToUpdate);
-        ShowStart();
-        Stage = kStageNothingToUpdate;
-        LocalListSaved = true;
-        LastCheck = CheckOutcome::NothingToUpdate;
-    }
-    ShowNewsPage();
+    m_check.position = 0;
+    return CheckPhase::TryServer;
 }
 
-bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
-    if (Connected) {
-        FtpClient->SetTimeOut(kLongTimeOutMs);
+bool TForm1::NextLineIsServer() const {
+    const std::size_t next = static_cast<std::size_t>(m_check.position) + 1;
+    return next < m_check.order.size() && m_check.order[next] != kEndLine;
+}
+
+CheckPhase TForm1::StepTryServer() {
+    const int i = m_check.position;
+    const std::string& line = m_check.order[static_cast<std::size_t>(i)];
+    SetLabel(Form1Label::Label3, MessageId::Connecting, i + 1);
+    const std::optional<thostinfo> parsed = ParseServerLine(line);
+    if (!parsed) {
+        // Judged when the order reaches it: one damaged line keeps no other server from
+        // being tried.
+        SkipServerLine(line);
+        HttpMode = false;
+        Connected = false;
+        Stage = Stage::NothingFetched;
+        return NextServerOrOn();
+    }
+    const thostinfo info = *parsed;
+    HttpMode = info.port != 21;
+    if (!HttpMode) {
+        // The check's own attempts give an empty password, as the line has none.
+        Form1FtpAttempts attempts(*this);
+        if (!net::TryFtpServer(info, i, attempts)) {
+            return CheckPhase::Stopped;
+        }
+        return NextServerOrOn();
+    }
+    TryHttpServer(info, i);
+    if (TrustKey && Stage == Stage::ListFetchedOverHttp) {
+        m_check.host = info.host;
+        return CheckPhase::HttpSignature;
+    }
+    return NextServerOrOn();
+}
+
+void TForm1::TryHttpServer(const thostinfo& info, int position) {
+    m_view.SetLabelVisible(Form1Label::Label3, true);
+    SetStatus(net::ConnectedServerText(position));
+    NMHTTP1.SetTimeOut(info.timeOut);
+    HttpBaseUrl = net::MakeHttpBaseUrl(info.host);
+    static constexpr std::string_view kHttpsScheme = "https://";
+    if (platform::EqualsIgnoringAsciiCase(info.host.substr(0, kHttpsScheme.size()), kHttpsScheme)) {
+        // The client speaks plain HTTP; asked as "http://https://...", the server would fail
+        // with a cause that misleads.
+        Stage = Stage::NothingFetched;
+        getSucceeded = false;
+        lastError = make_error_code(net::HttpError::HttpsNotSupported);
     } else {
-        ShowNoUsableList();
-        return false;
+        HttpGet(kServerListFile, *HttpBuffer, FtpConfig.MaxListBytes());
     }
+    // A reply cut short of its announced size is no list: comparing a short list would call
+    // an install up to date that is not. The next server is tried.
+    if (Stage == Stage::ListFetchedOverHttp && NMHTTP1.ByteTotal() != 0 &&
+        NMHTTP1.BytesReceived() != NMHTTP1.ByteTotal()) {
+        Stage = Stage::NothingFetched;
+        SetStatus(std::string(kServerListFile) + " arrived incomplete");
+        NoteAttemptCause(info.host, text::FormatText(MessageId::CauseListIncomplete, LangCode,
+                                                     {std::to_string(NMHTTP1.BytesReceived()),
+                                                      std::to_string(NMHTTP1.ByteTotal())}));
+    } else if (Stage != Stage::ListFetchedOverHttp &&
+               (NMHTTP1.ByteTotal() > FtpConfig.MaxListBytes() ||
+                NMHTTP1.BytesReceived() > FtpConfig.MaxListBytes())) {
+        // Stopped at its bound, unread past it; the next server is tried.
+        SetStatus(ListTooLargeText(info.host, FtpConfig.MaxListBytes()));
+        NoteAttemptCause(info.host, ListTooLargeReason(FtpConfig.MaxListBytes(), LangCode));
+    } else if (Stage != Stage::ListFetchedOverHttp) {
+        NoteAttemptCause(info.host, HttpFailureCause());
+    }
+}
+
+CheckPhase TForm1::NextServerOrOn() {
+    if (Stage == Stage::ListFetchedOverHttp || Connected || !NextLineIsServer()) {
+        return AfterAttempts();
+    }
+    ++m_check.position;
+    return CheckPhase::TryServer;
+}
+
+CheckPhase TForm1::AfterAttempts() {
+    // The mode of the server tried last decides.
+    if (HttpMode) {
+        if (Stage != Stage::ListFetchedOverHttp) {
+            return CheckPhase::NoUsableList;
+        }
+        NMHTTP1.SetTimeOut(kLongTimeOutMs);
+        return CheckPhase::Compare;
+    }
+    if (!Connected) {
+        return CheckPhase::NoUsableList;
+    }
+    FtpClient->SetTimeOut(kLongTimeOutMs);
+    m_check.listingAfterHandOver = false;
+    return CheckPhase::FtpListing;
+}
+
+CheckPhase TForm1::StepHttpSignature() {
+    // A copy, checked and used as it was: a handler run by the pump must not change the list
+    // between the check and its use.
+    m_check.listBytes = *HttpBuffer;
+    m_check.signature = HttpGetSignature();
+    return CheckPhase::VerifyList;
+}
+
+CheckPhase TForm1::StepFtpListing() {
+    FtpListing.Clear();
     FtpNameList();
-    if (Closing) {
-        LastCheck = CheckOutcome::NotRun;
-        return false;
+    if (FindInFtpListing(kServerListFile)) {
+        if (m_check.listingAfterHandOver) {
+            Connected = true;
+        }
+        return CheckPhase::FtpList;
     }
-    for (;;) {
-        if (!FindInFtpListing(kServerListFile)) {
-            // This server has no update list: the following ones may.
+    if (m_check.listingAfterHandOver) {
+        // The hand-over reached no server with the list either.
+        if (Connected) {
             NoteAttemptCause(FtpClient->Host(),
                              text::FormatText(MessageId::CauseNoServerList, LangCode));
-            ConnectNextFtpServer(order, position);
-            if (AbortRequested || Closing) {
-                LastCheck = CheckOutcome::NotRun;
-                return false;
-            }
-            FtpListing.Clear();
-            FtpNameList();
-            if (Closing) {
-                LastCheck = CheckOutcome::NotRun;
-                return false;
-            }
-            if (FindInFtpListing(kServerListFile)) {
-                Connected = true;
-            } else {
-                if (Connected) {
-                    NoteAttemptCause(FtpClient->Host(),
-                                     text::FormatText(MessageId::CauseNoServerList, LangCode));
-                }
-                Connected = false;
-                ShowNoUsableList();
-                return false;
-            }
         }
-        if (!TrustKey) {
-            try {
-                FtpDownload(std::string(kServerListFile), AppDir + std::string(kServerListFile),
-                            FtpConfig.MaxListBytes());
-            } catch (const std::exception&) {
-                if (StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
-                    // What arrived up to the bound is no list.
-                    platform::RemoveFile(
-                        platform::NativePath(AppDir + std::string(kServerListFile)));
-                    throw ListTooLargeError(FtpClient->Host(), FtpConfig.MaxListBytes(), LangCode);
-                }
-                throw;
-            }
-            break;
+        Connected = false;
+        return CheckPhase::NoUsableList;
+    }
+    // This server has no update list: the following ones may.
+    NoteAttemptCause(FtpClient->Host(), text::FormatText(MessageId::CauseNoServerList, LangCode));
+    m_check.handOverForRefusal = false;
+    return CheckPhase::FtpNextServer;
+}
+
+CheckPhase TForm1::StepFtpNextServer() {
+    // One line of the order per step, over FTP whatever its port, with the configured
+    // password. ConnectNextFtpServer tries the lines up to the end line: given the order cut
+    // after the next line, it tries that one alone.
+    if (NextLineIsServer()) {
+        const auto next = m_check.order.begin() + m_check.position + 2;
+        std::vector<std::string> upToNext(m_check.order.begin(), next);
+        upToNext.emplace_back(kEndLine);
+        // An exit or a close meanwhile has stopped it before the login, and ends the check.
+        ConnectNextFtpServer(upToNext, m_check.position);
+        if (!Connected && NextLineIsServer()) {
+            return CheckPhase::FtpNextServer;
         }
-        const std::string host = ParseServerLine(order[static_cast<std::size_t>(position)])->host;
-        if (DownloadCheckedFtpList(host)) {
-            break;
-        }
-        if (Closing) {
-            LastCheck = CheckOutcome::NotRun;
-            return false;
-        }
-        // Refused: as a server without the list, so the following ones are tried (never this
-        // one again).
-        const std::size_t next = static_cast<std::size_t>(position) + 1;
-        if (next >= order.size() || order[next] == kEndLine) {
-            ShowNoUsableList();
-            return false;
-        }
-        ConnectNextFtpServer(order, position);
-        if (AbortRequested || Closing) {
-            LastCheck = CheckOutcome::NotRun;
-            return false;
-        }
+    }
+    if (m_check.handOverForRefusal) {
         if (!Connected) {
-            ShowNoUsableList();
-            return false;
+            return CheckPhase::NoUsableList;
         }
         FtpClient->SetTimeOut(kLongTimeOutMs);
-        FtpListing.Clear();
-        FtpNameList();
-        if (Closing) {
-            LastCheck = CheckOutcome::NotRun;
-            return false;
+        m_check.listingAfterHandOver = false;
+        return CheckPhase::FtpListing;
+    }
+    // Listed again, also when no server was left to try: missing still, the check fails.
+    m_check.listingAfterHandOver = true;
+    return CheckPhase::FtpListing;
+}
+
+CheckPhase TForm1::StepFtpList() {
+    if (!TrustKey) {
+        try {
+            FtpDownload(std::string(kServerListFile), AppDir + std::string(kServerListFile),
+                        FtpConfig.MaxListBytes());
+        } catch (const std::exception&) {
+            if (StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
+                // What arrived up to the bound is no list.
+                platform::RemoveFile(platform::NativePath(AppDir + std::string(kServerListFile)));
+                throw ListTooLargeError(FtpClient->Host(), FtpConfig.MaxListBytes(), LangCode);
+            }
+            throw;
+        }
+        return AfterFtpList();
+    }
+    m_check.host = ParseServerLine(m_check.order[static_cast<std::size_t>(m_check.position)])->host;
+    m_check.signature.reset();
+    try {
+        FtpDownload(std::string(kServerListFile), ListPartPath(), FtpConfig.MaxListBytes());
+    } catch (const std::exception&) {
+        if (!StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
+            throw;
+        }
+        // Oversized, as a padded list would be: refused, and the next server is tried.
+        m_listRefusal = text::FormatText(
+            MessageId::ListRefused, LangCode,
+            {m_check.host, ListTooLargeReason(FtpConfig.MaxListBytes(), LangCode).bytes});
+        m_attemptCauses.push_back(m_listRefusal->bytes);
+        return FtpListRefused();
+    }
+    return FindInFtpListing(update::kSignatureFileName) ? CheckPhase::FtpSignature
+                                                        : CheckPhase::VerifyList;
+}
+
+CheckPhase TForm1::StepFtpSignature() {
+    const std::string part = SignaturePartPath();
+    try {
+        FtpDownload(std::string(update::kSignatureFileName), part, kMaxSignatureFileBytes);
+        std::string bytes;
+        platform::File file;
+        if (file.Open(platform::NativePath(part), platform::OpenMode::Read,
+                      platform::ShareMode::Read) &&
+            file.Size() >= 0 && static_cast<std::uint64_t>(file.Size()) <= kMaxSignatureFileBytes) {
+            file.Close();
+            if (update::LoadFile(part, bytes)) {
+                m_check.signature = std::move(bytes);
+            }
+        } else {
+            m_check.signature = std::string(kOversizedSignature);
+        }
+    } catch (const std::exception&) {
+        // Counted as a missing signature, unless it was stopped for its size.
+        if (FtpClient &&
+            (FtpClient->BytesRecvd() > static_cast<std::int64_t>(kMaxSignatureFileBytes) ||
+             FtpClient->BytesAnnounced() > static_cast<std::int64_t>(kMaxSignatureFileBytes))) {
+            m_check.signature = std::string(kOversizedSignature);
         }
     }
-    if (Closing) {
-        LastCheck = CheckOutcome::NotRun;
-        return false;
+    platform::RemoveFile(platform::NativePath(part));
+    return CheckPhase::VerifyList;
+}
+
+CheckPhase TForm1::StepVerifyList() {
+    if (HttpMode) {
+        if (AcceptServerList(m_check.listBytes, m_check.signature, m_check.host)) {
+            *HttpBuffer = m_check.listBytes;
+            return AfterAttempts();
+        }
+        // As a server without the list: the next one is tried.
+        Stage = Stage::NothingFetched;
+        Connected = false;
+        return NextServerOrOn();
     }
+    const std::string part = ListPartPath();
+    if (!update::LoadFile(part, m_check.listBytes)) {
+        throw PlayerError(MessageId::ListUnreadable, LangCode, {part, m_check.host});
+    }
+    if (!AcceptServerList(m_check.listBytes, m_check.signature, m_check.host)) {
+        platform::RemoveFile(platform::NativePath(part));
+        return FtpListRefused();
+    }
+    const std::string listPath = AppDir + std::string(kServerListFile);
+    if (!platform::RenameReplace(platform::NativePath(part), platform::NativePath(listPath))) {
+        throw PlayerError(MessageId::ListNotPlaced, LangCode, {listPath});
+    }
+    return AfterFtpList();
+}
+
+CheckPhase TForm1::FtpListRefused() {
+    // As a server without the list: the following ones are tried (never this one again).
+    if (!NextLineIsServer()) {
+        return CheckPhase::NoUsableList;
+    }
+    m_check.handOverForRefusal = true;
+    return CheckPhase::FtpNextServer;
+}
+
+CheckPhase TForm1::AfterFtpList() {
     // A data connection cut early while the server still reports success leaves a short
     // list, which has no size of its own to be checked against: compared, it would call an
     // install up to date that is not. What the server announced tells.
@@ -579,29 +694,91 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
                           {FtpClient->Host(), std::to_string(FtpClient->BytesRecvd()),
                            std::to_string(FtpClient->BytesAnnounced())});
     }
-    if (FindInFtpListing(kNewsFile)) {
-        // Put in place only once the list's header vouches for it (PlaceFetchedNews). Bounded
-        // like the list: a page past [LIMITS] LISTMB is not read on and not shown, and the
-        // check goes on without it.
-        try {
-            FtpDownload(std::string(kNewsFile), NewsPartPath(), FtpConfig.MaxListBytes());
-            m_newsFetched = true;
-        } catch (const std::exception&) {
-            if (!StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
-                throw;
-            }
-            platform::RemoveFile(platform::NativePath(NewsPartPath()));
-            SetStatus(std::string(kNewsFile) + " from " + FtpClient->Host() +
-                      " is larger than the " + std::to_string(FtpConfig.MaxListBytes() >> 20) +
-                      " MiB that [LIMITS] LISTMB in FtpConfig.ini allows; the page is not shown");
-            m_newsRefused = true;
+    return FindInFtpListing(kNewsFile) ? CheckPhase::FtpNews : CheckPhase::Compare;
+}
+
+CheckPhase TForm1::StepFtpNews() {
+    // Put in place only once the list's header vouches for it (PlaceFetchedNews). Bounded like
+    // the list: a page past [LIMITS] LISTMB is not read on and not shown, and the check goes
+    // on without it.
+    try {
+        FtpDownload(std::string(kNewsFile), NewsPartPath(), FtpConfig.MaxListBytes());
+        m_newsFetched = true;
+    } catch (const std::exception&) {
+        if (!StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
+            throw;
         }
-        if (Closing) {
-            LastCheck = CheckOutcome::NotRun;
-            return false;
-        }
+        platform::RemoveFile(platform::NativePath(NewsPartPath()));
+        SetStatus(std::string(kNewsFile) + " from " + FtpClient->Host() + " is larger than the " +
+                  std::to_string(FtpConfig.MaxListBytes() >> 20) +
+                  " MiB that [LIMITS] LISTMB in FtpConfig.ini allows; the page is not shown");
+        m_newsRefused = true;
     }
-    return true;
+    return CheckPhase::Compare;
+}
+
+CheckPhase TForm1::StepCompare() {
+    ProgressEnabled = true;
+    m_view.SetGaugeProgress(0);
+    SetLabel(Form1Label::Label4, MessageId::ZeroPercent);
+    const std::string localListPath = AppDir + std::string(kLocalListFile);
+    if (!platform::FileExists(platform::NativePath(localListPath))) {
+        update::WriteNewFile(localListPath, kNewLocalList);
+    }
+    // Built aside (reading update2.dat may wait), taken by the next step.
+    m_check.lists = std::make_unique<update::UpdateLists>();
+    if (HttpMode) {
+        // A copy: a handler run by the pump must not pull the bytes from under the reader.
+        const std::string bytes = *HttpBuffer;
+        update::BuildUpdateList(*m_check.lists, update::ServerListBuffer(bytes), localListPath);
+    } else {
+        update::BuildUpdateList(*m_check.lists,
+                                update::ServerListFile(AppDir + std::string(kServerListFile)),
+                                localListPath);
+    }
+    return CheckPhase::Compared;
+}
+
+CheckPhase TForm1::StepCompared() {
+    if (!m_check.lists->ListBuilt) {
+        // Without the local list nothing can be compared: saying "nothing to update" would be
+        // wrong, over FTP as over HTTP.
+        ShowMessage(MessageId::FailedToInitialize);
+        return CheckPhase::Failed;
+    }
+    Lists = std::move(m_check.lists);
+    PlaceFetchedNews();
+    if (Lists->InstallStateUnknown) {
+        ShowText(MessageId::LocalListUnknown, {AppDir + std::string(kLocalListFile)});
+    }
+    return CheckPhase::Result;
+}
+
+CheckPhase TForm1::StepResult() {
+    FindRemovals();
+    // Files to delete count as work, so a run follows.
+    const std::size_t count = Lists->PendingNames.size() + Lists->Removals.size();
+    SetLabel(Form1Label::Label3, MessageId::FilesRemaining, static_cast<std::int64_t>(count));
+    m_view.SetLabelTop(Form1Label::Label3, kLabel3ResultTop);
+    if (count > 0) {
+        SetButton1(true);
+        m_lastCheck = CheckOutcome::FilesPending;
+    } else {
+        SetButton1(false);
+        m_view.SetLabelVisible(Form1Label::Label3, true);
+        SetLabel(Form1Label::Label3, MessageId::NothingToUpdate);
+        ShowStart();
+        Stage = Stage::NothingToUpdate;
+        LocalListSaved = true;
+        m_lastCheck = CheckOutcome::NothingToUpdate;
+    }
+    ShowNewsPage();
+    return CheckPhase::Ready;
+}
+
+CheckPhase TForm1::StepNoUsableList() {
+    ShowNoUsableList();
+    return CheckPhase::Failed;
 }
 
 // --- The news page ----------------------------------------------------------------------------
@@ -705,7 +882,7 @@ bool TForm1::AcceptServerList(std::string_view listBytes, std::optional<std::str
     if (check.verdict != update::ListVerdict::Accepted) {
         const text::LocalText reason = RefusalReason(check, lastAccepted, LangCode);
         m_listRefusal = text::FormatText(MessageId::ListRefused, LangCode, {server, reason.bytes});
-        if (CheckRunning) {
+        if (CheckRunning()) {
             m_attemptCauses.push_back(m_listRefusal->bytes);
         }
         return false;
@@ -737,78 +914,12 @@ std::optional<std::string> TForm1::HttpGetSignature() {
     return signature;
 }
 
-bool TForm1::DownloadCheckedFtpList(std::string_view server) {
-    const std::string listPath = AppDir + std::string(kServerListFile);
-    const std::string listPart = listPath + std::string(kPartSuffix);
-    const std::string signaturePart =
-        AppDir + std::string(update::kSignatureFileName) + std::string(kPartSuffix);
-    struct RemoveParts {
-        std::string list, signature;
-        ~RemoveParts() {
-            platform::RemoveFile(platform::NativePath(list));
-            platform::RemoveFile(platform::NativePath(signature));
-        }
-    } parts{listPart, signaturePart};
+std::string TForm1::ListPartPath() const {
+    return AppDir + std::string(kServerListFile) + std::string(kPartSuffix);
+}
 
-    try {
-        FtpDownload(std::string(kServerListFile), listPart, FtpConfig.MaxListBytes());
-    } catch (const std::exception&) {
-        if (!StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
-            throw;
-        }
-        // Oversized, as a padded list would be: refused, and the next server is tried.
-        m_listRefusal = text::FormatText(
-            MessageId::ListRefused, LangCode,
-            {std::string(server), ListTooLargeReason(FtpConfig.MaxListBytes(), LangCode).bytes});
-        if (CheckRunning) {
-            m_attemptCauses.push_back(m_listRefusal->bytes);
-        }
-        return false;
-    }
-    if (Closing) {
-        return false;
-    }
-    std::optional<std::string> signature;
-    if (FindInFtpListing(update::kSignatureFileName)) {
-        try {
-            FtpDownload(std::string(update::kSignatureFileName), signaturePart,
-                        kMaxSignatureFileBytes);
-            std::string bytes;
-            platform::File file;
-            if (file.Open(platform::NativePath(signaturePart), platform::OpenMode::Read,
-                          platform::ShareMode::Read) &&
-                file.Size() >= 0 &&
-                static_cast<std::uint64_t>(file.Size()) <= kMaxSignatureFileBytes) {
-                file.Close();
-                if (update::LoadFile(signaturePart, bytes)) {
-                    signature = std::move(bytes);
-                }
-            } else {
-                signature = std::string(kOversizedSignature);
-            }
-        } catch (const std::exception&) {
-            // Counted as a missing signature, unless it was stopped for its size.
-            if (FtpClient &&
-                (FtpClient->BytesRecvd() > static_cast<std::int64_t>(kMaxSignatureFileBytes) ||
-                 FtpClient->BytesAnnounced() > static_cast<std::int64_t>(kMaxSignatureFileBytes))) {
-                signature = std::string(kOversizedSignature);
-            }
-        }
-        if (Closing) {
-            return false;
-        }
-    }
-    std::string listBytes;
-    if (!update::LoadFile(listPart, listBytes)) {
-        throw PlayerError(MessageId::ListUnreadable, LangCode, {listPart, server});
-    }
-    if (!AcceptServerList(listBytes, signature, server)) {
-        return false;
-    }
-    if (!platform::RenameReplace(platform::NativePath(listPart), platform::NativePath(listPath))) {
-        throw PlayerError(MessageId::ListNotPlaced, LangCode, {listPath});
-    }
-    return true;
+std::string TForm1::SignaturePartPath() const {
+    return AppDir + std::string(update::kSignatureFileName) + std::string(kPartSuffix);
 }
 
 // --- What the FTP handlers show, and what the FTP server loop needs -------------------------

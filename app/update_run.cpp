@@ -72,7 +72,8 @@ void TForm1::Image2MouseUp() {
 }
 
 void TForm1::Image1MouseUp() {
-    if (ForceUpdating || Stage == kStageUpdating || (!Button1Enabled && !StartVisible)) {
+    if (OnCheckEvent(CheckEvent::Force) == CheckReaction::Ignore || ForceUpdating ||
+        Stage == Stage::Updating || (!Button1Enabled && !StartVisible)) {
         return;
     }
     // Button1 is enabled from the start, so a check that failed before the lists were built
@@ -175,6 +176,9 @@ bool TForm1::DoBuildFullUpdateList() {
 }
 
 void TForm1::Button1Click() {
+    if (OnCheckEvent(CheckEvent::Update) == CheckReaction::Ignore) {
+        return;
+    }
     Guarded([this] { DoButton1Click(); });
 }
 
@@ -182,10 +186,10 @@ void TForm1::DoButton1Click() {
     SetButton1(false);
     m_view.SetGaugeVisible(true);
     m_view.SetLabelVisible(Form1Label::Label3, true);
-    if (!Lists || Closing || Stage == kStageUpdating) {
+    if (!Lists || Closing || Stage == Stage::Updating) {
         return;
     }
-    Stage = kStageUpdating;
+    Stage = Stage::Updating;
     LastRun = RunOutcome::Stopped;
 
     update::UpdateTarget target;
@@ -336,13 +340,13 @@ void TForm1::DoButton1Click() {
         // that would say all was done.
         ShowNotApplied(notApplied, notAppliedCount, count + removals);
         m_view.ShowNews(AppDir + std::string(kNewsFile));
-        Stage = kStageUpdated;
+        Stage = Stage::Updated;
         LastRun = RunOutcome::Finished;
         return;
     }
     ShowStart();
     ShowNewsPage();
-    Stage = kStageUpdated;
+    Stage = Stage::Updated;
     LastRun = RunOutcome::Finished;
 }
 

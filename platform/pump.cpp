@@ -1,6 +1,7 @@
 #include "platform/pump.h"
 
 #include <chrono>
+#include <deque>
 #include <thread>
 #include <utility>
 
@@ -10,6 +11,21 @@ namespace {
 PumpFunction& CurrentPump() {
     static PumpFunction pump;
     return pump;
+}
+
+PostFunction& CurrentPoster() {
+    static PostFunction poster;
+    return poster;
+}
+
+std::deque<PostedCall>& OwnQueue() {
+    static std::deque<PostedCall> queue;
+    return queue;
+}
+
+bool& RunningPosted() {
+    static bool running = false;
+    return running;
 }
 
 }  // namespace
@@ -24,6 +40,42 @@ void Pump() {
     if (pump) {
         pump();
     }
+}
+
+PostFunction SetPoster(PostFunction poster) {
+    return std::exchange(CurrentPoster(), std::move(poster));
+}
+
+void PostCall(PostedCall call) {
+    if (const PostFunction& poster = CurrentPoster()) {
+        poster(std::move(call));
+        return;
+    }
+    OwnQueue().push_back(std::move(call));
+}
+
+bool RunOnePostedCall() {
+    // A call run from inside another (by a wait of it) would break the order the poster
+    // promised; the outer loop runs it next.
+    if (RunningPosted() || OwnQueue().empty()) {
+        return false;
+    }
+    PostedCall call = std::move(OwnQueue().front());
+    OwnQueue().pop_front();
+    RunningPosted() = true;
+    struct Reset {
+        ~Reset() { RunningPosted() = false; }
+    } reset;
+    call();
+    return true;
+}
+
+std::size_t RunPostedCalls() {
+    std::size_t ran = 0;
+    while (RunOnePostedCall()) {
+        ++ran;
+    }
+    return ran;
 }
 
 void WaitPumping(int milliseconds) {

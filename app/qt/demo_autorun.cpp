@@ -142,7 +142,7 @@ void DemoAutorun::Poll() {
         Press(window.Image3, "start");
         return;
     }
-    if (!m_updatePressed && m_form.LastCheck == CheckOutcome::FilesPending &&
+    if (!m_updatePressed && m_form.LastCheck() == CheckOutcome::FilesPending &&
         m_form.Button1Enabled) {
         Shoot("main-before-update");
         m_updatePressed = true;
@@ -150,7 +150,7 @@ void DemoAutorun::Poll() {
         return;
     }
     // A check still running reads as failed until it succeeds.
-    if (!m_form.CheckRunning && m_form.LastCheck == CheckOutcome::Failed) {
+    if (!m_form.CheckRunning() && m_form.LastCheck() == CheckOutcome::Failed) {
         std::fprintf(stderr, "demo: the check failed; closing\n");
         Shoot("main-check-failed");
         m_failed = true;

@@ -137,14 +137,15 @@ struct Win32DemoAutorun::State {
             Press(window.Handle(), window.Window().Box("Image3"), "start");
             return;
         }
-        if (!updatePressed && form.LastCheck == CheckOutcome::FilesPending && form.Button1Enabled) {
+        if (!updatePressed && form.LastCheck() == CheckOutcome::FilesPending &&
+            form.Button1Enabled) {
             Shoot("main-before-update");
             updatePressed = true;
             Press(window.Handle(), window.Window().Box("Image2"), "update");
             return;
         }
         // A check still running reads as failed until it succeeds.
-        if (!form.CheckRunning && form.LastCheck == CheckOutcome::Failed) {
+        if (!form.CheckRunning() && form.LastCheck() == CheckOutcome::Failed) {
             std::fprintf(stderr, "demo: the check failed; closing\n");
             Shoot("main-check-failed");
             failed = true;

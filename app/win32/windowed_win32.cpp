@@ -168,7 +168,7 @@ int RunWindowed(const Options& options) {
         if (!window.Window().Destroyed()) {
             window.Window().Show();
             form.FormShow();
-            form.FormResize();  // runs the check, pumping messages while it waits
+            form.FormResize();  // starts the check; its steps come as messages of the loop
             MSG msg;
             while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
                 TranslateMessage(&msg);

@@ -199,11 +199,15 @@ struct FormFixture {
             form->LangCode = langCode;
         }
     }
+    // Runs the check's steps that wait in the queue of posted calls (there is no event loop
+    // here), until the check has ended.
+    void RunSteps() { platform::RunPostedCalls(); }
     // Creation, show and the check, as the first timer tick after the show starts it.
     void CreateAndCheck(char langCode = 'n') {
         Create(langCode);
         form->FormShow();
         form->Timer1Timer();
+        RunSteps();
     }
 };
 

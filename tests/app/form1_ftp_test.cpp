@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <random>
 
 #include "app/entry_reasons.h"
 #include "app/headless.h"
 #include "net/ftp_client.h"
 #include "tests/app/form1_fixture.h"
+#include "tests/app/form1_ftp_servers.h"
 #include "tests/support/fake_ftp_server.h"
 #include "ui/text/messages.h"
 #include "update/digest.h"
@@ -363,29 +363,8 @@ TEST(TForm1FtpTest, AnUnreadablePackageEndsTheRunInThePlayersLanguage) {
     }
 }
 
-// The check takes port 21 for FTP: a server on a loopback address of this test's own, or
-// nothing (and why) when port 21 cannot be had there.
-std::unique_ptr<FakeFtpServer> ServerOnPort21(std::string& address, std::string& failure) {
-    const unsigned draw = std::random_device{}();
-    address =
-        "127.21." + std::to_string(draw % 250 + 1) + "." + std::to_string(draw / 250 % 250 + 2);
-    try {
-        return std::make_unique<FakeFtpServer>(address, 21);
-    } catch (const std::exception& e) {
-        failure = "port 21 of " + address + " cannot be had: " + e.what();
-        return nullptr;
-    }
-}
-
-// A data connection carrying `data` on RETR or NLST.
-Response Sending(const std::string& data) {
-    Response response;
-    response.reply = "150 Opening BINARY mode data connection.\r\n";
-    response.transfer = FakeFtpServer::Transfer{};
-    response.transfer->data = data;
-    response.finalReply = "226 Transfer complete.\r\n";
-    return response;
-}
+using test::Sending;
+using test::ServerOnPort21;
 
 // The news page fetched over FTP is put in place and shown only when the list's header
 // vouches for it (or, without a key, says nothing of it); any other page is dropped, and
@@ -439,7 +418,7 @@ TEST(TForm1FtpTest, TheNewsPageIsShownOnlyWhenTheListVouchesForIt) {
 
         EXPECT_EQ(f.prompt.Texts("message"), std::vector<std::string>{});
         EXPECT_EQ(f.prompt.Texts("error"), std::vector<std::string>{});
-        EXPECT_EQ(f.form->LastCheck, CheckOutcome::FilesPending);
+        EXPECT_EQ(f.form->LastCheck(), CheckOutcome::FilesPending);
         ASSERT_FALSE(f.view.newsShown.empty());
         EXPECT_EQ(f.view.newsShown.back(), c.shown ? f.dir.Path() + "bulletin.htm" : "");
         EXPECT_EQ(f.dir.Read("bulletin.htm"), c.shown ? served : "<p>last week's news</p>");
@@ -482,7 +461,7 @@ TEST(TForm1FtpTest, AListShorterThanItsAnnouncedSizeIsNoList) {
 
         if (complete) {
             EXPECT_TRUE(f.prompt.boxes.empty());
-            EXPECT_EQ(f.form->LastCheck, CheckOutcome::FilesPending);
+            EXPECT_EQ(f.form->LastCheck(), CheckOutcome::FilesPending);
             EXPECT_EQ(f.view.label3, "1file remain to be updated");
         } else {
             EXPECT_EQ(f.prompt.Texts("error"),
@@ -490,8 +469,8 @@ TEST(TForm1FtpTest, AListShorterThanItsAnnouncedSizeIsNoList) {
                                                std::to_string(cut.size()) + " of " +
                                                std::to_string(whole.size()) +
                                                " bytes). Try again later."});
-            EXPECT_NE(f.form->LastCheck, CheckOutcome::NothingToUpdate);
-            EXPECT_NE(f.form->LastCheck, CheckOutcome::FilesPending);
+            EXPECT_NE(f.form->LastCheck(), CheckOutcome::NothingToUpdate);
+            EXPECT_NE(f.form->LastCheck(), CheckOutcome::FilesPending);
             EXPECT_FALSE(f.view.SawLabel3("No files updateing needed"));
             EXPECT_FALSE(f.view.startVisible);
         }
@@ -541,7 +520,7 @@ TEST(TForm1FtpTest, AListPastListMBEndsTheCheckInThePlayersLanguage) {
             EXPECT_EQ(expected.find("a check takes"), std::string::npos);
         }
         EXPECT_FALSE(f.dir.Exists("update3.dat"));
-        EXPECT_NE(f.form->LastCheck, CheckOutcome::FilesPending);
+        EXPECT_NE(f.form->LastCheck(), CheckOutcome::FilesPending);
         f.form->FtpClient.reset();
     }
 }

@@ -66,8 +66,8 @@ TEST(TForm1HttpTest, FirstServerRefusesSecondGivesTheListAndTheRunAppliesIt) {
         EXPECT_EQ(f.view.label3, Text(MessageId::FilesRemaining, lang, 2));
         EXPECT_EQ(f.view.label3Top, kLabel3ResultTop);
         EXPECT_EQ(f.view.label4, "0%");
-        EXPECT_TRUE(f.form->HttpMode);
-        EXPECT_EQ(f.form->Stage, kStageListFetchedOverHttp);
+        EXPECT_TRUE(f.form->OverHttp());
+        EXPECT_EQ(f.form->Stage, Stage::ListFetchedOverHttp);
         EXPECT_TRUE(f.form->Button1Enabled);
         EXPECT_FALSE(f.view.startVisible);
         EXPECT_EQ(f.view.newsShown.back(), f.dir.Path() + "bulletin.htm");
@@ -83,7 +83,7 @@ TEST(TForm1HttpTest, FirstServerRefusesSecondGivesTheListAndTheRunAppliesIt) {
         EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\ndata\\b.txt 7\r\n");
         EXPECT_TRUE(f.view.SawLabel3(Text(MessageId::FilesRemaining, lang, 1)));
         EXPECT_EQ(f.view.label3, Text(MessageId::FilesUpdated, lang));
-        EXPECT_EQ(f.form->Stage, kStageUpdated);
+        EXPECT_EQ(f.form->Stage, Stage::Updated);
         EXPECT_TRUE(f.form->LocalListSaved);
         EXPECT_TRUE(f.view.startVisible);
         EXPECT_FALSE(f.form->Button1Enabled);
@@ -147,7 +147,7 @@ TEST(TForm1HttpTest, NoUsableListNamesEachServerAndItsCause) {
                       std::vector<std::string>{cause(MessageId::NoUsableList, {c.causes})});
             EXPECT_FALSE(f.form->Lists);
             EXPECT_FALSE(f.dir.Exists("update2.dat"));
-            EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
+            EXPECT_EQ(f.form->LastCheck(), CheckOutcome::Failed);
         }
     }
 }
@@ -182,7 +182,7 @@ TEST(TForm1HttpTest, AListShorterThanItsAnnouncedSizeIsNoListAndTheNextServerIsT
         if (secondServes) {
             EXPECT_TRUE(f.prompt.boxes.empty());
             EXPECT_EQ(f.view.label3, Text(MessageId::FilesRemaining, 'n', 2));
-            EXPECT_EQ(f.form->Stage, kStageListFetchedOverHttp);
+            EXPECT_EQ(f.form->Stage, Stage::ListFetchedOverHttp);
         } else {
             const std::string of = " (" + std::to_string(cut.size()) + " of " +
                                    std::to_string(whole.size()) + " bytes)";
@@ -195,7 +195,7 @@ TEST(TForm1HttpTest, AListShorterThanItsAnnouncedSizeIsNoListAndTheNextServerIsT
                                             ": update3.dat arrived incomplete" + of})
                               .bytes});
             EXPECT_EQ(f.view.label3, Text(MessageId::Disconnected, 'n'));
-            EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
+            EXPECT_EQ(f.form->LastCheck(), CheckOutcome::Failed);
         }
     }
 }
@@ -214,7 +214,7 @@ TEST(TForm1HttpTest, ADamagedServerLineIsSkippedAndTheNextServerTried) {
     EXPECT_EQ(f.prompt.Texts("message"),
               std::vector<std::string>{
                   text::FormatText(MessageId::ServerLineSkipped, 'n', {damaged}).bytes});
-    EXPECT_EQ(f.form->LastCheck, CheckOutcome::FilesPending);
+    EXPECT_EQ(f.form->LastCheck(), CheckOutcome::FilesPending);
     EXPECT_EQ(f.view.label3, Text(MessageId::FilesRemaining, 'n', 2));
 }
 
@@ -233,7 +233,7 @@ TEST(TForm1HttpTest, ASizeMismatchShowsBusyClosesAndKeepsWhatWasApplied) {
     EXPECT_EQ(f.view.closeRequests, 1);
     EXPECT_FALSE(f.form->Lists);
     EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\n");
-    EXPECT_EQ(f.form->Stage, kStageUpdating);
+    EXPECT_EQ(f.form->Stage, Stage::Updating);
     EXPECT_EQ(f.form->LastRun, RunOutcome::Stopped);
     EXPECT_TRUE(f.exits.empty());  // no client connected between gets
 }
@@ -268,7 +268,7 @@ TEST(TForm1HttpTest, AnExitConfirmedDuringTheRunStopsItAndRecordsWhatWasApplied)
     EXPECT_FALSE(f.dir.Exists("data/b.txt"));
     EXPECT_EQ(live.Requests().size(), 2u);
     EXPECT_EQ(f.view.entries.size(), 1u);
-    EXPECT_NE(f.form->Stage, kStageUpdated);
+    EXPECT_NE(f.form->Stage, Stage::Updated);
 }
 
 TEST(TForm1HttpTest, AnExitConfirmedDuringTheCheckStopsItBeforeTheNextServer) {
@@ -289,6 +289,7 @@ TEST(TForm1HttpTest, AnExitConfirmedDuringTheCheckStopsItBeforeTheNextServer) {
         }
     });
     f.form->Timer1Timer();
+    f.RunSteps();
     EXPECT_TRUE(handled);
     EXPECT_TRUE(f.form->AbortRequested);
     EXPECT_EQ(f.view.closeRequests, 1);
@@ -296,7 +297,7 @@ TEST(TForm1HttpTest, AnExitConfirmedDuringTheCheckStopsItBeforeTheNextServer) {
     EXPECT_TRUE(f.prompt.Texts("message").empty());
     EXPECT_FALSE(f.form->Lists);
     EXPECT_FALSE(f.dir.Exists("update2.dat"));
-    EXPECT_EQ(f.form->LastCheck, CheckOutcome::NotRun);
+    EXPECT_EQ(f.form->LastCheck(), CheckOutcome::NotRun);
 }
 
 // A game directory that is up to date with the server's list.
@@ -315,7 +316,7 @@ TEST(TForm1HttpTest, NothingToUpdateShowsStartAndTheCloseLeavesTheListAlone) {
     EXPECT_EQ(f.view.label3, "No files updateing needed");
     EXPECT_TRUE(f.view.startVisible);
     EXPECT_FALSE(f.form->Button1Enabled);
-    EXPECT_EQ(f.form->Stage, kStageNothingToUpdate);
+    EXPECT_EQ(f.form->Stage, Stage::NothingToUpdate);
     EXPECT_TRUE(f.form->LocalListSaved);
     f.prompt.answers = {true};
     f.form->Button4Click();
@@ -333,7 +334,7 @@ TEST(TForm1HttpTest, AForcedRunWhoseListFetchFailsShowsBusyAndChangesNothing) {
     WriteServers(f, refusing, live);
     MakeUpToDate(f);
     f.CreateAndCheck();
-    ASSERT_EQ(f.form->Stage, kStageNothingToUpdate);
+    ASSERT_EQ(f.form->Stage, Stage::NothingToUpdate);
     const update::LineList serverList = f.form->Lists->ServerList;
     f.prompt.answers = {true};
     f.form->Image1MouseUp();
@@ -343,7 +344,7 @@ TEST(TForm1HttpTest, AForcedRunWhoseListFetchFailsShowsBusyAndChangesNothing) {
     ASSERT_TRUE(f.form->Lists);
     EXPECT_EQ(f.form->Lists->ServerList, serverList);
     EXPECT_TRUE(f.form->Lists->TodoList.empty());
-    EXPECT_EQ(f.form->Stage, kStageNothingToUpdate);
+    EXPECT_EQ(f.form->Stage, Stage::NothingToUpdate);
     EXPECT_FALSE(f.form->ForceUpdating);
     EXPECT_EQ(f.view.closeRequests, 0);
 }
@@ -360,7 +361,7 @@ TEST(TForm1HttpTest, AnExitDuringAForcedRunSavesWhatTheRunAppliedSoFar) {
     // Installed versions newer than the server's: the forced run puts the server's back.
     f.dir.Write("update2.dat", "AVWSEN\r\na.txt 9\r\ndata\\b.txt 9\r\n");
     f.CreateAndCheck();
-    ASSERT_EQ(f.form->Stage, kStageNothingToUpdate);
+    ASSERT_EQ(f.form->Stage, Stage::NothingToUpdate);
     ASSERT_TRUE(f.form->LocalListSaved);
     bool firstDone = false;
     f.view.onEntryDone = [&](const EntryProgress&) { firstDone = true; };
@@ -390,14 +391,14 @@ TEST(TForm1HttpTest, AForcedRunFetchesEverythingAgainAndRewritesTheLocalList) {
     WriteServers(f, refusing, live);
     f.dir.Write("update2.dat", "AVWSEN\r\nold.dat 3\r\na.txt 1\r\ndata\\b.txt 7\r\n");
     f.CreateAndCheck();
-    ASSERT_EQ(f.form->Stage, kStageNothingToUpdate);
+    ASSERT_EQ(f.form->Stage, Stage::NothingToUpdate);
     f.prompt.answers = {true};
     f.form->Image1MouseUp();
     EXPECT_EQ(f.prompt.Texts("question").size(), 1u);
     EXPECT_EQ(f.prompt.Texts("message").size(), 0u);
     EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\ndata\\b.txt 7\r\n");
     EXPECT_EQ(f.dir.Read("data/b.txt"), kFileB);
-    EXPECT_EQ(f.form->Stage, kStageUpdated);
+    EXPECT_EQ(f.form->Stage, Stage::Updated);
     EXPECT_FALSE(f.form->ForceUpdating);
 }
 

@@ -135,7 +135,7 @@ TEST(Form1TextsTest, DamagedServerListOrSettingIsToldInThePlayersLanguage) {
             if (!c.argument.empty()) {
                 EXPECT_NE(box.text.find(c.argument), std::string::npos);
             }
-            EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
+            EXPECT_EQ(f.form->LastCheck(), CheckOutcome::Failed);
             EXPECT_FALSE(f.form->Lists);
         }
     }
@@ -187,7 +187,7 @@ TEST(Form1TextsTest, TrustStateThatCannotBeUsedStopsTheCheckBeforeAnyServer) {
             // The secret half is never shown, not even in part.
             EXPECT_EQ(box.text.find(seed.substr(0, 16)), std::string::npos);
             EXPECT_TRUE(signedServer.server.Requests().empty());
-            EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
+            EXPECT_EQ(f.form->LastCheck(), CheckOutcome::Failed);
             EXPECT_FALSE(f.form->Lists);
             if (c.serial == Serial::Garbage) {
                 EXPECT_EQ(f.dir.Read("update3.serial"), "\x8f\x02\x9c rubbish\r\n");
@@ -209,7 +209,7 @@ TEST(Form1TextsTest, ListSignedByTheNextKeyIsAcceptedDuringAKeyChange) {
     signedServer.Serve(SignedList(5));
     f.CreateAndCheck('n');
     EXPECT_TRUE(f.prompt.boxes.empty());
-    EXPECT_EQ(f.form->LastCheck, CheckOutcome::NothingToUpdate);
+    EXPECT_EQ(f.form->LastCheck(), CheckOutcome::NothingToUpdate);
     EXPECT_EQ(update::ReadAcceptedSerial(f.dir.Path()).Last(), 5u);
 }
 
@@ -233,13 +233,13 @@ TEST(Form1TextsTest, TwoRisingSerialsAreAcceptedAndTheSecondIsRecorded) {
     signedServer.Serve(SignedList(5));
     f.CreateAndCheck('n');
     EXPECT_TRUE(f.prompt.boxes.empty());
-    EXPECT_EQ(f.form->LastCheck, CheckOutcome::NothingToUpdate);
+    EXPECT_EQ(f.form->LastCheck(), CheckOutcome::NothingToUpdate);
     EXPECT_EQ(update::ReadAcceptedSerial(f.dir.Path()).Last(), 5u);
 
     signedServer.Serve(SignedList(9));
     checkAgain();
     EXPECT_TRUE(f.prompt.boxes.empty());
-    EXPECT_EQ(f.form->LastCheck, CheckOutcome::NothingToUpdate);
+    EXPECT_EQ(f.form->LastCheck(), CheckOutcome::NothingToUpdate);
     EXPECT_EQ(update::ReadAcceptedSerial(f.dir.Path()).Last(), 9u);
 
     signedServer.Serve(SignedList(7));
@@ -362,7 +362,7 @@ TEST(Form1TextsTest, SerialThatCannotBeRecordedIsToldAndTheUpdateGoesOn) {
             ExpectChinese(box.text, lang);
         }
         // The list itself was good: the check ends as it would have.
-        EXPECT_EQ(f.form->LastCheck, CheckOutcome::NothingToUpdate);
+        EXPECT_EQ(f.form->LastCheck(), CheckOutcome::NothingToUpdate);
         EXPECT_EQ(f.view.label3, text::GetText(MessageId::NothingToUpdate, lang).bytes);
     }
 }

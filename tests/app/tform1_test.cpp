@@ -28,8 +28,8 @@ TEST(TForm1StartTest, CreationPlacesTheWindowAndPreparesTheCheck) {
     EXPECT_EQ(f.view.moved.left, 52);
     EXPECT_EQ(f.view.moved.top, 0);
     EXPECT_TRUE(f.view.skinLoaded);
-    EXPECT_TRUE(f.form->CheckPending);
-    EXPECT_FALSE(f.form->TimerArmed);
+    EXPECT_TRUE(f.form->CheckPending());
+    EXPECT_FALSE(f.form->TimerArmed());
     EXPECT_FALSE(f.form->ForceUpdating);
     ASSERT_TRUE(f.form->HttpBuffer);
     EXPECT_TRUE(f.form->HttpBuffer->empty());
@@ -39,21 +39,28 @@ TEST(TForm1StartTest, TheCheckStartsOnceOnTheFirstTickAfterTheShow) {
     FormFixture f;
     // A resize before creation has finished starts nothing.
     f.form->FormResize();
+    f.RunSteps();
     EXPECT_EQ(f.dialogs.serverDialogsCreated, 0);
     f.Create();
     // A tick before the show starts nothing either.
     f.form->Timer1Timer();
+    f.RunSteps();
     EXPECT_EQ(f.dialogs.serverDialogsCreated, 0);
     f.form->FormShow();
-    EXPECT_TRUE(f.form->TimerArmed);
+    EXPECT_TRUE(f.form->TimerArmed());
     f.form->Timer1Timer();
+    // The tick starts it; its steps come from the event loop, the dialog among the first.
+    EXPECT_EQ(f.dialogs.serverDialogsCreated, 0);
+    EXPECT_TRUE(f.form->CheckRunning());
+    f.RunSteps();
     EXPECT_EQ(f.dialogs.serverDialogsCreated, 1);
-    EXPECT_FALSE(f.form->TimerArmed);
-    EXPECT_FALSE(f.form->CheckPending);
+    EXPECT_FALSE(f.form->TimerArmed());
+    EXPECT_FALSE(f.form->CheckPending());
     // Later ticks and resizes only place the news view.
     const int placed = f.view.newsPlaced;
     f.form->Timer1Timer();
     f.form->FormResize();
+    f.RunSteps();
     EXPECT_EQ(f.dialogs.serverDialogsCreated, 1);
     EXPECT_EQ(f.view.newsPlaced, placed + 1);
 }
@@ -73,6 +80,7 @@ TEST(TForm1StartTest, ADeclinedAgreementClosesWithoutTheServerDialogOrAnyFile) {
     EXPECT_EQ(f.view.closeRequests, 1);
     EXPECT_TRUE(f.form->Closing);
     f.form->Timer1Timer();
+    f.RunSteps();
     EXPECT_EQ(f.dialogs.serverDialogsCreated, 0);
     EXPECT_FALSE(f.dir.Exists("update2.dat"));
     EXPECT_TRUE(f.exits.empty());
@@ -82,15 +90,15 @@ TEST(TForm1CheckTest, AMissingServerListIsNamedInEachLanguage) {
     for (const char lang : {'n', 't', 's'}) {
         SCOPED_TRACE(lang);
         FormFixture f;  // no isp0.dat
-        // The box comes while the check still runs, when the outcome already reads Failed:
-        // only CheckRunning tells a watcher (the demo's hands) that it is not final yet.
+        // The box comes while the check still runs: its outcome is final only once
+        // CheckRunning is false (the demo's hands wait for that).
         std::vector<bool> runningAtTheBox;
         f.prompt.onMessage = [&f, &runningAtTheBox] {
-            runningAtTheBox.push_back(f.form->CheckRunning);
+            runningAtTheBox.push_back(f.form->CheckRunning());
         };
         f.CreateAndCheck(lang);
         EXPECT_EQ(runningAtTheBox, std::vector<bool>{true});
-        EXPECT_FALSE(f.form->CheckRunning);
+        EXPECT_FALSE(f.form->CheckRunning());
         ASSERT_EQ(f.prompt.Texts("message").size(), 1u);
         // The box names isp0.dat and what to do, and the update button is not left alive.
         EXPECT_EQ(f.prompt.Texts("message")[0],
@@ -98,7 +106,7 @@ TEST(TForm1CheckTest, AMissingServerListIsNamedInEachLanguage) {
                       .bytes);
         EXPECT_FALSE(f.form->Button1Enabled);
         EXPECT_EQ(f.dialogs.serverDialogsShown, 0);
-        EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
+        EXPECT_EQ(f.form->LastCheck(), CheckOutcome::Failed);
     }
 }
 
@@ -129,7 +137,7 @@ TEST(TForm1CheckTest, AServerListWithNoServerToTryIsReportedAndNothingIsTried) {
         EXPECT_FALSE(f.form->FtpClient);
         EXPECT_FALSE(f.form->Lists);
         EXPECT_FALSE(f.dir.Exists("update2.dat"));
-        EXPECT_EQ(f.form->LastCheck, CheckOutcome::Failed);
+        EXPECT_EQ(f.form->LastCheck(), CheckOutcome::Failed);
     }
 }
 
@@ -145,7 +153,7 @@ TEST(TForm1CheckTest, ACancelledServerDialogClosesWithNothingTriedOrStored) {
     EXPECT_EQ(f.dialogs.serverDialogsShown, 1);
     EXPECT_EQ(f.view.closeRequests, 1);
     EXPECT_TRUE(f.form->Closing);
-    EXPECT_EQ(f.form->LastCheck, CheckOutcome::NotRun);
+    EXPECT_EQ(f.form->LastCheck(), CheckOutcome::NotRun);
     EXPECT_TRUE(f.prompt.Texts("message").empty());
     EXPECT_FALSE(f.view.SawLabel3(Text(MessageId::Connecting, 'n', 1)));
     EXPECT_FALSE(f.form->FtpClient);
@@ -164,10 +172,10 @@ TEST(TForm1GuardTest, TheForceButtonDoesNothingWhileTheListsDoNotExist) {
     f.form->Image1MouseUp();
     EXPECT_TRUE(f.prompt.Texts("question").empty());
     EXPECT_FALSE(f.form->ForceUpdating);
-    EXPECT_EQ(f.form->Stage, kStageNothingFetched);
+    EXPECT_EQ(f.form->Stage, Stage::NothingFetched);
     // The update button finds no to-do list: nothing starts, the run only disables itself.
     f.form->Image2MouseUp();
-    EXPECT_EQ(f.form->Stage, kStageNothingFetched);
+    EXPECT_EQ(f.form->Stage, Stage::NothingFetched);
     EXPECT_FALSE(f.form->Button1Enabled);
 }
 
@@ -179,11 +187,11 @@ TEST(TForm1GuardTest, ButtonsRefuseWhileARunOrAForcedRunGoesOn) {
     f.form->StartVisible = true;
     struct Row {
         const char* name;
-        int stage;
+        Stage stage;
         bool forcing;
     };
     for (const Row row :
-         {Row{"running", kStageUpdating, false}, Row{"forced run", kStageUpdated, true}}) {
+         {Row{"running", Stage::Updating, false}, Row{"forced run", Stage::Updated, true}}) {
         SCOPED_TRACE(row.name);
         f.form->Stage = row.stage;
         f.form->ForceUpdating = row.forcing;

@@ -114,13 +114,13 @@ TEST_F(QtFace, CreatesTheWindowTitledForTheSingleInstanceRuleAndPlacesIt) {
 // Show and resize reach TForm1 from the event loop, and the check starts exactly once.
 TEST_F(QtFace, ShowingTheWindowStartsTheCheckOnceFromTheEventLoop) {
     Create();
-    ASSERT_TRUE(form->CheckPending);
+    ASSERT_TRUE(form->CheckPending());
     window->Timer1->setInterval(10);
     window->show();
     // Nothing ran inside show() itself.
-    EXPECT_TRUE(form->CheckPending);
-    ASSERT_TRUE(WaitFor([&] { return !form->CheckPending; }));
-    ASSERT_TRUE(WaitFor([&] { return !form->TimerArmed; }));
+    EXPECT_TRUE(form->CheckPending());
+    ASSERT_TRUE(WaitFor([&] { return !form->CheckPending(); }));
+    ASSERT_TRUE(WaitFor([&] { return !form->TimerArmed(); }));
     EXPECT_TRUE(window->isVisible());
 }
 

@@ -190,7 +190,7 @@ protected:
         view->Bind(*form);
         form->FormCreate();
         window->show();
-        ASSERT_TRUE(WaitFor([&] { return form->LastCheck != CheckOutcome::NotRun; }))
+        ASSERT_TRUE(WaitFor([&] { return form->LastCheck() != CheckOutcome::NotRun; }))
             << "the check did not end";
     }
 
@@ -213,7 +213,7 @@ TEST_F(WindowRun, FreshInstallOverHttpThenStart) {
     const std::string line = ServeOverHttp(published);
     ASSERT_FALSE(line.empty()) << "nginx of the test run is not there";
     OpenAndCheck(line);
-    ASSERT_EQ(form->LastCheck, CheckOutcome::FilesPending)
+    ASSERT_EQ(form->LastCheck(), CheckOutcome::FilesPending)
         << testing::PrintToString(prompt.messages);
     EXPECT_EQ(Label3(), "3files remain to be updated");
     EXPECT_EQ(window->Label4->text().toStdString(), "0%");
@@ -247,7 +247,7 @@ TEST_F(WindowRun, FreshInstallOverHttpThenStart) {
     // The next start finds nothing to update: the start button instead of the update button,
     // and update2.dat is left as it is at the close.
     OpenAndCheck(line);
-    ASSERT_EQ(form->LastCheck, CheckOutcome::NothingToUpdate);
+    ASSERT_EQ(form->LastCheck(), CheckOutcome::NothingToUpdate);
     EXPECT_EQ(Label3(), "No files updateing needed");
     EXPECT_TRUE(window->Image3->isVisible());
     EXPECT_FALSE(window->Button1->isEnabled());
@@ -270,7 +270,7 @@ TEST_F(WindowRun, OtherChosenInTheDialogTriesTheServersUntilOneGivesTheList) {
     m_scripted.serverAnswers = {{2, true}};  // after the two servers: "Other"
     OpenAndCheck(empty + "\r\n" + live);
     ASSERT_EQ(m_scripted.serverDialogsShown, 1);
-    ASSERT_EQ(form->LastCheck, CheckOutcome::FilesPending)
+    ASSERT_EQ(form->LastCheck(), CheckOutcome::FilesPending)
         << testing::PrintToString(prompt.messages);
     EXPECT_TRUE(prompt.messages.empty()) << testing::PrintToString(prompt.messages);
     EXPECT_EQ(ReadAll(game.Path() + "isp1.dat"), "2\r\n");
@@ -288,7 +288,7 @@ TEST_F(WindowRun, ExitAsksAndOnlyYesCloses) {
     const std::string line = ServeOverHttp(Published{});
     ASSERT_FALSE(line.empty()) << "nginx of the test run is not there";
     OpenAndCheck(line);
-    ASSERT_EQ(form->LastCheck, CheckOutcome::FilesPending);
+    ASSERT_EQ(form->LastCheck(), CheckOutcome::FilesPending);
 
     prompt.answers = {false};
     QTest::mouseClick(window->Image4, Qt::LeftButton);
@@ -343,7 +343,7 @@ TEST_F(WindowRun, FreshInstallOverFtpShowsTheServedNews) {
     if (line.empty())
         GTEST_SKIP() << "vsftpd of the test run is not on port 21 (needs root)";
     OpenAndCheck(line);
-    ASSERT_EQ(form->LastCheck, CheckOutcome::FilesPending)
+    ASSERT_EQ(form->LastCheck(), CheckOutcome::FilesPending)
         << testing::PrintToString(prompt.messages);
     EXPECT_EQ(window->WebBrowser1->toPlainText().trimmed().toStdString(), "served news");
     QTest::mouseClick(window->Image2, Qt::LeftButton);

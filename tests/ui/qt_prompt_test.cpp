@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <vector>
 
 #include "platform/pump.h"
 #include "ui/qt/qt_prompt.h"
@@ -65,6 +66,43 @@ TEST(QtPump, PumpHandlesWaitingEvents) {
     EXPECT_FALSE(ran);
     QCoreApplication::processEvents();
     EXPECT_TRUE(ran);
+}
+
+// Calls posted through the installed poster run from Qt's loop in the order they were posted,
+// also from a modal box's own loop, and no longer once it is removed.
+TEST(QtPump, PostedCallsRunFromTheLoopInOrder) {
+    InstallQtPump();
+    std::vector<int> ran;
+    platform::PostCall([&ran] {
+        ran.push_back(1);
+        platform::PostCall([&ran] { ran.push_back(3); });
+    });
+    platform::PostCall([&ran] { ran.push_back(2); });
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(platform::RunPostedCalls(), 0u);  // not in the queue of their own
+    platform::Pump();
+    platform::Pump();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+
+    // The box is answered by a posted call, run by the box's loop.
+    QtUserPrompt prompt;
+    bool answered = false;
+    platform::PostCall([&answered] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        answered = true;
+        box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_TRUE(prompt.AskYesNo("Exit?", platform::Charset::Ascii));
+    EXPECT_TRUE(answered);
+
+    RemoveQtPump();
+    bool queued = false;
+    platform::PostCall([&queued] { queued = true; });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(queued);  // back in the queue of their own
+    EXPECT_EQ(platform::RunPostedCalls(), 1u);
+    EXPECT_TRUE(queued);
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 namespace orvane::ui {
 
 // Installs the application's event processing as the message pump of the blocking waits
-// (platform::SetPump): each pump call handles the events that are waiting, once.
+// (platform::SetPump): each pump call handles the events that are waiting, once. Calls
+// posted with platform::PostCall become zero-time timers of the application.
 void InstallQtPump();
 
-// Removes it again.
+// Removes both again.
 void RemoveQtPump();
 
 }  // namespace orvane::ui

@@ -1,5 +1,8 @@
 #include "ui/win32/prompt.h"
 
+#include <deque>
+#include <utility>
+
 #include "platform/pump.h"
 #include "ui/win32/text.h"
 
@@ -11,6 +14,62 @@ constexpr wchar_t kTitle[] = L"Orvane Ftp";
 int Box(std::string_view text, platform::Charset charset, UINT type) {
     const std::wstring wide = ToWide(text, charset);
     return MessageBoxW(GetActiveWindow(), wide.c_str(), kTitle, type | MB_SETFOREGROUND);
+}
+
+// The message that tells the posting window a call waits.
+constexpr UINT kRunPostedCall = WM_APP + 0x51;
+constexpr wchar_t kPostingClass[] = L"OrvanePostedCalls";
+
+std::deque<platform::PostedCall>& PostedCalls() {
+    static std::deque<platform::PostedCall> calls;
+    return calls;
+}
+
+HWND& PostingWindow() {
+    static HWND window = nullptr;
+    return window;
+}
+
+// Messages posted and not yet handled. A post that fails (a full message queue) leaves its
+// call waiting; the next message handled posts again for it.
+std::size_t& Outstanding() {
+    static std::size_t outstanding = 0;
+    return outstanding;
+}
+
+void PostOneMessage() {
+    if (PostingWindow() && PostMessageW(PostingWindow(), kRunPostedCall, 0, 0)) {
+        ++Outstanding();
+    }
+}
+
+LRESULT CALLBACK PostingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kRunPostedCall) {
+        // One message per call, so they run in the order they were posted.
+        if (Outstanding() > 0) {
+            --Outstanding();
+        }
+        if (!PostedCalls().empty()) {
+            platform::PostedCall call = std::move(PostedCalls().front());
+            PostedCalls().pop_front();
+            if (PostedCalls().size() > Outstanding()) {
+                PostOneMessage();
+            }
+            call();
+        }
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND MakePostingWindow() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = PostingProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kPostingClass;
+    RegisterClassW(&windowClass);  // fails harmlessly when registered before
+    return CreateWindowExW(0, kPostingClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           windowClass.hInstance, nullptr);
 }
 
 }  // namespace
@@ -40,10 +99,24 @@ void InstallWin32Pump() {
             DispatchMessageW(&msg);
         }
     });
+    if (!PostingWindow()) {
+        PostingWindow() = MakePostingWindow();
+    }
+    platform::SetPoster([](platform::PostedCall call) {
+        PostedCalls().push_back(std::move(call));
+        PostOneMessage();
+    });
 }
 
 void RemoveWin32Pump() {
     platform::SetPump({});
+    platform::SetPoster({});
+    if (PostingWindow()) {
+        DestroyWindow(PostingWindow());
+        PostingWindow() = nullptr;
+    }
+    PostedCalls().clear();
+    Outstanding() = 0;
 }
 
 }  // namespace orvane::ui::win32

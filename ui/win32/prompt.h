@@ -19,7 +19,9 @@ public:
 };
 
 // Installs the pump that dispatches the thread's waiting window messages (a WM_QUIT met is
-// posted again for the main loop), and removes it.
+// posted again for the main loop), and removes it. Calls posted with platform::PostCall go
+// to a message-only window of the thread, which runs each in turn when its message is
+// dispatched (by the main loop, a pump or a modal box's loop).
 void InstallWin32Pump();
 void RemoveWin32Pump();
 

@@ -1,0 +1,511 @@
+// The check's machine: what a close, the exit and each button do in every phase, delivered
+// between two steps (as the event loop delivers them) and inside a step's wait (as a pump
+// does), over HTTP and FTP with a signed list, and in a check that finds no server.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+
+#include "app/check_machine.h"
+#include "platform/process.h"
+#include "tests/app/form1_fixture.h"
+#include "tests/app/form1_ftp_servers.h"
+#include "tests/support/fake_ftp_server.h"
+#include "tests/support/fake_http_server.h"
+#include "tests/support/test_keys.h"
+#include "ui/text/messages.h"
+#include "update/digest.h"
+#include "update/signature.h"
+#include "update/signed_list.h"
+
+namespace orvane::app {
+namespace {
+
+using orvane::test::FakeFtpServer;
+using orvane::test::FakeHttpServer;
+using test::FormFixture;
+
+// --- The table itself -------------------------------------------------------------------------
+
+TEST(CheckMachineTable, RunningPhasesStopOnACloseOrExitAndIgnoreTheButtons) {
+    const CheckPhase all[] = {
+        CheckPhase::Idle,         CheckPhase::Settings,      CheckPhase::ServerDialog,
+        CheckPhase::ServerOrder,  CheckPhase::TryServer,     CheckPhase::HttpSignature,
+        CheckPhase::FtpListing,   CheckPhase::FtpNextServer, CheckPhase::FtpList,
+        CheckPhase::FtpSignature, CheckPhase::VerifyList,    CheckPhase::FtpNews,
+        CheckPhase::Compare,      CheckPhase::Compared,      CheckPhase::Result,
+        CheckPhase::NoUsableList, CheckPhase::Ready,         CheckPhase::Failed,
+        CheckPhase::Stopped,
+    };
+    struct Row {
+        CheckEvent event;
+        CheckReaction running;
+    };
+    const Row rows[] = {
+        {CheckEvent::Close, CheckReaction::Stop},
+        {CheckEvent::ExitAsked, CheckReaction::Hold},
+        {CheckEvent::ExitConfirmed, CheckReaction::Stop},
+        {CheckEvent::ExitDeclined, CheckReaction::Resume},
+        {CheckEvent::Update, CheckReaction::Ignore},
+        {CheckEvent::Force, CheckReaction::Ignore},
+        {CheckEvent::Start, CheckReaction::Ignore},
+        {CheckEvent::WebPage, CheckReaction::Pass},
+    };
+    for (const CheckPhase phase : all) {
+        SCOPED_TRACE(PhaseName(phase));
+        const bool running = phase != CheckPhase::Idle && phase != CheckPhase::Ready &&
+                             phase != CheckPhase::Failed && phase != CheckPhase::Stopped;
+        EXPECT_EQ(CheckRunningIn(phase), running);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(static_cast<int>(row.event));
+            // Before the check and after it, every handler acts as it always has.
+            EXPECT_EQ(ReactionTo(phase, row.event), running ? row.running : CheckReaction::Pass);
+        }
+        EXPECT_NE(PhaseName(phase), "?");
+    }
+}
+
+// --- Events delivered to a running check ------------------------------------------------------
+
+// What the test delivers.
+enum class Delivered { Close, ExitYes, ExitNo, Update, Force, Start, WebPage };
+
+const char* NameOf(Delivered d) {
+    switch (d) {
+        case Delivered::Close:
+            return "close";
+        case Delivered::ExitYes:
+            return "exit, confirmed";
+        case Delivered::ExitNo:
+            return "exit, declined";
+        case Delivered::Update:
+            return "update button";
+        case Delivered::Force:
+            return "force button";
+        case Delivered::Start:
+            return "start button";
+        case Delivered::WebPage:
+            return "home-page button";
+    }
+    return "?";
+}
+
+constexpr Delivered kEveryEvent[] = {Delivered::Close,  Delivered::ExitYes, Delivered::ExitNo,
+                                     Delivered::Update, Delivered::Force,   Delivered::Start,
+                                     Delivered::WebPage};
+
+bool Stops(Delivered d) {
+    return d == Delivered::Close || d == Delivered::ExitYes;
+}
+
+void Deliver(FormFixture& f, Delivered d) {
+    switch (d) {
+        case Delivered::Close:
+            f.view.CloseWindow();
+            return;
+        case Delivered::ExitYes:
+        case Delivered::ExitNo:
+            f.prompt.answers = {d == Delivered::ExitYes};
+            f.form->Button4Click();
+            return;
+        case Delivered::Update:
+            f.form->Image2MouseUp();
+            f.form->Button1Click();
+            return;
+        case Delivered::Force:
+            f.prompt.answers = {true};
+            f.form->Image1MouseUp();
+            f.prompt.answers.clear();
+            return;
+        case Delivered::Start:
+            f.form->Image3Click();
+            return;
+        case Delivered::WebPage:
+            f.form->Image6Click();
+            return;
+    }
+}
+
+// One game directory and the servers it names, made afresh for every run.
+class Scenario {
+public:
+    virtual ~Scenario() = default;
+    // Writes the directory's files; false (and why) when the servers cannot be had here.
+    virtual bool Prepare(FormFixture& f, std::string& why) = 0;
+    // What the servers were asked so far.
+    virtual std::string Asked() = 0;
+    // How the check ends undisturbed.
+    virtual CheckOutcome Outcome() const = 0;
+};
+
+const update::Ed25519SecretKey& Key() {
+    static const update::Ed25519SecretKey key = orvane::test::FixedEd25519Key(0);
+    return key;
+}
+
+std::string TrustSetting() {
+    return "[TRUST]\r\nKEY=" + update::ToHex(Key().publicKey.data(), Key().publicKey.size()) +
+           "\r\n[HOMEPAGE]\r\nBROWSER=browser\r\n";
+}
+
+const std::string kFile = "file bytes\r\n";
+
+std::string SignedList() {
+    return update::FormatSignedListHeader(
+               {1, static_cast<std::int64_t>(std::time(nullptr)) + 86400}) +
+           " AVWSEN\r\nO a.txt a.txt 4 " + std::to_string(kFile.size()) +
+           " sha256=" + update::ToHex(update::Sha256Of(kFile)) + "\r\n";
+}
+
+// A server that refuses, then one that serves a signed list over HTTP.
+class HttpScenario final : public Scenario {
+public:
+    bool Prepare(FormFixture& f, std::string&) override {
+        const std::string list = SignedList();
+        m_live.PushFor("/update3.dat", FakeHttpServer::Ok(list));
+        m_live.PushFor(
+            "/update3.sig",
+            FakeHttpServer::Ok(update::FormatSignatureFile(update::SignList(Key(), list))));
+        f.dir.Write("isp0.dat", "Dead 127.0.0.1:" + std::to_string(m_refusing.Port()) +
+                                    " 80 3000 u\r\nLive 127.0.0.1:" +
+                                    std::to_string(m_live.Port()) + " 8080 3000 u\r\nend\r\n");
+        f.dir.Write("FtpConfig.ini", TrustSetting());
+        f.dialogs.serverAnswers = {{0, true}};
+        return true;
+    }
+    std::string Asked() override {
+        std::string asked = std::to_string(m_refusing.Connections()) + " refused;";
+        for (const std::string& request : m_live.Requests()) {
+            asked += request.substr(0, request.find('\r')) + ";";
+        }
+        return asked;
+    }
+    CheckOutcome Outcome() const override { return CheckOutcome::FilesPending; }
+
+private:
+    FakeHttpServer m_refusing{false};
+    FakeHttpServer m_live;
+};
+
+// An FTP server whose listing lacks update3.dat, then one with a signed list, its signature
+// and a news page: the hand-over, the signature and the news each take their step.
+class FtpScenario final : public Scenario {
+public:
+    bool Prepare(FormFixture& f, std::string& why) override {
+        m_first = test::ServerOnPort21(m_firstAddress, why);
+        m_second = test::ServerOnPort21(m_secondAddress, why);
+        if (!m_first || !m_second) {
+            return false;
+        }
+        for (FakeFtpServer* server : {m_first.get(), m_second.get()}) {
+            server->On("USER", FakeFtpServer::Replying("331 Password?\r\n"));
+            server->On("PASS", FakeFtpServer::Replying("230 In.\r\n"));
+        }
+        m_first->On("NLST", test::Sending("other.dat\r\n"));
+        const std::string list = SignedList();
+        m_second->On("NLST", test::Sending("update3.dat\r\nupdate3.sig\r\nbulletin.htm\r\n"));
+        m_second->On("RETR", test::Sending(list));
+        m_second->On("RETR",
+                     test::Sending(update::FormatSignatureFile(update::SignList(Key(), list))));
+        m_second->On("RETR", test::Sending("<p>news</p>"));
+        m_first->Start();
+        m_second->Start();
+        f.dir.Write("isp0.dat", "First " + m_firstAddress + " 21 3000 u\r\nSecond " +
+                                    m_secondAddress + " 21 3000 u\r\nend\r\n");
+        f.dir.Write("FtpConfig.ini", TrustSetting());
+        f.dialogs.serverAnswers = {{0, true}};
+        return true;
+    }
+    std::string Asked() override {
+        return m_first->ReceivedSoFar() + "|" + m_second->ReceivedSoFar();
+    }
+    CheckOutcome Outcome() const override { return CheckOutcome::FilesPending; }
+
+private:
+    std::string m_firstAddress, m_secondAddress;
+    std::unique_ptr<FakeFtpServer> m_first, m_second;
+};
+
+// A check whose only server refuses: it ends with the box that says so.
+class DeadScenario final : public Scenario {
+public:
+    bool Prepare(FormFixture& f, std::string&) override {
+        f.dir.Write("isp0.dat", "Dead 127.0.0.1:" + std::to_string(m_refusing.Port()) +
+                                    " 80 3000 u\r\nend\r\n");
+        f.dir.Write("FtpConfig.ini", "[HOMEPAGE]\r\nBROWSER=browser\r\n");
+        f.dialogs.serverAnswers = {{0, true}};
+        return true;
+    }
+    std::string Asked() override { return std::to_string(m_refusing.Connections()); }
+    CheckOutcome Outcome() const override { return CheckOutcome::Failed; }
+
+private:
+    FakeHttpServer m_refusing{false};
+};
+
+using ScenarioMaker = std::unique_ptr<Scenario> (*)();
+
+struct Course {
+    std::vector<CheckPhase> phases;  // each phase entered, in order
+    std::vector<std::string> boxes;  // every box, in order
+    std::string labelAtEnd;
+    CheckOutcome outcome = CheckOutcome::NotRun;
+};
+
+// Records what is started (the browser, the game) instead of starting it.
+class StartLog {
+public:
+    StartLog() {
+        platform::SetStartRecorder([this](const platform::StartRequest& request) {
+            started.push_back(request.commandLine);
+            return true;
+        });
+    }
+    ~StartLog() { platform::SetStartRecorder({}); }
+    std::vector<std::string> started;
+};
+
+// The kinds of the boxes shown, in order (their texts name servers by their ports, which
+// differ from run to run).
+std::vector<std::string> AllBoxes(const FormFixture& f) {
+    std::vector<std::string> boxes;
+    for (const auto& box : f.prompt.boxes) {
+        boxes.push_back(box.kind);
+    }
+    return boxes;
+}
+
+// Steps the check one posted call at a time, recording the phases; `at` is called once, when
+// the check enters the phase at `index` of its course, before that phase's step runs.
+Course Drive(FormFixture& f, std::size_t index, const std::function<void()>& at) {
+    Course run;
+    f.Create();
+    f.form->FormShow();
+    f.form->Timer1Timer();
+    run.phases.push_back(f.form->Phase());
+    bool delivered = false;
+    for (;;) {
+        if (!delivered && run.phases.size() - 1 == index) {
+            delivered = true;
+            at();
+        }
+        if (!platform::RunOnePostedCall()) {
+            break;
+        }
+        if (run.phases.back() != f.form->Phase() || f.form->CheckRunning()) {
+            run.phases.push_back(f.form->Phase());
+        }
+    }
+    run.boxes = AllBoxes(f);
+    run.labelAtEnd = f.view.label3;
+    run.outcome = f.form->LastCheck();
+    return run;
+}
+
+std::string Trace(const std::vector<CheckPhase>& phases) {
+    std::string trace;
+    for (const CheckPhase phase : phases) {
+        trace += std::string(PhaseName(phase)) + " ";
+    }
+    return trace;
+}
+
+class CheckEvents : public ::testing::TestWithParam<std::pair<const char*, ScenarioMaker>> {};
+
+TEST_P(CheckEvents, EveryEventInEveryPhase) {
+    const ScenarioMaker make = GetParam().second;
+    // The course of the check undisturbed.
+    Course course;
+    {
+        std::unique_ptr<Scenario> scenario = make();
+        FormFixture f;
+        std::string why;
+        if (!scenario->Prepare(f, why)) {
+            GTEST_SKIP() << why;
+        }
+        course = Drive(f, static_cast<std::size_t>(-1), [] {});
+        ASSERT_EQ(course.outcome, scenario->Outcome()) << Trace(course.phases);
+        ASSERT_FALSE(f.form->CheckRunning());
+    }
+    ASSERT_GE(course.phases.size(), 4u) << Trace(course.phases);
+    RecordProperty("course", Trace(course.phases));
+    // Every phase of the course in which the check runs, and each event in it.
+    for (std::size_t index = 0; index + 1 < course.phases.size(); ++index) {
+        const CheckPhase phase = course.phases[index];
+        ASSERT_TRUE(CheckRunningIn(phase)) << Trace(course.phases);
+        for (const Delivered event : kEveryEvent) {
+            SCOPED_TRACE(std::string(PhaseName(phase)) + " (step " + std::to_string(index) + "), " +
+                         NameOf(event));
+            std::unique_ptr<Scenario> scenario = make();
+            FormFixture f;
+            std::string why;
+            ASSERT_TRUE(scenario->Prepare(f, why)) << why;
+            StartLog starts;
+            std::string askedAtEvent;
+            std::size_t boxesAtEvent = 0;
+            std::size_t questionsBefore = 0;
+            bool stageBefore = false;
+            const Course run = Drive(f, index, [&] {
+                askedAtEvent = scenario->Asked();
+                questionsBefore = f.prompt.Texts("question").size();
+                stageBefore = f.form->Stage != Stage::Updating;
+                Deliver(f, event);
+                boxesAtEvent = f.prompt.boxes.size();
+            });
+            EXPECT_TRUE(stageBefore);
+            EXPECT_FALSE(f.form->CheckRunning());
+            EXPECT_NE(f.form->Stage, Stage::Updating);
+            EXPECT_FALSE(f.dir.Exists("a.txt"));  // no run started
+            EXPECT_FALSE(f.dir.Exists("update3.dat.part"));
+            EXPECT_FALSE(f.dir.Exists("update3.sig.part"));
+            EXPECT_FALSE(f.dir.Exists("bulletin.htm.part"));
+            if (Stops(event)) {
+                // Ended where it was: no further step, no further request, no further box.
+                EXPECT_EQ(f.form->Phase(), CheckPhase::Stopped);
+                EXPECT_EQ(run.outcome, CheckOutcome::NotRun);
+                EXPECT_EQ(Trace(run.phases),
+                          Trace({course.phases.begin(),
+                                 course.phases.begin() + static_cast<std::ptrdiff_t>(index) + 1}) +
+                              "Stopped ");
+                EXPECT_EQ(scenario->Asked(), askedAtEvent);
+                EXPECT_EQ(f.prompt.boxes.size(), boxesAtEvent);
+                EXPECT_FALSE(f.form->Lists);
+                EXPECT_TRUE(f.form->Closing);
+                EXPECT_EQ(f.form->AbortRequested, event == Delivered::ExitYes);
+                EXPECT_TRUE(starts.started.empty());
+                continue;
+            }
+            // Went on as if nothing had come: the same course, boxes and result.
+            EXPECT_EQ(Trace(run.phases), Trace(course.phases));
+            EXPECT_EQ(run.outcome, course.outcome);
+            EXPECT_EQ(run.labelAtEnd, course.labelAtEnd);
+            EXPECT_FALSE(f.form->Closing);
+            EXPECT_FALSE(f.form->AbortRequested);
+            EXPECT_FALSE(f.view.hidden);
+            std::vector<std::string> boxes = AllBoxes(f);
+            if (event == Delivered::ExitNo) {
+                ASSERT_EQ(f.prompt.Texts("question").size(), questionsBefore + 1);
+                // The question came where the event was delivered; take it out to compare.
+                const auto question = std::find(boxes.begin(), boxes.end(), "question");
+                ASSERT_NE(question, boxes.end());
+                boxes.erase(question);
+            } else {
+                // The force button asks nothing while the check runs.
+                EXPECT_EQ(f.prompt.Texts("question").size(), questionsBefore);
+            }
+            EXPECT_EQ(boxes, course.boxes);
+            EXPECT_EQ(starts.started.size(), event == Delivered::WebPage ? 1u : 0u);
+            if (course.outcome == CheckOutcome::FilesPending) {
+                EXPECT_TRUE(f.form->Button1Enabled);
+                EXPECT_TRUE(f.form->Lists);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Courses, CheckEvents,
+    ::testing::Values(
+        std::make_pair(
+            "http",
+            +[]() -> std::unique_ptr<Scenario> { return std::make_unique<HttpScenario>(); }),
+        std::make_pair(
+            "ftp", +[]() -> std::unique_ptr<Scenario> { return std::make_unique<FtpScenario>(); }),
+        std::make_pair(
+            "no server",
+            +[]() -> std::unique_ptr<Scenario> { return std::make_unique<DeadScenario>(); })),
+    [](const auto& info) {
+        std::string name = info.param.first;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+// --- Inside a step, and a question that holds the steps ---------------------------------------
+
+// The exit question holds the check: a step that comes due while it is open (a modal box's
+// loop delivers posted calls) waits for the answer; No lets the check go on from where it
+// was, Yes ends it there.
+TEST(CheckMachineHold, TheExitQuestionHoldsTheStepsUntilItIsAnswered) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        HttpScenario scenario;
+        FormFixture f;
+        std::string why;
+        ASSERT_TRUE(scenario.Prepare(f, why));
+        f.Create();
+        f.form->FormShow();
+        f.form->Timer1Timer();
+        ASSERT_EQ(f.form->Phase(), CheckPhase::Settings);
+        CheckPhase during = CheckPhase::Idle;
+        std::size_t ranDuring = 0;
+        f.prompt.onQuestion = [&] {
+            ranDuring = platform::RunPostedCalls();
+            during = f.form->Phase();
+        };
+        f.prompt.answers = {yes};
+        f.form->Button4Click();
+        // The call came and did nothing: no step ran inside the question.
+        EXPECT_EQ(ranDuring, 1u);
+        EXPECT_EQ(during, CheckPhase::Settings);
+        EXPECT_EQ(f.dialogs.serverDialogsCreated, 0);
+        f.RunSteps();
+        EXPECT_EQ(f.form->LastCheck(), yes ? CheckOutcome::NotRun : CheckOutcome::FilesPending);
+        EXPECT_EQ(f.form->Phase(), yes ? CheckPhase::Stopped : CheckPhase::Ready);
+        EXPECT_EQ(f.dialogs.serverDialogsCreated, yes ? 0 : 1);
+    }
+}
+
+// A close that comes inside a step's wait for the network (a pump runs it) lets that wait
+// end, then ends the check: no further step, nothing taken as the result.
+TEST(CheckMachineInsideAStep, ACloseDuringAWaitEndsTheCheckAfterThatStep) {
+    const CheckPhase waiting[] = {CheckPhase::TryServer, CheckPhase::HttpSignature,
+                                  CheckPhase::Compare};
+    for (const CheckPhase target : waiting) {
+        SCOPED_TRACE(PhaseName(target));
+        HttpScenario scenario;
+        FormFixture f;
+        std::string why;
+        ASSERT_TRUE(scenario.Prepare(f, why));
+        bool closed = false;
+        CheckPhase closedIn = CheckPhase::Idle;
+        test::ScopedPump pump([&] {
+            if (!closed && f.form->Phase() == target) {
+                closed = true;
+                closedIn = f.form->Phase();
+                f.view.CloseWindow();
+                // Still on the stack: the step finishes its wait first.
+                EXPECT_TRUE(f.form->CheckRunning());
+            }
+        });
+        f.CreateAndCheck();
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(closedIn, target);
+        EXPECT_EQ(f.form->Phase(), CheckPhase::Stopped);
+        EXPECT_EQ(f.form->LastCheck(), CheckOutcome::NotRun);
+        EXPECT_FALSE(f.form->Lists);
+        EXPECT_FALSE(
+            f.view.SawLabel3(text::GetText(text::MessageId::FilesRemaining, 'n', 1).bytes));
+        EXPECT_TRUE(f.prompt.boxes.empty());
+    }
+}
+
+// A form destroyed with a step still posted: the step, delivered later, does nothing.
+TEST(CheckMachineInsideAStep, AStepPostedForAFormThatIsGoneDoesNothing) {
+    platform::RunPostedCalls();
+    HttpScenario scenario;
+    auto f = std::make_unique<FormFixture>();
+    std::string why;
+    ASSERT_TRUE(scenario.Prepare(*f, why));
+    f->Create();
+    f->form->FormShow();
+    f->form->Timer1Timer();
+    ASSERT_TRUE(f->form->CheckRunning());
+    f.reset();
+    EXPECT_EQ(platform::RunPostedCalls(), 1u);
+    EXPECT_EQ(scenario.Asked(), "0 refused;");
+}
+
+}  // namespace
+}  // namespace orvane::app
