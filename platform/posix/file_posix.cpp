@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/file.h"
+#include "platform/posix/path_notes.h"
 
 namespace orvane::platform {
 namespace {
@@ -39,7 +40,13 @@ bool File::Open(const std::string& nativePath, OpenMode mode, ShareMode) {
         fd = ::open(nativePath.c_str(), flags, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+        if (errno == ENOENT || errno == EEXIST) {
+            NoteFoundOnDisk(nativePath, errno == EEXIST);
+        }
         return false;
+    }
+    if (flags & O_CREAT) {
+        NoteEntryAdded(nativePath);
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -120,19 +127,43 @@ bool DirectoryExists(const std::string& nativePath) {
 }
 
 bool MakeDirectory(const std::string& nativePath) {
-    return ::mkdir(nativePath.c_str(), 0755) == 0;
+    if (::mkdir(nativePath.c_str(), 0755) == 0) {
+        NoteFolderMade(nativePath);
+        return true;
+    }
+    if (errno == EEXIST) {
+        NoteFoundOnDisk(nativePath, true);
+    }
+    return false;
 }
 
 bool RemoveFile(const std::string& nativePath) {
-    return ::unlink(nativePath.c_str()) == 0;
+    if (::unlink(nativePath.c_str()) == 0) {
+        NoteEntryRemoved(nativePath);
+        return true;
+    }
+    if (errno == ENOENT) {
+        NoteFoundOnDisk(nativePath, false);
+    }
+    return false;
 }
+
+namespace {
+
+bool Renamed(const std::string& from, const std::string& to) {
+    NoteEntryRemoved(from);
+    NoteEntryAdded(to);
+    return true;
+}
+
+}  // namespace
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     // link() fails with EEXIST when the target exists, which gives the Windows MoveFile
     // rule without a window between the test and the rename.
     if (::link(from.c_str(), to.c_str()) == 0) {
         ::unlink(from.c_str());
-        return true;
+        return Renamed(from, to);
     }
     if (errno == EEXIST) {
         return false;
@@ -142,11 +173,11 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (::lstat(to.c_str(), &st) == 0) {
         return false;
     }
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return std::rename(from.c_str(), to.c_str()) == 0 && Renamed(from, to);
 }
 
 bool RenameReplace(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return std::rename(from.c_str(), to.c_str()) == 0 && Renamed(from, to);
 }
 
 bool SyncParentDirectory(const std::string& nativePath) {
