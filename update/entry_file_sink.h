@@ -4,7 +4,9 @@
 // it is (a plain file) into a temporary file beside its target, with the SHA-256 of the bytes
 // as served taken on the way. The update run puts the temporary file in place only once the
 // fetch, the sizes and the digest are known to be right; until then the target is untouched.
-// Memory stays at a few tens of KiB whatever the size of the file.
+// The hashing, decoding and writing run on the shared worker threads (SerialWork), in the
+// order the bytes came, so the thread that receives them never decodes. Memory stays below
+// 1 MiB a sink whatever the size of the file: the queue's bound, a write buffer and zlib's.
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "update/digest.h"
 #include "update/gzip_buffer.h"
 #include "update/gzip_stream.h"
+#include "update/serial_work.h"
 
 namespace orvane::update {
 
@@ -42,7 +45,7 @@ public:
 
     // The most the decoded bytes may come to (Decode only): past it the body counts as
     // damaged with the text GunzipBuffer raises for the same limit and `localName`, the
-    // entry's local name.
+    // entry's local name. Set before the first Body.
     void SetDecodeLimit(std::uint64_t bytes, std::string localName) {
         m_decodeLimit = bytes;
         m_overLimitText = GunzipLimitText(bytes, localName);
@@ -53,10 +56,13 @@ public:
         m_overLimitText = std::move(overLimitText);
     }
 
-    // A new attempt: the temporary file is emptied and the decoding starts over.
+    // A new attempt: the temporary file is emptied and the decoding starts over. What is
+    // still queued of the last attempt is dropped.
     void Restart();
-    // The next bytes as served.
+    // The next bytes as served: queued for a worker (waiting while the queue is full).
     void Body(std::string_view bytes);
+    // Bytes of the current attempt taken by Body so far.
+    std::uint64_t HeldBytes() const { return m_held; }
     // How the body came out once complete.
     struct Outcome {
         // The text the in-memory decoding raises for the same bytes ("error zip format",
@@ -65,7 +71,8 @@ public:
         // The temporary file could not be created or written in full (a full disk).
         bool writeFailed = false;
     };
-    // The body is complete: the decoding is finished and the file closed.
+    // The body is complete: waits for the workers, then the decoding is finished and the file
+    // closed.
     Outcome Finish();
 
     // The SHA-256 of the bytes as served (valid after Finish).
@@ -79,8 +86,11 @@ public:
     void Discard();
 
 private:
+    void Process(std::string_view bytes);
     void Write(std::string_view bytes);
+    bool Flush();
     void Open();
+    void Reset();
 
     Kind m_kind;
     std::string m_target;
@@ -93,7 +103,12 @@ private:
     std::uint64_t m_decodeLimit = kDefaultGunzipLimitBytes;
     std::string m_overLimitText = GunzipLimitText(kDefaultGunzipLimitBytes);
     std::uint64_t m_decoded = 0;  // bytes decoded in this attempt
+    std::uint64_t m_written = 0;  // bytes written to the temporary file in this attempt
+    std::uint64_t m_held = 0;     // bytes taken by Body in this attempt
+    std::string m_buffer;         // decoded bytes not yet written
     bool m_exists = false;        // the temporary file is on disk
+    // Last, so it is gone (no worker holds a block) before anything it uses.
+    SerialWork m_work;
 };
 
 }  // namespace orvane::update
