@@ -46,10 +46,11 @@ bool File::Open(const std::string& nativePath, OpenMode mode, ShareMode) {
         return false;
     }
     if (flags & O_CREAT) {
-        NoteEntryAdded(nativePath);
+        NoteEntryAdded(nativePath, EntryKind::File);
     }
+    // A folder opens for reading only (for writing open() refuses it with EISDIR).
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (mode == OpenMode::Read && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
         ::close(fd);
         return false;
     }
@@ -117,11 +118,31 @@ bool File::Close() {
 }
 
 bool FileExists(const std::string& nativePath) {
+    switch (KnownEntry(nativePath)) {
+        case EntryKind::Missing:
+        case EntryKind::Folder:
+            return false;
+        case EntryKind::File:
+            return true;
+        case EntryKind::Unknown:
+        case EntryKind::Other:
+            break;
+    }
     struct stat st;
     return ::stat(nativePath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& nativePath) {
+    switch (KnownEntry(nativePath)) {
+        case EntryKind::Missing:
+        case EntryKind::File:
+            return false;
+        case EntryKind::Folder:
+            return true;
+        case EntryKind::Unknown:
+        case EntryKind::Other:
+            break;
+    }
     struct stat st;
     return ::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -150,9 +171,10 @@ bool RemoveFile(const std::string& nativePath) {
 
 namespace {
 
-bool Renamed(const std::string& from, const std::string& to) {
+bool Renamed(const std::string& from, const std::string& to, EntryKind kind) {
     NoteEntryRemoved(from);
-    NoteEntryAdded(to);
+    NoteEntryAdded(
+        to, kind == EntryKind::Unknown || kind == EntryKind::Missing ? EntryKind::Other : kind);
     return true;
 }
 
@@ -161,9 +183,10 @@ bool Renamed(const std::string& from, const std::string& to) {
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     // link() fails with EEXIST when the target exists, which gives the Windows MoveFile
     // rule without a window between the test and the rename.
+    const EntryKind kind = KnownEntry(from);
     if (::link(from.c_str(), to.c_str()) == 0) {
         ::unlink(from.c_str());
-        return Renamed(from, to);
+        return Renamed(from, to, kind);
     }
     if (errno == EEXIST) {
         return false;
@@ -173,11 +196,12 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (::lstat(to.c_str(), &st) == 0) {
         return false;
     }
-    return std::rename(from.c_str(), to.c_str()) == 0 && Renamed(from, to);
+    return std::rename(from.c_str(), to.c_str()) == 0 && Renamed(from, to, kind);
 }
 
 bool RenameReplace(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0 && Renamed(from, to);
+    const EntryKind kind = KnownEntry(from);
+    return std::rename(from.c_str(), to.c_str()) == 0 && Renamed(from, to, kind);
 }
 
 bool SyncParentDirectory(const std::string& nativePath) {

@@ -7,8 +7,18 @@
 
 namespace orvane::platform {
 
-// A file or other entry now exists under the path.
-void NoteEntryAdded(const std::string& nativePath);
+// What the cache knows of a path.
+enum class EntryKind {
+    Unknown,  // its folder is not listed (or no cache is in use): ask the disk
+    Missing,
+    File,    // a regular file
+    Folder,  // a directory
+    Other,   // exists; what it is (a link, say) only the disk can tell
+};
+EntryKind KnownEntry(const std::string& nativePath);
+
+// An entry of that kind now exists under the path.
+void NoteEntryAdded(const std::string& nativePath, EntryKind kind);
 // Nothing exists under the path any more (removed, or renamed away).
 void NoteEntryRemoved(const std::string& nativePath);
 // An empty folder was made under the path.

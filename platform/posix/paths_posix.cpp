@@ -7,7 +7,6 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/ascii.h"
@@ -41,6 +40,18 @@ std::string MatchComponent(const std::string& dir, const std::string& name) {
     return found;
 }
 
+// What a folder's entry is, as far as the listing can say without asking the disk again.
+EntryKind KindOf(unsigned char type) {
+    switch (type) {
+        case DT_REG:
+            return EntryKind::File;
+        case DT_DIR:
+            return EntryKind::Folder;
+        default:
+            return EntryKind::Other;  // a link or a file system that does not say
+    }
+}
+
 std::string Folded(std::string_view name) {
     std::string folded(name);
     for (char& c : folded) {
@@ -57,7 +68,7 @@ constexpr std::size_t kMaxCachedEntries = 1u << 20;
 // What one folder held when it was read, kept up to date by this program's writes.
 struct Listing {
     bool listed = false;  // false: unreadable or too large, so probed on disk
-    std::unordered_set<std::string> names;
+    std::unordered_map<std::string, EntryKind> names;
     struct Spellings {
         std::string first;  // in the folder's order
         std::size_t count = 0;
@@ -93,7 +104,7 @@ public:
                     listing = Listing{};
                     break;
                 }
-                Add(listing, std::string(name));
+                Add(listing, std::string(name), KindOf(entry->d_type));
             }
             ::closedir(d);
         }
@@ -101,11 +112,20 @@ public:
         return m_folders.emplace(dir, std::move(listing)).first->second;
     }
 
-    void Added(const std::string& dir, const std::string& name) {
+    void Added(const std::string& dir, const std::string& name, EntryKind kind) {
         auto found = m_folders.find(dir);
-        if (found != m_folders.end() && found->second.listed && Add(found->second, name)) {
+        if (found != m_folders.end() && found->second.listed && Add(found->second, name, kind)) {
             ++m_entries;
         }
+    }
+    // What the listings say of `dir` + `name`, without reading a folder.
+    EntryKind Known(const std::string& dir, const std::string& name) const {
+        auto found = m_folders.find(dir);
+        if (found == m_folders.end() || !found->second.listed) {
+            return EntryKind::Unknown;
+        }
+        auto entry = found->second.names.find(name);
+        return entry == found->second.names.end() ? EntryKind::Missing : entry->second;
     }
     void Removed(const std::string& dir, const std::string& name) {
         auto found = m_folders.find(dir);
@@ -163,8 +183,10 @@ public:
     }
 
 private:
-    static bool Add(Listing& listing, const std::string& name) {
-        if (!listing.names.insert(name).second) {
+    static bool Add(Listing& listing, const std::string& name, EntryKind kind) {
+        const auto [entry, added] = listing.names.emplace(name, kind);
+        if (!added) {
+            entry->second = kind;
             return false;
         }
         Listing::Spellings& spellings = listing.folded[Folded(name)];
@@ -312,10 +334,20 @@ void ForgetPathLookups() {
     Cache().Clear();
 }
 
-void NoteEntryAdded(const std::string& nativePath) {
-    Note(nativePath, [](LookupCache& cache, const std::string& dir, const std::string& name) {
-        cache.Added(dir, name);
+void NoteEntryAdded(const std::string& nativePath, EntryKind kind) {
+    Note(nativePath, [kind](LookupCache& cache, const std::string& dir, const std::string& name) {
+        cache.Added(dir, name, kind);
     });
+}
+
+EntryKind KnownEntry(const std::string& nativePath) {
+    LookupCache& cache = Cache();
+    std::lock_guard lock(cache.mutex);
+    std::string dir, name;
+    if (cache.users == 0 || !SplitForCache(nativePath, dir, name)) {
+        return EntryKind::Unknown;
+    }
+    return cache.Known(dir, name);
 }
 
 void NoteEntryRemoved(const std::string& nativePath) {
@@ -326,7 +358,7 @@ void NoteEntryRemoved(const std::string& nativePath) {
 
 void NoteFolderMade(const std::string& nativePath) {
     Note(nativePath, [](LookupCache& cache, const std::string& dir, const std::string& name) {
-        cache.Added(dir, name);
+        cache.Added(dir, name, EntryKind::Folder);
         cache.Made(dir + name + "/");
     });
 }

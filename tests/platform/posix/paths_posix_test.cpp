@@ -127,6 +127,11 @@ TEST(PathLookupCache, AnswersAsTheDiskDoesAndSeesTheRunsOwnWrites) {
 
     ASSERT_TRUE(MakeDirectory(NativePath(dir.Path() + "data\\Sub")));
     EXPECT_EQ(NativePath(dir.Path() + "DATA\\SUB\\q"), dir.Path() + "data/Sub/q");
+    EXPECT_TRUE(DirectoryExists(dir.Path() + "data/Sub/"));
+    EXPECT_FALSE(FileExists(dir.Path() + "data/Sub"));
+    EXPECT_TRUE(FileExists(dir.Path() + "data/New.DAT"));
+    EXPECT_FALSE(DirectoryExists(dir.Path() + "data/New.DAT"));
+    EXPECT_FALSE(FileExists(dir.Path() + "data/none"));
     ASSERT_TRUE(file.Open(NativePath(dir.Path() + "data\\sub\\z.dat"), OpenMode::CreateTruncate,
                           ShareMode::None));
     file.Close();
@@ -138,8 +143,11 @@ TEST(PathLookupCache, AnswersAsTheDiskDoesAndSeesTheRunsOwnWrites) {
     ASSERT_TRUE(RenameNoReplace(dir.Path() + "data/Moved.dat", dir.Path() + "data/Again.dat"));
     EXPECT_EQ(NativePath(dir.Path() + "data\\again.DAT"), dir.Path() + "data/Again.dat");
 
+    EXPECT_FALSE(FileExists(dir.Path() + "data/Moved.dat"));
+    EXPECT_TRUE(FileExists(dir.Path() + "data/Again.dat"));
     ASSERT_TRUE(RemoveFile(dir.Path() + "data/a.dat"));
     EXPECT_EQ(NativePath(dir.Path() + "DATA\\A.DAT"), dir.Path() + "data/A.DAT");
+    EXPECT_FALSE(FileExists(dir.Path() + "data/a.dat"));
 
     // Of two spellings the first in the folder's order wins; once it goes, the other does.
     const std::string first = NativePath(dir.Path() + "ftp\\x.bmp");
@@ -168,8 +176,10 @@ TEST(PathLookupCache, ReadsAFolderAgainOnceTheDiskDisagrees) {
 
         dir.Write("data/Late.dat", "y");
         EXPECT_EQ(NativePath(dir.Path() + "data\\late.dat"), dir.Path() + "data/late.dat");
+        EXPECT_FALSE(FileExists(dir.Path() + "data/Late.dat"));
         ForgetPathLookups();
         EXPECT_EQ(NativePath(dir.Path() + "data\\late.dat"), dir.Path() + "data/Late.dat");
+        EXPECT_TRUE(FileExists(dir.Path() + "data/Late.dat"));  // asked of the disk
 
         // A create refused because the name exists tells the same.
         dir.Write("data/Third.dat", "z");
