@@ -26,22 +26,108 @@ EntryFileSink::EntryFileSink(Kind kind, std::string target, const std::string& t
     : m_kind(kind),
       m_target(std::move(target)),
       m_temporary(TemporaryBeside(temporaryBase)),
+      m_partial(temporaryBase),
       m_work([this](std::string_view bytes) { Process(bytes); }) {
     Reset();
-    Open();
 }
 
 EntryFileSink::~EntryFileSink() {
-    m_work.Drop();
     Discard();
+}
+
+bool EntryFileSink::KeepsPartial() const {
+    return m_resume && m_opened && !m_finished && m_held > 0 && m_held < m_resume->size &&
+           !m_outcome.decodeError && !m_outcome.writeFailed && !m_rawFailed;
+}
+
+void EntryFileSink::KeepForResume(const ResumeKey& key) {
+    if (m_opened || key.size < kResumeMinBytes) {
+        return;
+    }
+    m_resume = key;
+    m_partial = PartialPath(m_partial, key);
+    if (m_kind == Kind::Copy) {
+        m_temporary = m_partial;
+    }
+    EnsureOpen();
 }
 
 void EntryFileSink::Open() {
     // Opened once: emptying a file by opening it again with O_TRUNC makes some file systems
     // (ext4) flush all of it on close, which costs as much as the fetch.
-    m_exists = m_file.Open(platform::NativePath(m_temporary), platform::OpenMode::CreateTruncate,
-                           platform::ShareMode::None);
+    const std::string temporary = platform::NativePath(m_temporary);
+    m_exists =
+        (m_resume && m_kind == Kind::Copy &&
+         m_file.Open(temporary, platform::OpenMode::ReadWrite, platform::ShareMode::None)) ||
+        m_file.Open(temporary, platform::OpenMode::CreateTruncate, platform::ShareMode::None);
     m_outcome.writeFailed = !m_exists;
+}
+
+void EntryFileSink::EnsureOpen() {
+    if (m_opened) {
+        return;
+    }
+    m_opened = true;
+    Open();
+    if (!m_resume || !m_exists) {
+        return;
+    }
+    platform::File* kept = &m_file;
+    if (m_kind == Kind::Decode) {
+        const std::string partial = platform::NativePath(m_partial);
+        if (!m_raw.Open(partial, platform::OpenMode::ReadWrite, platform::ShareMode::None) &&
+            !m_raw.Open(partial, platform::OpenMode::CreateTruncate, platform::ShareMode::None)) {
+            m_rawFailed = true;
+            return;
+        }
+        kept = &m_raw;
+    }
+    const std::int64_t size = kept->Size();
+    if (size > 0 && static_cast<std::uint64_t>(size) < m_resume->size) {
+        m_held = static_cast<std::uint64_t>(size);
+        m_resumed = true;
+        const std::uint64_t bytes = m_held;
+        m_work.PushTask([this, bytes] { Replay(bytes); });
+    } else if (size != 0) {
+        // All of it, or more: a whole file that was never put in place, or not this file.
+        kept->Truncate(0);
+    }
+}
+
+void EntryFileSink::Replay(std::uint64_t bytes) {
+    platform::File& kept = m_kind == Kind::Copy ? m_file : m_raw;
+    std::string block(SerialWork::kBlockBytes, '\0');
+    bool read = kept.Seek(0);
+    for (std::uint64_t left = bytes; read && left > 0;) {
+        const std::int64_t n = kept.Read(
+            block.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size())));
+        read = n > 0;
+        if (!read) {
+            break;
+        }
+        const std::string_view piece(block.data(), static_cast<std::size_t>(n));
+        left -= piece.size();
+        m_hash->Update(piece);
+        if (m_decoder && !m_outcome.decodeError) {
+            try {
+                m_decoder->Feed(piece);
+            } catch (const Error& e) {
+                m_outcome.decodeError = e.what();
+            } catch (const std::exception&) {
+                m_outcome.writeFailed = true;
+            }
+        }
+    }
+    // What follows is written after the kept bytes.
+    if (!read || !kept.Seek(static_cast<std::int64_t>(bytes))) {
+        m_outcome.writeFailed = true;
+        m_rawFailed = true;
+    }
+    if (m_kind == Kind::Copy) {
+        m_written = bytes;
+    } else {
+        m_rawWritten = bytes;
+    }
 }
 
 void EntryFileSink::Reset() {
@@ -49,6 +135,8 @@ void EntryFileSink::Reset() {
     m_decoded = 0;
     m_held = 0;
     m_buffer.clear();
+    m_finished = false;
+    m_resumed = false;
     m_hash = std::make_unique<Sha256>();
     m_decoder.reset();
     if (m_kind == Kind::Decode) {
@@ -63,14 +151,32 @@ void EntryFileSink::Reset() {
 
 void EntryFileSink::Restart() {
     m_work.Drop();
+    const bool opened = m_opened;
     const bool wasOpen = m_file.IsOpen();
     Reset();
-    if (!wasOpen) {
+    m_opened = true;
+    if (!opened || !wasOpen) {
+        m_file.Close();
         Open();  // its folder may exist by now
+        if (opened && m_file.IsOpen() && m_file.Size() != 0) {
+            m_outcome.writeFailed = !m_file.Truncate(0);  // a kept partial reopened
+        }
     } else if (m_written > 0 && !(m_file.Truncate(0) && m_file.Seek(0))) {
         m_outcome.writeFailed = true;
     }
     m_written = 0;
+    if (m_resume && m_kind == Kind::Decode) {
+        if (!m_raw.IsOpen()) {
+            m_rawFailed =
+                !m_raw.Open(platform::NativePath(m_partial), platform::OpenMode::CreateTruncate,
+                            platform::ShareMode::None);
+        } else if (m_rawWritten > 0 || m_raw.Size() != 0) {
+            m_rawFailed = !(m_raw.Truncate(0) && m_raw.Seek(0));
+        } else {
+            m_rawFailed = false;
+        }
+        m_rawWritten = 0;
+    }
 }
 
 void EntryFileSink::Write(std::string_view bytes) {
@@ -98,12 +204,19 @@ bool EntryFileSink::Flush() {
 }
 
 void EntryFileSink::Body(std::string_view bytes) {
+    EnsureOpen();
+    m_finished = false;
     m_held += bytes.size();
     m_work.Push(bytes);
 }
 
 void EntryFileSink::Process(std::string_view bytes) {
     m_hash->Update(bytes);
+    if (m_raw.IsOpen() && !m_rawFailed) {
+        // The served bytes as they came, for a later sink to continue from.
+        m_rawFailed = !m_raw.Write(bytes.data(), bytes.size());
+        m_rawWritten += bytes.size();
+    }
     // After a failure the bytes are still hashed and counted: the sizes and the digest are
     // tested before the failure is looked at, as for a body held in memory.
     if (m_outcome.decodeError)
@@ -122,7 +235,12 @@ void EntryFileSink::Process(std::string_view bytes) {
 }
 
 EntryFileSink::Outcome EntryFileSink::Finish() {
+    if (m_finished) {
+        return m_outcome;
+    }
+    EnsureOpen();
     m_work.Wait();
+    m_finished = true;
     m_servedDigest = m_hash->Final();
     m_hash = std::make_unique<Sha256>();
     if (!m_outcome.decodeError && m_decoder) {
@@ -135,6 +253,7 @@ EntryFileSink::Outcome EntryFileSink::Finish() {
     Flush();
     if (!m_file.Close())
         m_outcome.writeFailed = true;
+    m_raw.Close();
     return m_outcome;
 }
 
@@ -145,18 +264,49 @@ bool EntryFileSink::ReplaceTarget() {
                                                            platform::NativePath(m_target));
     if (moved) {
         m_exists = false;
+        RemovePartial();
     } else {
+        m_finished = true;  // nothing of it is worth keeping
         Discard();
     }
     return moved;
 }
 
+void EntryFileSink::RemovePartial() {
+    m_raw.Close();
+    if (m_resume && m_kind == Kind::Decode) {
+        platform::RemoveFile(platform::NativePath(m_partial));
+    }
+    m_resume.reset();
+}
+
 void EntryFileSink::Discard() {
-    m_work.Drop();
+    // Kept for a later sink: part of a body that was cut, undamaged as far as it came. What is
+    // queued of it (at most SerialWork::kQueuedBytes) is written first.
+    if (KeepsPartial()) {
+        m_work.Wait();
+    } else {
+        m_work.Drop();
+    }
+    const bool keep = KeepsPartial();
+    if (keep && m_kind == Kind::Copy) {
+        Flush();
+        if (m_file.Close() && !m_outcome.writeFailed) {
+            m_exists = false;  // the temporary is the partial
+            m_resume.reset();
+            return;
+        }
+    }
     m_file.Close();
     if (m_exists) {
         platform::RemoveFile(platform::NativePath(m_temporary));
         m_exists = false;
+    }
+    if (keep) {
+        m_raw.Close();
+        m_resume.reset();
+    } else {
+        RemovePartial();
     }
 }
 

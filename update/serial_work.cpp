@@ -62,13 +62,17 @@ private:
             --m_idle;
             SerialWork& work = *m_ready.front();
             m_ready.pop_front();
-            std::string block = std::move(work.m_blocks.front());
+            SerialWork::Item item = std::move(work.m_blocks.front());
             work.m_blocks.pop_front();
             work.m_running = true;
             lock.unlock();
-            work.m_process(block);
+            if (item.task) {
+                item.task();
+            } else {
+                work.m_process(item.bytes);
+            }
             lock.lock();
-            work.m_queued -= block.size();
+            work.m_queued -= item.bytes.size();
             work.m_running = false;
             // One block at a time, then the queue goes to the back: many files at once all
             // move on, and one queue is never in two workers' hands.
@@ -106,15 +110,23 @@ void SerialWork::Push(std::string_view bytes) {
     std::unique_lock lock(workers.mutex);
     m_changed.wait(lock, [this] { return m_queued <= kQueuedBytes; });
     // The last block grows until it is full (a worker takes it under the same mutex).
-    if (!m_blocks.empty() && m_blocks.back().size() + bytes.size() <= kBlockBytes) {
-        m_blocks.back().append(bytes);
+    if (!m_blocks.empty() && !m_blocks.back().task &&
+        m_blocks.back().bytes.size() + bytes.size() <= kBlockBytes) {
+        m_blocks.back().bytes.append(bytes);
     } else {
-        std::string block;
-        block.reserve(std::max(bytes.size(), kBlockBytes));
-        block.append(bytes);
-        m_blocks.push_back(std::move(block));
+        Item item;
+        item.bytes.reserve(std::max(bytes.size(), kBlockBytes));
+        item.bytes.append(bytes);
+        m_blocks.push_back(std::move(item));
     }
     m_queued += bytes.size();
+    workers.Schedule(*this);
+}
+
+void SerialWork::PushTask(std::function<void()> task) {
+    SerialWorkers& workers = SerialWorkers::Shared();
+    std::unique_lock lock(workers.mutex);
+    m_blocks.push_back(Item{std::string(), std::move(task)});
     workers.Schedule(*this);
 }
 
@@ -127,8 +139,8 @@ void SerialWork::Drop() {
     SerialWorkers& workers = SerialWorkers::Shared();
     std::unique_lock lock(workers.mutex);
     workers.Unschedule(*this);
-    for (const std::string& block : m_blocks) {
-        m_queued -= block.size();
+    for (const Item& item : m_blocks) {
+        m_queued -= item.bytes.size();
     }
     m_blocks.clear();
     m_changed.wait(lock, [this] { return !m_running; });

@@ -31,6 +31,8 @@ public:
 
     // Queues a copy of the bytes; waits first while the queue is full.
     void Push(std::string_view bytes);
+    // Queues a step that runs on a worker in its turn, between the blocks before and after it.
+    void PushTask(std::function<void()> task);
     // Waits until every queued block has been processed.
     void Wait();
     // Drops every queued block and waits until no worker holds one of this queue.
@@ -44,7 +46,11 @@ private:
 
     std::function<void(std::string_view)> m_process;
     // Guarded by the workers' mutex:
-    std::deque<std::string> m_blocks;
+    struct Item {
+        std::string bytes;
+        std::function<void()> task;  // run instead of `process` when set
+    };
+    std::deque<Item> m_blocks;
     std::size_t m_queued = 0;  // bytes in m_blocks
     bool m_scheduled = false;  // in the workers' ready list
     bool m_running = false;    // a worker holds a block of this queue

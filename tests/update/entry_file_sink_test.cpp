@@ -267,5 +267,120 @@ TEST(EntryFileSink, RestartAndDestructionWhileWorkIsQueued) {
     ExpectOnly(dir, {"a.dat"});
 }
 
+// A cut fetch leaves its bytes as served; a later sink for the same version picks them up,
+// feeds them again to the hash and the decoder, and continues with what the next attempt sends.
+TEST(EntryFileSink, APartialIsPickedUpByTheNextSinkOfTheSameVersion) {
+    const std::string data = test::GameLikeBytes(12 << 20, 21);
+    ASSERT_GT(test::GzipMember(data).size(), kResumeMinBytes);
+    struct Case {
+        const char* name;
+        EntryFileSink::Kind kind;
+        std::string served;
+        std::string decoded;
+    } cases[] = {
+        {"E", EntryFileSink::Kind::Decode, test::GzipMember(data), data},
+        {"O", EntryFileSink::Kind::Copy, data, data},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const ResumeKey key{"a.gz", c.served.size(), "sha256=" + ToHex(Sha256Of(c.served))};
+        const std::size_t cut = c.served.size() * 9 / 10 + 123;
+        {
+            EntryFileSink first(c.kind, dir.Path() + "a.dat");
+            first.KeepForResume(key);
+            EXPECT_FALSE(first.Resumed());
+            EXPECT_EQ(first.HeldBytes(), 0u);
+            Feed(first, std::string_view(c.served).substr(0, cut), 50000);
+        }  // the connection dropped; the window closed
+        const std::string partial =
+            std::filesystem::path(PartialPath(dir.Path() + "a.dat", key)).filename().string();
+        ExpectOnly(dir, {partial});
+        EXPECT_TRUE(dir.Read(partial) == c.served.substr(0, cut));  // the bytes as served
+
+        // Another version of the file (another digest, another size) never takes them.
+        for (const ResumeKey& other :
+             {ResumeKey{"a.gz", key.size, "sha256=" + std::string(64, '0')},
+              ResumeKey{"a.gz", key.size + 1, key.version},
+              ResumeKey{"b.gz", key.size, key.version}}) {
+            EntryFileSink sink(c.kind, dir.Path() + "a.dat");
+            sink.KeepForResume(other);
+            EXPECT_EQ(sink.HeldBytes(), 0u);
+            EXPECT_FALSE(sink.Resumed());
+        }
+
+        EntryFileSink next(c.kind, dir.Path() + "a.dat");
+        next.KeepForResume(key);
+        EXPECT_TRUE(next.Resumed());
+        ASSERT_EQ(next.HeldBytes(), cut);
+        Feed(next, std::string_view(c.served).substr(cut), 65536);
+        EXPECT_EQ(next.HeldBytes(), c.served.size());
+        const EntryFileSink::Outcome outcome = next.Finish();
+        EXPECT_FALSE(outcome.decodeError);
+        EXPECT_FALSE(outcome.writeFailed);
+        EXPECT_EQ(next.ServedDigest(), Sha256Of(c.served));
+        ASSERT_TRUE(next.ReplaceTarget());
+        EXPECT_TRUE(dir.Read("a.dat") == c.decoded);
+        ExpectOnly(dir, {"a.dat"});
+    }
+}
+
+// Restart drops what was picked up; a damaged partial shows at the end as damage, never as a
+// good file; a whole body that was judged leaves nothing; a small file keeps nothing.
+TEST(EntryFileSink, APartialIsDroppedByRestartDamageOrTheEnd) {
+    const std::string data = test::GameLikeBytes(12 << 20, 22);
+    const std::string served = test::GzipMember(data);
+    ASSERT_GT(served.size(), kResumeMinBytes);
+    const ResumeKey key{"a.gz", served.size(), "time=2"};
+    const std::size_t cut = served.size() / 2;
+    auto leaveCut = [&](const test::TempDir& dir) {
+        EntryFileSink first(EntryFileSink::Kind::Decode, dir.Path() + "a.dat");
+        first.KeepForResume(key);
+        Feed(first, std::string_view(served).substr(0, cut), 65536);
+    };
+    {
+        test::TempDir dir;
+        leaveCut(dir);
+        EntryFileSink sink(EntryFileSink::Kind::Decode, dir.Path() + "a.dat");
+        sink.KeepForResume(key);
+        EXPECT_EQ(sink.HeldBytes(), cut);
+        sink.Restart();  // the server sent the whole file after all
+        EXPECT_EQ(sink.HeldBytes(), 0u);
+        Feed(sink, served, 65536);
+        EXPECT_FALSE(sink.Finish().decodeError);
+        EXPECT_EQ(sink.ServedDigest(), Sha256Of(served));
+        ASSERT_TRUE(sink.ReplaceTarget());
+        EXPECT_TRUE(dir.Read("a.dat") == data);
+        ExpectOnly(dir, {"a.dat"});
+    }
+    {
+        test::TempDir dir;
+        leaveCut(dir);
+        const std::string partial =
+            std::filesystem::path(PartialPath(dir.Path() + "a.dat", key)).filename().string();
+        std::string damaged = dir.Read(partial);
+        damaged[damaged.size() / 2] ^= 0x10;
+        dir.Write(partial, damaged);
+        EntryFileSink sink(EntryFileSink::Kind::Decode, dir.Path() + "a.dat");
+        sink.KeepForResume(key);
+        ASSERT_EQ(sink.HeldBytes(), cut);
+        Feed(sink, std::string_view(served).substr(cut), 65536);
+        const EntryFileSink::Outcome outcome = sink.Finish();
+        EXPECT_NE(sink.ServedDigest(), Sha256Of(served));
+        EXPECT_TRUE(outcome.decodeError);
+        sink.Discard();
+        ExpectOnly(dir, {});  // judged: nothing kept for another try
+    }
+    {
+        test::TempDir dir;
+        const std::string small = test::GzipMember(test::GameLikeBytes(100000, 23));
+        EntryFileSink sink(EntryFileSink::Kind::Decode, dir.Path() + "s.dat");
+        sink.KeepForResume({"s.gz", small.size(), "time=1"});
+        Feed(sink, std::string_view(small).substr(0, small.size() / 2), 4096);
+        sink.Discard();
+        ExpectOnly(dir, {});
+    }
+}
+
 }  // namespace
 }  // namespace orvane::update
