@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "platform/file.h"
@@ -117,31 +118,31 @@ bool File::Close() {
     return ::close(fd) == 0;
 }
 
+namespace {
+
+// What the run's folder listings say of whether the path is of `kind`; nothing when only the
+// disk can tell.
+std::optional<bool> ListedAs(const std::string& nativePath, EntryKind kind) {
+    const EntryKind known = KnownEntry(nativePath);
+    if (known == EntryKind::Unknown || known == EntryKind::Other) {
+        return std::nullopt;
+    }
+    return known == kind;
+}
+
+}  // namespace
+
 bool FileExists(const std::string& nativePath) {
-    switch (KnownEntry(nativePath)) {
-        case EntryKind::Missing:
-        case EntryKind::Folder:
-            return false;
-        case EntryKind::File:
-            return true;
-        case EntryKind::Unknown:
-        case EntryKind::Other:
-            break;
+    if (const std::optional<bool> listed = ListedAs(nativePath, EntryKind::File)) {
+        return *listed;
     }
     struct stat st;
     return ::stat(nativePath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& nativePath) {
-    switch (KnownEntry(nativePath)) {
-        case EntryKind::Missing:
-        case EntryKind::File:
-            return false;
-        case EntryKind::Folder:
-            return true;
-        case EntryKind::Unknown:
-        case EntryKind::Other:
-            break;
+    if (const std::optional<bool> listed = ListedAs(nativePath, EntryKind::Folder)) {
+        return *listed;
     }
     struct stat st;
     return ::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
