@@ -166,9 +166,10 @@ void FetchAhead::Start(Slot& slot) {
     const update::DecodeBound bound =
         update::DecodeBoundOf(m_todo[slot.index], entry.localName, m_settings.decodeLimit, false);
     slot.sink->SetDecodeBound(bound.bytes, bound.overText);
-    // Resume: continues what an earlier fetch of the same version left.
+    // Resume: continues what an earlier fetch of the same version left, also one kept in
+    // AppDir while the target's folder was still missing.
     if (const auto key = update::ResumeKeyOf(m_todo[slot.index])) {
-        slot.sink->KeepForResume(*key);
+        slot.sink->KeepForResume(*key, folderExists ? m_settings.appDir + "fetched" : "");
     }
     slot.toSink.sink = slot.sink.get();
     const std::int64_t size = update::ParseDecimalField(entry.size);

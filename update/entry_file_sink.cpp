@@ -40,7 +40,7 @@ bool EntryFileSink::KeepsPartial() const {
            !m_outcome.decodeError && !m_outcome.writeFailed && !m_rawFailed;
 }
 
-void EntryFileSink::KeepForResume(const ResumeKey& key) {
+void EntryFileSink::KeepForResume(const ResumeKey& key, const std::string& otherBase) {
     if (m_opened || key.size < kResumeMinBytes) {
         return;
     }
@@ -48,6 +48,13 @@ void EntryFileSink::KeepForResume(const ResumeKey& key) {
     m_partial = PartialPath(m_partial, key);
     if (m_kind == Kind::Copy) {
         m_temporary = m_partial;
+    }
+    if (!otherBase.empty()) {
+        const std::string ours = platform::NativePath(m_partial);
+        const std::string theirs = platform::NativePath(PartialPath(otherBase, key));
+        if (theirs != ours && !platform::FileExists(ours) && platform::FileExists(theirs)) {
+            platform::RenameNoReplace(theirs, ours);
+        }
     }
     EnsureOpen();
 }

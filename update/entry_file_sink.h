@@ -62,8 +62,10 @@ public:
     // bytes are fed again to the hash and the decoder before any new ones, and HeldBytes
     // counts them. A plain file's temporary is its served bytes already; a gzip file or package
     // keeps its served bytes in a partial file beside the decoded one. Call before anything
-    // else; a file under kResumeMinBytes is not kept.
-    void KeepForResume(const ResumeKey& key);
+    // else; a file under kResumeMinBytes is not kept. `otherBase`, when given, is where an
+    // earlier sink may have kept it instead (beside another temporary base on the same
+    // volume): such a partial is moved beside this sink's base first.
+    void KeepForResume(const ResumeKey& key, const std::string& otherBase = {});
     // The sink began with bytes an earlier one kept.
     bool Resumed() const { return m_resumed; }
 

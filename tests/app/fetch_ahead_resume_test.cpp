@@ -107,7 +107,7 @@ struct Fixture {
         sink.Body(std::string_view(served).substr(0, bytes));
     }
     // Runs the fetch-ahead for the one entry and puts its file in place.
-    std::string Fetch() {
+    std::string Fetch(const std::string& installed = "big.bin") {
         FetchAheadSettings settings;
         settings.baseUrl = "http://127.0.0.1/";
         settings.appDir = dir.Path();
@@ -132,7 +132,7 @@ struct Fixture {
         EXPECT_EQ(file->sink->ServedDigest(), update::Sha256Of(served));
         EXPECT_TRUE(file->sink->ReplaceTarget());
         requests = pool->requests;
-        return dir.Read("big.bin");
+        return dir.Read(installed);
     }
     std::vector<SkippingPool::Request> requests;
 
@@ -153,6 +153,26 @@ TEST(FetchAheadResume, ContinuesThePartialOfTheSameVersion) {
     ASSERT_EQ(f.requests.size(), 1u);
     EXPECT_EQ(f.requests[0].from, cut);  // only the last tenth asked for
     EXPECT_EQ(f.Names(), std::vector<std::string>{"big.bin"});
+}
+
+// Fetched ahead before its folder existed, the file's partial was kept in the game folder; by
+// the next run an earlier entry has made the folder, and the partial is continued all the same.
+TEST(FetchAheadResume, ContinuesAPartialKeptWhileItsFolderWasMissing) {
+    Fixture f;
+    f.line = "E big.gz data\\big.bin 3 " + std::to_string(f.served.size()) +
+             " sha256=" + update::ToHex(update::Sha256Of(f.served));
+    const std::size_t cut = f.served.size() / 3;
+    {
+        update::EntryFileSink sink(update::EntryFileSink::Kind::Decode,
+                                   f.dir.Path() + "data\\big.bin", f.dir.Path() + "fetched");
+        sink.KeepForResume(f.key);
+        sink.Body(std::string_view(f.served).substr(0, cut));
+    }
+    std::filesystem::create_directory(f.dir.Path() + "data");
+    EXPECT_TRUE(f.Fetch("data/big.bin") == f.data);
+    ASSERT_EQ(f.requests.size(), 1u);
+    EXPECT_EQ(f.requests[0].from, cut);
+    EXPECT_EQ(f.Names(), std::vector<std::string>{"data"});
 }
 
 TEST(FetchAheadResume, RemovesThePartialOfAnotherVersionBeforeFetching) {
