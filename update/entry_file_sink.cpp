@@ -35,9 +35,8 @@ EntryFileSink::~EntryFileSink() {
     Discard();
 }
 
-bool EntryFileSink::KeepsPartial() const {
-    return m_resume && m_opened && !m_finished && m_held > 0 && m_held < m_resume->size &&
-           !m_outcome.decodeError && !m_outcome.writeFailed && !m_rawFailed;
+bool EntryFileSink::MayKeepPartial() const {
+    return m_resume && m_opened && !m_finished && m_held > 0 && m_held < m_resume->size;
 }
 
 void EntryFileSink::KeepForResume(const ResumeKey& key, const std::string& otherBase) {
@@ -290,12 +289,14 @@ void EntryFileSink::RemovePartial() {
 void EntryFileSink::Discard() {
     // Kept for a later sink: part of a body that was cut, undamaged as far as it came. What is
     // queued of it (at most SerialWork::kQueuedBytes) is written first.
-    if (KeepsPartial()) {
+    if (MayKeepPartial()) {
         m_work.Wait();
     } else {
         m_work.Drop();
     }
-    const bool keep = KeepsPartial();
+    // The workers' verdicts are read only once none of them holds a block.
+    const bool keep =
+        MayKeepPartial() && !m_outcome.decodeError && !m_outcome.writeFailed && !m_rawFailed;
     if (keep && m_kind == Kind::Copy) {
         Flush();
         if (m_file.Close() && !m_outcome.writeFailed) {

@@ -108,7 +108,7 @@ private:
     void Reset();
     void Replay(std::uint64_t bytes);
     void RemovePartial();
-    bool KeepsPartial() const;
+    bool MayKeepPartial() const;  // from what the feeding thread knows
 
     Kind m_kind;
     std::string m_target;
