@@ -15,8 +15,10 @@
 #include "platform/paths.h"
 #include "platform/pump.h"
 #include "update/entry_bounds.h"
+#include "update/entry_digests.h"
 #include "update/file_routines.h"
 #include "update/local_names.h"
+#include "update/resume_key.h"
 #include "update/update_list.h"
 
 namespace orvane::app {
@@ -44,14 +46,25 @@ bool Fetchable(const update::TodoEntry& entry) {
 
 // A run killed while it fetched ahead leaves its temporaries ("<name>.orvane-fetch<n>")
 // beside their targets and in AppDir: the next run removes them from those folders first.
+// Resume: the partials of this run's entries ("<name>.orvane-part-<key>") stay for their
+// sinks to continue; those of any other file or version go.
 void RemoveStaleFetches(const std::vector<std::string>& todo, const std::string& appDir) {
     std::set<std::string> folders{platform::NativePath(appDir)};
+    std::set<std::string> partials;
     for (const std::string& line : todo) {
         const std::string localName = update::ParseTodoEntry(line).localName;
         if (!localName.empty()) {
             folders.insert(std::filesystem::path(platform::NativePath(appDir + localName))
                                .parent_path()
                                .string());
+            if (const auto key = update::ResumeKeyOf(line)) {
+                for (const std::string& base : {appDir + localName, appDir + "fetched"}) {
+                    partials.insert(
+                        std::filesystem::path(platform::NativePath(update::PartialPath(base, *key)))
+                            .filename()
+                            .string());
+                }
+            }
         }
     }
     static constexpr std::string_view kMark = ".orvane-fetch";
@@ -59,6 +72,11 @@ void RemoveStaleFetches(const std::vector<std::string>& todo, const std::string&
         std::error_code error;
         for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
             const std::string name = item.path().filename().string();
+            if (name.find(update::kPartialMark) != std::string::npos && partials.count(name) == 0 &&
+                item.is_regular_file(error)) {
+                platform::RemoveFile(item.path().string());
+                continue;
+            }
             const std::size_t at = name.rfind(kMark);
             const std::string_view digits = at == std::string::npos
                                                 ? std::string_view()
@@ -150,6 +168,11 @@ void FetchAhead::Start(Slot& slot) {
     const update::DecodeBound bound =
         update::DecodeBoundOf(m_todo[slot.index], entry.localName, m_settings.decodeLimit, false);
     slot.sink->SetDecodeBound(bound.bytes, bound.overText);
+    // Resume: continues what an earlier fetch of the same version left, also one kept in
+    // AppDir while the target's folder was still missing.
+    if (const auto key = update::ResumeKeyOf(m_todo[slot.index])) {
+        slot.sink->KeepForResume(*key, folderExists ? m_settings.appDir + "fetched" : "");
+    }
     slot.toSink.sink = slot.sink.get();
     const std::int64_t size = update::ParseDecimalField(entry.size);
     slot.size = size < 0 ? 0 : static_cast<std::uint64_t>(size);
@@ -162,6 +185,14 @@ void FetchAhead::Launch(Slot& slot) {
     slot.started = true;
     slot.pending = false;
     slot.limitAtStart = m_limit;
+}
+
+// Resume: whether a file continued from an earlier fetch came out as its entry says: its
+// size, its served digest, and (gzip files, packages) its decoding.
+bool FetchAhead::ResumedFileChecks(Slot& slot) {
+    const update::EntryFileSink::Outcome outcome = slot.sink->Finish();
+    return slot.sink->HeldBytes() == slot.size && !outcome.decodeError &&
+           update::ServedDigestMatches(m_todo[slot.index], slot.sink->ServedDigest());
 }
 
 std::size_t FetchAhead::Running() const {
@@ -265,7 +296,12 @@ update::FetchedFile* FetchAhead::Take(std::string_view remoteName) {
             m_progress(result.bytesReceived, result.byteTotal);
         }
         if (result.done && !slot.pending) {
-            break;
+            // Resume: a continued file that does not check out is fetched whole once more.
+            if (!result.succeeded || !slot.sink->Resumed() || ResumedFileChecks(slot)) {
+                break;
+            }
+            slot.sink->Restart();
+            Launch(slot);
         }
         platform::Pump();
     }

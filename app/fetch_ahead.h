@@ -87,6 +87,8 @@ private:
         update::EntryFileSink* sink = nullptr;
         void Restart() override { sink->Restart(); }
         void Body(std::string_view bytes) override { sink->Body(bytes); }
+        // Resume: what the sink picked up of an earlier fetch, for the pool to skip.
+        std::uint64_t HeldBytes() const override { return sink->HeldBytes(); }
     };
     struct Slot {
         std::size_t index = 0;
@@ -103,6 +105,7 @@ private:
     };
     void Start(Slot& slot);
     void Launch(Slot& slot);
+    bool ResumedFileChecks(Slot& slot);  // resume
     std::size_t Running() const;
     void BackOff();
     void Fill();

@@ -7,6 +7,7 @@
 #include "app/player_error.h"
 #include "app/tform1.h"
 #include "net/ftp_session.h"
+#include "platform/paths.h"
 #include "platform/pump.h"
 #include "platform/user_prompt.h"
 #include "ui/dialogs_charset.h"
@@ -191,6 +192,8 @@ void TForm1::DoButton1Click() {
     }
     Stage = Stage::Updating;
     LastRun = RunOutcome::Stopped;
+    // Each folder's names read once for the run, not probed for every component of every path.
+    const platform::PathLookupCache lookups;
 
     update::UpdateTarget target;
     target.appDir = AppDir;

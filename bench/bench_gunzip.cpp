@@ -1,10 +1,13 @@
 // GunzipBuffer beside zlib's own gzread, both decoding the same 256 MiB of game-like data
-// (text-like tables, zero runs and incompressible pictures and sounds), and their ratio.
+// (text-like tables, zero runs and incompressible pictures and sounds), and their ratio; and
+// a fetched file's way, the bytes handed to an EntryFileSink in 64 KiB pieces as a fetch
+// delivers them, decoded on its worker into a file, beside `gzip -dc` writing a file.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "bench/game_like_bytes.h"
+#include "update/entry_file_sink.h"
 #include "update/gzip_buffer.h"
 
 namespace {
@@ -101,6 +105,57 @@ void BM_Gzread(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDecodedSize));
 }
 
+std::string DecodedPath() {
+    return (std::filesystem::temp_directory_path() / "orvane-bench-gunzip.out").string();
+}
+
+void CheckFile(const std::string& path, benchmark::State& state) {
+    std::string decoded;
+    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+        char chunk[kChunk];
+        std::size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+            decoded.append(chunk, n);
+        }
+        std::fclose(in);
+    }
+    Check(decoded, state);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+// The thread that feeds the sink never decodes: its time is the worker's, to the file's close.
+void BM_EntryFileSink(benchmark::State& state) {
+    const Fixture& f = TheFixture();
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (auto _ : state) {
+        orvane::update::EntryFileSink sink(orvane::update::EntryFileSink::Kind::Decode,
+                                           DecodedPath());
+        sink.SetDecodeLimit(kDecodedSize, "bench.dat");
+        for (std::size_t at = 0; at < f.compressed.size(); at += kPiece) {
+            sink.Body(std::string_view(f.compressed).substr(at, kPiece));
+        }
+        if (sink.Finish().decodeError || !sink.ReplaceTarget()) {
+            state.SkipWithError("the sink did not decode");
+        }
+    }
+    CheckFile(DecodedPath(), state);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDecodedSize));
+}
+
+// gzip itself, as a player or a script would decode a download: the same file to a file.
+void BM_GzipDc(benchmark::State& state) {
+    const Fixture& f = TheFixture();
+    const std::string command = "gzip -dc '" + f.path + "' > '" + DecodedPath() + "'";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("gzip -dc failed");
+        }
+    }
+    CheckFile(DecodedPath(), state);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDecodedSize));
+}
+
 // Repeated, and compared by their medians: the machine may be busy with other work.
 BENCHMARK(BM_GunzipBuffer)
     ->Unit(benchmark::kMillisecond)
@@ -108,6 +163,12 @@ BENCHMARK(BM_GunzipBuffer)
     ->Iterations(2)
     ->Repetitions(5);
 BENCHMARK(BM_Gzread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
+BENCHMARK(BM_EntryFileSink)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2)
+    ->Repetitions(5);
+BENCHMARK(BM_GzipDc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
 
 // Keeps each benchmark's time per iteration for the closing ratio line.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -135,6 +196,12 @@ int main(int argc, char** argv) {
     if (ours != reporter.seconds.end() && theirs != reporter.seconds.end() && ours->second > 0) {
         std::printf("GunzipBuffer throughput / gzread throughput (medians): %.2f\n",
                     theirs->second / ours->second);
+    }
+    const auto sink = reporter.seconds.find("BM_EntryFileSink");
+    const auto gzip = reporter.seconds.find("BM_GzipDc");
+    if (sink != reporter.seconds.end() && gzip != reporter.seconds.end() && sink->second > 0) {
+        std::printf("EntryFileSink throughput / gzip -dc throughput (medians): %.2f\n",
+                    gzip->second / sink->second);
     }
     std::error_code ignored;
     std::filesystem::remove(TheFixture().path, ignored);

@@ -18,4 +18,22 @@ char NativeSeparator();
 // keeps the case it is given. An exact match always wins over a folded one.
 std::string NativePath(const std::string& path);
 
+// While one lives (an update run), NativePath answers from listings of the folders it has
+// looked into, each read once, instead of probing the disk for every component of every path.
+// This program's own writes through the platform layer (files created, removed or renamed,
+// folders made) keep the listings right; anything that cannot be trusted (a write through a
+// folder spelt another way, an open that finds a listed name gone) drops them. Others changing
+// the folders meanwhile are not seen, so it spans one run only. Nestable; does nothing on
+// Windows, whose file system matches case itself.
+class PathLookupCache {
+public:
+    PathLookupCache();
+    ~PathLookupCache();
+    PathLookupCache(const PathLookupCache&) = delete;
+    PathLookupCache& operator=(const PathLookupCache&) = delete;
+};
+
+// Drops every listing the cache holds: the folders may have changed behind its back.
+void ForgetPathLookups();
+
 }  // namespace orvane::platform

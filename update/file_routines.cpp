@@ -71,10 +71,16 @@ bool OpenTemporaryBeside(const std::string& nativePath, platform::File& file,
     // behind (a target has one temporary at a time), so it is removed and the name reused,
     // and a crash never leaves more than one stale file beside a target.
     temporary = nativePath + std::string(kTemporarySuffix);
-    if (platform::FileExists(temporary)) {
-        platform::RemoveFile(temporary);
+    // Twice: a run's cached lookup may not know of a leftover until the create meets it.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (platform::FileExists(temporary)) {
+            platform::RemoveFile(temporary);
+        }
+        if (file.Open(temporary, OpenMode::CreateNew, ShareMode::None)) {
+            return true;
+        }
     }
-    return file.Open(temporary, OpenMode::CreateNew, ShareMode::None);
+    return false;
 }
 
 bool LoadFile(const std::string& path, std::string& buffer) {

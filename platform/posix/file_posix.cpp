@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "platform/file.h"
+#include "platform/posix/path_notes.h"
 
 namespace orvane::platform {
 namespace {
@@ -39,10 +41,17 @@ bool File::Open(const std::string& nativePath, OpenMode mode, ShareMode) {
         fd = ::open(nativePath.c_str(), flags, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+        if (errno == ENOENT || errno == EEXIST) {
+            NoteFoundOnDisk(nativePath, errno == EEXIST);
+        }
         return false;
     }
+    if (flags & O_CREAT) {
+        NoteEntryAdded(nativePath, EntryKind::File);
+    }
+    // A folder opens for reading only (for writing open() refuses it with EISDIR).
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (mode == OpenMode::Read && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
         ::close(fd);
         return false;
     }
@@ -109,30 +118,76 @@ bool File::Close() {
     return ::close(fd) == 0;
 }
 
+namespace {
+
+// What the run's folder listings say of whether the path is of `kind`; nothing when only the
+// disk can tell.
+std::optional<bool> ListedAs(const std::string& nativePath, EntryKind kind) {
+    const EntryKind known = KnownEntry(nativePath);
+    if (known == EntryKind::Unknown || known == EntryKind::Other) {
+        return std::nullopt;
+    }
+    return known == kind;
+}
+
+}  // namespace
+
 bool FileExists(const std::string& nativePath) {
+    if (const std::optional<bool> listed = ListedAs(nativePath, EntryKind::File)) {
+        return *listed;
+    }
     struct stat st;
     return ::stat(nativePath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& nativePath) {
+    if (const std::optional<bool> listed = ListedAs(nativePath, EntryKind::Folder)) {
+        return *listed;
+    }
     struct stat st;
     return ::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool MakeDirectory(const std::string& nativePath) {
-    return ::mkdir(nativePath.c_str(), 0755) == 0;
+    if (::mkdir(nativePath.c_str(), 0755) == 0) {
+        NoteFolderMade(nativePath);
+        return true;
+    }
+    if (errno == EEXIST) {
+        NoteFoundOnDisk(nativePath, true);
+    }
+    return false;
 }
 
 bool RemoveFile(const std::string& nativePath) {
-    return ::unlink(nativePath.c_str()) == 0;
+    if (::unlink(nativePath.c_str()) == 0) {
+        NoteEntryRemoved(nativePath);
+        return true;
+    }
+    if (errno == ENOENT) {
+        NoteFoundOnDisk(nativePath, false);
+    }
+    return false;
 }
+
+namespace {
+
+bool Renamed(const std::string& from, const std::string& to, EntryKind kind) {
+    NoteEntryRemoved(from);
+    NoteEntryAdded(
+        to, kind == EntryKind::Unknown || kind == EntryKind::Missing ? EntryKind::Other : kind);
+    return true;
+}
+
+}  // namespace
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     // link() fails with EEXIST when the target exists, which gives the Windows MoveFile
     // rule without a window between the test and the rename.
+    const EntryKind kind = KnownEntry(from);
     if (::link(from.c_str(), to.c_str()) == 0) {
         ::unlink(from.c_str());
-        return true;
+        return Renamed(from, to, kind);
     }
     if (errno == EEXIST) {
         return false;
@@ -142,11 +197,12 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (::lstat(to.c_str(), &st) == 0) {
         return false;
     }
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return std::rename(from.c_str(), to.c_str()) == 0 && Renamed(from, to, kind);
 }
 
 bool RenameReplace(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    const EntryKind kind = KnownEntry(from);
+    return std::rename(from.c_str(), to.c_str()) == 0 && Renamed(from, to, kind);
 }
 
 bool SyncParentDirectory(const std::string& nativePath) {

@@ -89,4 +89,9 @@ std::string NativePath(const std::string& path) {
     return result;
 }
 
+// Nothing to cache: the file system matches names without regard to case itself.
+PathLookupCache::PathLookupCache() = default;
+PathLookupCache::~PathLookupCache() = default;
+void ForgetPathLookups() {}
+
 }  // namespace orvane::platform

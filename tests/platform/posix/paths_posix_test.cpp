@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
+#include <vector>
 
 // How the POSIX path layer spells names that lists give with backslashes and in any case.
 namespace orvane::platform {
@@ -94,6 +96,100 @@ TEST(NativePath, MatchesARelativePathWithoutRegardToCase) {
     std::filesystem::current_path(previous);
     EXPECT_EQ(folded, "Data/Sub/a.dat");
     EXPECT_EQ(fresh, "Data/New/b.dat");
+}
+
+// The run's cache answers as the disk would, and keeps up with the run's own writes.
+TEST(PathLookupCache, AnswersAsTheDiskDoesAndSeesTheRunsOwnWrites) {
+    test::TempDir dir;
+    dir.Write("data/a.dat", "x");
+    dir.Write("Ftp/x.bmp", "1");
+    dir.Write("FTP/x.bmp", "2");
+    const std::string rows[] = {
+        "data\\a.dat",   "Data\\A.DAT", "DATA/a.DAT", "Data\\New\\B.dat", "Other\\x",
+        "data\\",        "FTP\\x.bmp",  "Ftp\\X.BMP", "ftp\\x.bmp",       "data\\..\\DATA\\A.dat",
+        "./data\\A.DAT", "data//A.DAT",
+    };
+    std::vector<std::string> uncached;
+    for (const std::string& row : rows) {
+        uncached.push_back(NativePath(dir.Path() + row));
+    }
+    const PathLookupCache cache;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i]);
+        EXPECT_EQ(NativePath(dir.Path() + rows[i]), uncached[i]);
+    }
+
+    File file;
+    ASSERT_TRUE(
+        file.Open(NativePath(dir.Path() + "Data\\New.DAT"), OpenMode::CreateNew, ShareMode::None));
+    file.Close();
+    EXPECT_EQ(NativePath(dir.Path() + "DATA\\new.dat"), dir.Path() + "data/New.DAT");
+
+    ASSERT_TRUE(MakeDirectory(NativePath(dir.Path() + "data\\Sub")));
+    EXPECT_EQ(NativePath(dir.Path() + "DATA\\SUB\\q"), dir.Path() + "data/Sub/q");
+    EXPECT_TRUE(DirectoryExists(dir.Path() + "data/Sub/"));
+    EXPECT_FALSE(FileExists(dir.Path() + "data/Sub"));
+    EXPECT_TRUE(FileExists(dir.Path() + "data/New.DAT"));
+    EXPECT_FALSE(DirectoryExists(dir.Path() + "data/New.DAT"));
+    EXPECT_FALSE(FileExists(dir.Path() + "data/none"));
+    ASSERT_TRUE(file.Open(NativePath(dir.Path() + "data\\sub\\z.dat"), OpenMode::CreateTruncate,
+                          ShareMode::None));
+    file.Close();
+    EXPECT_EQ(NativePath(dir.Path() + "data\\SUB\\Z.DAT"), dir.Path() + "data/Sub/z.dat");
+
+    ASSERT_TRUE(RenameReplace(dir.Path() + "data/New.DAT", dir.Path() + "data/Moved.dat"));
+    EXPECT_EQ(NativePath(dir.Path() + "data\\new.dat"), dir.Path() + "data/new.dat");
+    EXPECT_EQ(NativePath(dir.Path() + "data\\MOVED.DAT"), dir.Path() + "data/Moved.dat");
+    ASSERT_TRUE(RenameNoReplace(dir.Path() + "data/Moved.dat", dir.Path() + "data/Again.dat"));
+    EXPECT_EQ(NativePath(dir.Path() + "data\\again.DAT"), dir.Path() + "data/Again.dat");
+
+    EXPECT_FALSE(FileExists(dir.Path() + "data/Moved.dat"));
+    EXPECT_TRUE(FileExists(dir.Path() + "data/Again.dat"));
+    ASSERT_TRUE(RemoveFile(dir.Path() + "data/a.dat"));
+    EXPECT_EQ(NativePath(dir.Path() + "DATA\\A.DAT"), dir.Path() + "data/A.DAT");
+    EXPECT_FALSE(FileExists(dir.Path() + "data/a.dat"));
+
+    // Of two spellings the first in the folder's order wins; once it goes, the other does.
+    const std::string first = NativePath(dir.Path() + "ftp\\x.bmp");
+    ASSERT_TRUE(first == dir.Path() + "Ftp/x.bmp" || first == dir.Path() + "FTP/x.bmp") << first;
+    const std::string other = first == dir.Path() + "Ftp/x.bmp" ? "FTP" : "Ftp";
+    ASSERT_TRUE(RemoveFile(first));
+    ASSERT_TRUE(std::filesystem::remove(std::filesystem::path(first).parent_path()));
+    ForgetPathLookups();  // a folder removed by other means than the platform layer
+    EXPECT_EQ(NativePath(dir.Path() + "ftp\\x.bmp"), dir.Path() + other + "/x.bmp");
+}
+
+// What others change meanwhile is not seen, until the disk says the listing is wrong or the
+// listings are dropped; the run's end drops them all.
+TEST(PathLookupCache, ReadsAFolderAgainOnceTheDiskDisagrees) {
+    test::TempDir dir;
+    dir.Write("data/a.dat", "x");
+    {
+        const PathLookupCache cache;
+        EXPECT_EQ(NativePath(dir.Path() + "DATA\\A.DAT"), dir.Path() + "data/a.dat");
+        std::filesystem::rename(dir.Path() + "data/a.dat", dir.Path() + "data/A.DAT");
+        const std::string stale = NativePath(dir.Path() + "data\\a.dat");
+        EXPECT_EQ(stale, dir.Path() + "data/a.dat");  // the listing, not the disk
+        File file;
+        EXPECT_FALSE(file.Open(stale, OpenMode::Read, ShareMode::Read));
+        EXPECT_EQ(NativePath(dir.Path() + "data\\a.dat"), dir.Path() + "data/A.DAT");
+
+        dir.Write("data/Late.dat", "y");
+        EXPECT_EQ(NativePath(dir.Path() + "data\\late.dat"), dir.Path() + "data/late.dat");
+        EXPECT_FALSE(FileExists(dir.Path() + "data/Late.dat"));
+        ForgetPathLookups();
+        EXPECT_EQ(NativePath(dir.Path() + "data\\late.dat"), dir.Path() + "data/Late.dat");
+        EXPECT_TRUE(FileExists(dir.Path() + "data/Late.dat"));  // asked of the disk
+
+        // A create refused because the name exists tells the same.
+        dir.Write("data/Third.dat", "z");
+        EXPECT_EQ(NativePath(dir.Path() + "data\\THIRD.dat"), dir.Path() + "data/THIRD.dat");
+        EXPECT_FALSE(
+            file.Open(dir.Path() + "data/Third.dat", OpenMode::CreateNew, ShareMode::None));
+        EXPECT_EQ(NativePath(dir.Path() + "data\\THIRD.dat"), dir.Path() + "data/Third.dat");
+        dir.Write("data/Fourth.dat", "w");
+    }
+    EXPECT_EQ(NativePath(dir.Path() + "data\\fourth.dat"), dir.Path() + "data/Fourth.dat");
 }
 
 TEST(Files, SyncParentDirectoryFailsForAMissingFolder) {

@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "tests/support/gzip_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/update/fake_transfer.h"
 #include "update/digest.h"
@@ -146,6 +149,36 @@ TEST_F(SmallDisk, AGzipBombStopsAtItsBoundWellBeforeTheDiskIsFull) {
         }
         EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     }
+}
+
+// Sinks writing at once on their workers fill the disk: each reports the failed write (never a
+// decoding fault, never success), and removes what it wrote.
+TEST_F(SmallDisk, AFullDiskIsReportedByEverySinkWritingAtOnce) {
+    const std::string plain = test::GameLikeBytes(kDiskBytes + (2 << 20), 11);
+    const std::string zeros(kDiskBytes + (2 << 20), '\0');
+    const std::string gzipped = test::GzipMember(zeros);
+    {
+        std::vector<std::unique_ptr<EntryFileSink>> sinks;
+        sinks.push_back(std::make_unique<EntryFileSink>(EntryFileSink::Kind::Copy, disk + "a.dat"));
+        sinks.push_back(
+            std::make_unique<EntryFileSink>(EntryFileSink::Kind::Decode, disk + "b.dat"));
+        const std::string* served[] = {&plain, &gzipped};
+        for (std::size_t at = 0; at < plain.size(); at += 65536) {
+            for (std::size_t n = 0; n < sinks.size(); ++n) {
+                if (at < served[n]->size()) {
+                    sinks[n]->Body(std::string_view(*served[n]).substr(at, 65536));
+                }
+            }
+        }
+        for (std::size_t n = 0; n < sinks.size(); ++n) {
+            SCOPED_TRACE(n);
+            const EntryFileSink::Outcome outcome = sinks[n]->Finish();
+            EXPECT_TRUE(outcome.writeFailed);
+            EXPECT_FALSE(outcome.decodeError);
+            EXPECT_EQ(sinks[n]->ServedDigest(), Sha256Of(*served[n]));  // hashed to the end
+        }
+    }  // the run discards a file not written in full
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 }  // namespace
