@@ -151,6 +151,13 @@ void FetchAhead::Start(Slot& slot) {
     slot.toSink.sink = slot.sink.get();
     const std::int64_t size = update::ParseDecimalField(entry.size);
     slot.size = size < 0 ? 0 : static_cast<std::uint64_t>(size);
+    // A decoded file takes its installed size when the list records it; otherwise its served
+    // size is the best guess there is.
+    slot.diskBytes = slot.size;
+    if (update::FetchedKind(entry.type) == update::EntryFileSink::Kind::Decode) {
+        slot.diskBytes =
+            std::max(slot.diskBytes, update::InstalledSizeOf(m_todo[slot.index]).value_or(0));
+    }
     Launch(slot);
 }
 
@@ -182,18 +189,37 @@ void FetchAhead::BackOff() {
     }
 }
 
+FetchAhead::Ahead FetchAhead::Beyond() const {
+    Ahead ahead;
+    for (const auto& slot : m_slots) {
+        if (slot->index > m_current && slot->started) {
+            ++ahead.started;
+            ahead.done += !slot->pending && m_pool.Result(slot->id).done;
+            ahead.bytes += slot->diskBytes;
+        }
+    }
+    return ahead;
+}
+
 void FetchAhead::Fill() {
     if (m_stoppedAll) {
         return;
     }
     BackOff();
     // What a busy server refused goes first, in the run's order, under the lowered limit.
+    std::size_t running = Running();
     for (const auto& slot : m_slots) {
-        if (slot->pending && Running() < m_limit) {
+        if (slot->pending && running < m_limit) {
             Launch(*slot);
+            ++running;
         }
     }
-    while (m_slots.size() < m_settings.parallel && Running() < m_limit && m_next < m_todo.size()) {
+    // Only fetches still running hold a connection; those done wait on disk for their turn,
+    // within the budget. The current entry's file is fetched whatever the budget.
+    Ahead ahead = Beyond();
+    while (running < m_limit && m_next < m_todo.size() &&
+           (m_next <= m_current ||
+            (ahead.bytes < m_settings.aheadBytes && ahead.started < kMostFilesAhead))) {
         const std::size_t index = m_next++;
         bool fetchable = false;
         try {
@@ -208,6 +234,11 @@ void FetchAhead::Fill() {
         auto slot = std::make_unique<Slot>();
         slot->index = index;
         Start(*slot);
+        ++running;
+        if (index > m_current) {
+            ++ahead.started;
+            ahead.bytes += slot->diskBytes;
+        }
         m_slots.push_back(std::move(slot));
     }
 }

@@ -26,6 +26,7 @@ std::unique_ptr<FetchAhead> TForm1::MakeFetchAhead() {
     settings.baseUrl = HttpBaseUrl;
     settings.appDir = AppDir;
     settings.parallel = FtpConfig.HttpParallel;
+    settings.aheadBytes = std::uint64_t{FtpConfig.HttpMemoryMB} << 20;
     settings.timeOutMs = NMHTTP1.TimeOut();
     settings.attempts = net::kHttpGetAttempts;
     settings.maxBody = NMHTTP1.MaxBody();
