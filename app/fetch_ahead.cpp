@@ -131,23 +131,10 @@ std::uint64_t FetchAhead::BytesReceived() const {
 
 void FetchAhead::Start(Slot& slot) {
     const update::TodoEntry entry = update::ParseTodoEntry(m_todo[slot.index]);
-    const std::string localPath = m_settings.appDir + entry.localName;
-    // The temporary file goes beside its target; while the target's folder does not exist it
-    // goes into AppDir instead, since the folder is made only when the entry's turn comes.
-    const std::size_t cut = localPath.find_last_of("\\/");
-    const bool folderExists =
-        cut == std::string::npos ||
-        platform::DirectoryExists(platform::NativePath(localPath.substr(0, cut + 1)));
     slot.remoteName = entry.remoteName;
     slot.url = m_settings.baseUrl + entry.remoteName;
-    slot.sink = std::make_unique<update::EntryFileSink>(
-        update::FetchedKind(entry.type), localPath,
-        folderExists ? localPath : m_settings.appDir + "fetched");
-    // Streamed to disk, so only the entry's own sizes bound it: its served size the body,
-    // its installed size (else MAXFILEMB) the decoding.
-    const update::DecodeBound bound =
-        update::DecodeBoundOf(m_todo[slot.index], entry.localName, m_settings.decodeLimit, false);
-    slot.sink->SetDecodeBound(bound.bytes, bound.overText);
+    slot.sink =
+        update::MakeEntrySink(m_todo[slot.index], entry, m_settings.appDir, m_settings.decodeLimit);
     slot.toSink.sink = slot.sink.get();
     const std::int64_t size = update::ParseDecimalField(entry.size);
     slot.size = size < 0 ? 0 : static_cast<std::uint64_t>(size);

@@ -55,6 +55,13 @@ struct FetchAheadTotals {
     std::uint64_t bytesReceived = 0;  // body bytes of every fetch so far (of its last attempt)
 };
 
+// A fetch's body goes into an entry's sink.
+struct ToEntrySink : net::FetchSink {
+    update::EntryFileSink* sink = nullptr;
+    void Restart() override { sink->Restart(); }
+    void Body(std::string_view bytes) override { sink->Body(bytes); }
+};
+
 class FetchAhead : public update::FetchedFiles {
 public:
     // `todo`: the run's to-do entries, in order. `stopped` tells when the run must end (the
@@ -101,15 +108,9 @@ public:
     Ahead Beyond() const;
 
 private:
-    // A fetch's body goes into the entry's sink.
-    struct ToSink : net::FetchSink {
-        update::EntryFileSink* sink = nullptr;
-        void Restart() override { sink->Restart(); }
-        void Body(std::string_view bytes) override { sink->Body(bytes); }
-    };
     struct Slot {
         std::size_t index = 0;
-        ToSink toSink;
+        ToEntrySink toSink;
         std::string remoteName;
         std::string url;
         std::uint64_t size = 0;       // the entry's SIZE: no attempt reads past it

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "net/fetch_pool.h"
 #include "net/http_error.h"
 #include "net/http_events.h"
 #include "net/socket_io.h"
@@ -40,6 +42,12 @@ public:
     // as soon as its body passes this. May be changed between gets.
     void SetMaxBody(std::uint64_t bytes) { m_maxBody = bytes; }
     std::uint64_t MaxBody() const { return m_maxBody; }
+
+    // Where the bodies of the following gets go instead of Body(): each body restarts the
+    // sink and streams into it block by block, and is then bounded by the get's `sizeLimit`
+    // alone (held on disk, not in memory); SetMaxBody bounds it only without a size limit.
+    // nullptr (the default) holds bodies in memory. The sink must outlive the gets.
+    void SetBodySink(FetchSink* sink) { m_sink = sink; }
 
     // The slowest reply that is kept up (header and body alike); past it a get fails with
     // NetError::TooSlow. The default never fails.
@@ -84,6 +92,12 @@ private:
     std::error_code Exchange(const std::string& request, int& code);
     std::error_code ReadHead(std::string& rest, int& code);
     std::error_code ReadBody(std::string rest, std::uint64_t bound, HttpError over);
+    std::error_code ReadBodyInto(FetchSink& sink, const std::string& rest, std::uint64_t bound,
+                                 HttpError over);
+    // Hands `rest` and every block after it to `take` until the server closes, `take` fails
+    // or a read does; the packet event follows each block taken.
+    std::error_code ReadBlocks(const std::string& rest,
+                               const std::function<std::error_code(std::string_view)>& take);
     std::error_code Read(char* data, std::size_t size, std::size_t& received,
                          SocketIo::Deadline until);
     void Disconnect();
@@ -91,6 +105,7 @@ private:
     SocketIo m_io;
     tcp::socket m_socket;
     HttpEvents* m_events = nullptr;
+    FetchSink* m_sink = nullptr;
     int m_timeOutMs = 0;
     std::uint64_t m_byteTotal = 0;
     std::uint64_t m_bytesReceived = 0;

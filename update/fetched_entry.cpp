@@ -55,6 +55,23 @@ EntryFileSink::Kind FetchedKind(std::string_view typeLetter) {
     return plain ? EntryFileSink::Kind::Copy : EntryFileSink::Kind::Decode;
 }
 
+std::unique_ptr<EntryFileSink> MakeEntrySink(std::string_view line, const TodoEntry& entry,
+                                             const std::string& appDir,
+                                             std::uint64_t maxFileBytes) {
+    const std::string localPath = appDir + entry.localName;
+    const std::size_t cut = localPath.find_last_of("\\/");
+    const bool folderExists =
+        cut == std::string::npos ||
+        platform::DirectoryExists(platform::NativePath(localPath.substr(0, cut + 1)));
+    auto sink = std::make_unique<EntryFileSink>(FetchedKind(entry.type), localPath,
+                                                folderExists ? localPath : appDir + "fetched");
+    // Streamed to disk, so only the entry's own sizes bound it: its served size the body,
+    // its installed size (else MAXFILEMB) the decoding.
+    const DecodeBound bound = DecodeBoundOf(line, entry.localName, maxFileBytes, false);
+    sink->SetDecodeBound(bound.bytes, bound.overText);
+    return sink;
+}
+
 std::optional<EntryResult> PlaceFetchedFile(const FetchedEntry& fetched, FetchedFile& file,
                                             const UpdateTarget& target) {
     const TodoEntry& entry = *fetched.entry;
