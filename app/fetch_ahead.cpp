@@ -42,6 +42,8 @@ bool Fetchable(const update::TodoEntry& entry) {
     return update::IsUsableLocalName(entry.localName);
 }
 
+}  // namespace
+
 // A run killed while it fetched ahead leaves its temporaries ("<name>.orvane-fetch<n>")
 // beside their targets and in AppDir: the next run removes them from those folders first.
 void RemoveStaleFetches(const std::vector<std::string>& todo, const std::string& appDir) {
@@ -71,6 +73,8 @@ void RemoveStaleFetches(const std::vector<std::string>& todo, const std::string&
         }
     }
 }
+
+namespace {
 
 // Reply codes of a server that takes no more requests for now.
 constexpr int kServiceUnavailable = 503;

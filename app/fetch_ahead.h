@@ -29,6 +29,10 @@ bool ServerWasBusy(const net::FetchResult& result);
 // an open temporary file and a decoder until its turn.
 inline constexpr std::size_t kMostFilesAhead = 256;
 
+// Removes the temporaries ("<name>.orvane-fetch<n>") a killed run left beside the targets of
+// `todo` and in `appDir`.
+void RemoveStaleFetches(const std::vector<std::string>& todo, const std::string& appDir);
+
 struct FetchAheadSettings {
     std::string baseUrl;       // put before each remote name: HttpBaseUrl, "http://host/"
     std::string appDir;        // AppDir, ending with its separator
