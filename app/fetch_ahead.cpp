@@ -267,6 +267,7 @@ update::FetchedFile* FetchAhead::Take(std::string_view remoteName) {
     Slot& slot = **found;
     const auto slice = std::chrono::milliseconds(platform::kPumpIntervalMs);
     std::uint64_t shown = ~std::uint64_t{0};
+    std::uint64_t shownAll = ~std::uint64_t{0};
     for (;;) {
         if (m_stopped()) {
             StopAll();
@@ -280,8 +281,11 @@ update::FetchedFile* FetchAhead::Take(std::string_view remoteName) {
         // A busy server's refusal is tried again with fewer connections, unseen by the player.
         Fill();
         const net::FetchResult& result = m_pool.Result(slot.id);
-        if (m_progress && !slot.pending && result.bytesReceived != shown) {
+        // The files behind a stalled one go on arriving: the run's progress counts them too.
+        const std::uint64_t all = BytesReceived();
+        if (m_progress && !slot.pending && (result.bytesReceived != shown || all != shownAll)) {
             shown = result.bytesReceived;
+            shownAll = all;
             m_progress(result.bytesReceived, result.byteTotal);
         }
         if (result.done && !slot.pending) {

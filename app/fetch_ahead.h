@@ -83,8 +83,9 @@ public:
 
     update::FetchedFile* Take(std::string_view remoteName) override;
 
-    // Called while the run waits for the current entry's file: its bytes received and the
-    // size its reply announced (0 until known).
+    // Called while the run waits for the current entry's file, whenever bytes arrived for it
+    // or for any other fetch: its bytes received and the size its reply announced (0 until
+    // known).
     void SetProgress(std::function<void(std::uint64_t received, std::uint64_t total)> progress) {
         m_progress = std::move(progress);
     }

@@ -32,12 +32,13 @@ public:
     struct File {
         std::string body;
         std::size_t bytesPerPoll = 0;  // 0: the whole body in one poll
+        std::size_t silentPolls = 0;   // polls that bring nothing, before the first byte
     };
     std::map<std::string, File> files;  // by URL
     std::size_t peakRunning = 0;
 
     Id Start(std::string name, net::FetchSink& sink, std::uint64_t) override {
-        m_fetches.push_back({std::move(name), &sink, {}, 0});
+        m_fetches.push_back({std::move(name), &sink, {}, 0, 0});
         m_fetches.back().sink->Restart();
         peakRunning = std::max(peakRunning, Running());
         return m_fetches.size() - 1;
@@ -81,9 +82,13 @@ private:
         net::FetchSink* sink;
         net::FetchResult result;
         std::size_t sent;
+        std::size_t polls;
     };
     void Step(Fetch& fetch) {
         const File& file = files.at(fetch.url);
+        if (fetch.polls++ < file.silentPolls) {
+            return;
+        }
         const std::size_t piece = file.bytesPerPoll == 0 ? file.body.size() : file.bytesPerPoll;
         const std::string_view rest = std::string_view(file.body).substr(fetch.sent, piece);
         fetch.sink->Body(rest);
@@ -163,6 +168,23 @@ TEST(FetchAheadWindowTest, QuickFilesBehindASlowHeadAllArriveWhileItRuns) {
         ASSERT_EQ(file->sink->Finish().writeFailed, false);
         EXPECT_EQ(ReadFile(file->sink->TemporaryPath()), w.bodies[i]) << i;
     }
+}
+
+TEST(FetchAheadWindowTest, WhileTheHeadIsSilentTheOthersBytesAreShown) {
+    // The head sends nothing for a while; the nine after it arrive meanwhile, and the run's
+    // progress hears of their bytes although the head's own count stays at nought.
+    Window w(10, 700, 4, std::uint64_t{1} << 30, true);
+    w.pool->files["http://server/f0"].silentPolls = 50;
+    std::uint64_t shownWhileSilent = 0;
+    w.ahead->SetProgress([&](std::uint64_t received, std::uint64_t) {
+        if (received == 0) {
+            shownWhileSilent = std::max(shownWhileSilent, w.ahead->BytesReceived());
+        }
+    });
+    w.ahead->Advance(0);
+    ASSERT_NE(w.ahead->Take("f0"), nullptr);
+    EXPECT_EQ(shownWhileSilent, 9u * 700u);
+    EXPECT_EQ(w.ahead->BytesReceived(), 10u * 700u);
 }
 
 TEST(FetchAheadWindowTest, TheDiskBudgetStopsTheLookAhead) {
