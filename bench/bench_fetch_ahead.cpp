@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "app/fetch_ahead.h"
 #include "bench/game_like_bytes.h"
+#include "bench/nginx_peer.h"
 #include "net/http_handlers.h"
 #include "net/pump_gap.h"
 #include "platform/pump.h"
@@ -31,51 +30,31 @@ using Clock = std::chrono::steady_clock;
 constexpr int kEntries = 128;
 constexpr std::size_t kFileBytes = std::size_t{8} << 20;
 
-std::filesystem::path g_dir;
-std::string g_port;
+orvane::bench::NginxPeer g_peer;
 std::string g_servedSize;
 std::chrono::microseconds g_longestGap{0};
 double g_bestSeconds = 0;
 
-std::filesystem::path SourceDir() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path();
-}
-
 bool StartPeer() {
-    g_dir = std::filesystem::temp_directory_path() /
-            ("orvane-bench-ahead-" + std::to_string(::getpid()));
-    const std::string start = "bash '" + (SourceDir() / "tests/support/nginx_start.sh").string() +
-                              "' '" + g_dir.string() + "' 1 >/dev/null";
-    if (std::system(start.c_str()) != 0) {
-        return false;
-    }
-    std::ifstream port(g_dir / "port");
-    if (!(port >> g_port)) {
+    if (!g_peer.Start("ahead", 1)) {
         return false;
     }
     // One gzip file, named by every entry: the server's work is the same for each.
-    const std::filesystem::path plain = g_dir / "www" / "game.bin";
+    const std::filesystem::path plain = g_peer.Dir() / "www" / "game.bin";
     std::ofstream(plain, std::ios::binary) << orvane::bench::GameLikeBytes(kFileBytes);
     const std::string gzip = "gzip -6 -n -f '" + plain.string() + "'";
     if (std::system(gzip.c_str()) != 0) {
         return false;
     }
-    std::filesystem::permissions(g_dir / "www" / "game.bin.gz", std::filesystem::perms::others_read,
+    std::filesystem::permissions(g_peer.Dir() / "www" / "game.bin.gz",
+                                 std::filesystem::perms::others_read,
                                  std::filesystem::perm_options::add);
-    g_servedSize = std::to_string(std::filesystem::file_size(g_dir / "www" / "game.bin.gz"));
+    g_servedSize = std::to_string(std::filesystem::file_size(g_peer.Dir() / "www" / "game.bin.gz"));
     return true;
 }
 
-void StopPeer() {
-    const std::string stop = "bash '" + (SourceDir() / "tests/support/nginx_stop.sh").string() +
-                             "' '" + g_dir.string() + "'";
-    std::system(stop.c_str());
-    std::error_code ignored;
-    std::filesystem::remove_all(g_dir, ignored);
-}
-
 void BM_FetchAheadRun1GiB(benchmark::State& state) {
-    const std::filesystem::path game = g_dir / "game";
+    const std::filesystem::path game = g_peer.Dir() / "game";
     std::vector<std::string> todo;
     for (int i = 0; i < kEntries; ++i) {
         todo.push_back("E game.bin.gz data\\f" + std::to_string(i) + ".bin 1 " + g_servedSize);
@@ -84,7 +63,7 @@ void BM_FetchAheadRun1GiB(benchmark::State& state) {
         std::filesystem::remove_all(game);
         std::filesystem::create_directories(game / "data");
         orvane::app::FetchAheadSettings settings;
-        settings.baseUrl = orvane::net::MakeHttpBaseUrl("127.0.0.1:" + g_port);
+        settings.baseUrl = orvane::net::MakeHttpBaseUrl("127.0.0.1:" + g_peer.Port());
         settings.appDir = game.string() + "/";
         settings.parallel = 32;
         settings.timeOutMs = 10000;
@@ -129,12 +108,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (!StartPeer()) {
         std::fprintf(stderr, "bench_fetch_ahead: nginx did not start\n");
-        StopPeer();
+        g_peer.Stop();
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    StopPeer();
+    g_peer.Stop();
     std::printf("fetch-ahead run: %d entries, %.0f MiB decoded, best %.2f s\n", kEntries,
                 static_cast<double>(kEntries * kFileBytes) / (1 << 20), g_bestSeconds);
     std::printf("fetch-ahead run: longest pump gap %.1f ms (target <= 20 ms)\n",
