@@ -297,6 +297,8 @@ std::error_code HttpClient::ReadBody(std::string rest, std::uint64_t bound, Http
 
 std::error_code HttpClient::ReadBodyInto(FetchSink& sink, const std::string& rest,
                                          std::uint64_t bound, HttpError over) {
+    // Body() holds no older body beside this one.
+    m_body.clear();
     m_bytesReceived = 0;
     sink.Restart();
     return ReadBlocks(rest, [&](std::string_view block) {

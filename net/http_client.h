@@ -74,7 +74,8 @@ public:
     std::error_code LastError() const { return m_lastError; }
     // The reply code of the last reply whose status line was read, else 0.
     int ReplyCode() const { return m_replyCode; }
-    // The last reply body received, also that of a failed get, until another body arrives.
+    // The last reply body received, also that of a failed get, until another body arrives
+    // (empty after a body that went to the sink).
     const std::string& Body() const { return m_body; }
     // Hands the body over without copying it; Body() is empty afterwards.
     std::string TakeBody();
