@@ -102,9 +102,11 @@ FetchAhead::FetchAhead(std::vector<std::string> todo, FetchAheadSettings setting
     : m_todo(std::move(todo)),
       m_settings(std::move(settings)),
       m_stopped(std::move(stopped)),
-      m_poolOwned(m_settings.makePool ? m_settings.makePool()
-                                      : std::make_unique<net::HttpFetchPool>(m_settings.timeOutMs,
-                                                                             m_settings.attempts)),
+      m_poolOwned(m_settings.makePool ? m_settings.makePool() : [this] {
+          auto pool = std::make_unique<net::HttpFetchPool>(m_settings.timeOutMs, m_settings.attempts);
+          pool->SetPersistent(true);  // fetched ahead over kept connections
+          return pool;
+      }()),
       m_pool(*m_poolOwned) {
     m_settings.parallel = std::max<std::size_t>(1, m_settings.parallel);
     m_limit = m_settings.parallel;

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/error.h"
-#include "ui/text/big5.h"
+#include "ui/text/messages.h"
 #include "update/update_list.h"
 
 namespace orvane::app {
@@ -16,16 +16,6 @@ namespace {
 constexpr auto kSpeedWindow = std::chrono::seconds(5);
 // and only once at least this much has been seen.
 constexpr auto kShortestSpan = std::chrono::seconds(1);
-
-// 檔案 (files), the full-width comma，, 剩餘 (left), 分 (minutes), 秒 (seconds)
-constexpr std::string_view kFilesT = "\xC0\xC9\xAE\xD7 ";
-constexpr std::string_view kCommaT = "\xA1\x41";
-constexpr std::string_view kLeftT = "\xB3\xD1\xBE\x6C ";
-constexpr std::string_view kMinutesT = " \xA4\xC0 ";
-constexpr std::string_view kSecondsT = " \xAC\xED";
-// （沿用 ... ）: reused from the installed files
-constexpr std::string_view kReusedT = "\xA1\x5D\xAA\x75\xA5\xCE ";
-constexpr std::string_view kReusedEndT = "\xA1\x5E";
 
 std::string MiB(std::uint64_t bytes) {
     char text[32];
@@ -120,48 +110,26 @@ void OverallProgress::Update(std::size_t filesDone, std::uint64_t bytesDone,
 }
 
 text::LocalText OverallProgressText(const OverallFigures& f, char langCode) {
-    const std::string files = std::to_string(f.filesDone);
-    const std::string of = std::to_string(f.filesTotal);
-    const std::string bytes =
-        MiB(f.bytesDone) + (langCode == 'n' ? " of " : "/") + MiB(f.bytesTotal) + " MiB";
-    std::string speed;
-    std::string minutes, seconds;
+    using text::MessageId;
+    // Not yet a language letter: English, as for any box.
+    text::LocalText text =
+        text::FormatText(MessageId::ProgressFiles, langCode,
+                         {std::to_string(f.filesDone), std::to_string(f.filesTotal),
+                          MiB(f.bytesDone), MiB(f.bytesTotal)});
+    const auto append = [&](MessageId id, std::initializer_list<std::string_view> args) {
+        text.bytes += text::FormatText(id, langCode, args).bytes;
+    };
+    if (f.bytesReused > 0) {
+        append(MessageId::ProgressReused, {MiB(f.bytesReused)});
+    }
     if (f.bytesPerSecond) {
-        speed = MiB(static_cast<std::uint64_t>(*f.bytesPerSecond)) + " MiB/s";
-    }
-    const std::string reused = f.bytesReused > 0 ? MiB(f.bytesReused) + " MiB" : "";
-    if (f.left) {
-        minutes = std::to_string(f.left->count() / 60);
-        seconds = std::to_string(f.left->count() % 60);
-    }
-    if (langCode != 't' && langCode != 's') {
-        std::string text = files + " of " + of + " files, " + bytes;
-        if (!reused.empty()) {
-            text += " (" + reused + " already here)";
-        }
-        if (!speed.empty()) {
-            text += ", " + speed;
-        }
-        if (f.left) {
-            text += ", " + minutes + " min " + seconds + " s left";
-        }
-        return {text, 'n'};
-    }
-    std::string text = std::string(kFilesT) + files + "/" + of + std::string(kCommaT) + bytes;
-    if (!reused.empty()) {
-        text += std::string(kReusedT) + reused + std::string(kReusedEndT);
-    }
-    if (!speed.empty()) {
-        text += std::string(kCommaT) + speed;
+        append(MessageId::ProgressSpeed, {MiB(static_cast<std::uint64_t>(*f.bytesPerSecond))});
     }
     if (f.left) {
-        text += std::string(kCommaT) + std::string(kLeftT) + minutes + std::string(kMinutesT) +
-                seconds + std::string(kSecondsT);
+        append(MessageId::ProgressLeft,
+               {std::to_string(f.left->count() / 60), std::to_string(f.left->count() % 60)});
     }
-    if (langCode == 's') {
-        return {text::Big5ToGB(text), 's'};
-    }
-    return {text, 't'};
+    return text;
 }
 
 }  // namespace orvane::app

@@ -45,15 +45,22 @@ constexpr std::size_t kMaxSignatureFileBytes = 4096;
 constexpr std::string_view kOversizedSignature = "(larger than a signature)";
 
 // Why a list past [LIMITS] LISTMB is not taken, naming the bound and its setting.
-std::string ListTooLargeReason(std::uint64_t limitBytes) {
-    return "update3.dat is larger than the " + std::to_string(limitBytes >> 20) +
-           " MiB a check takes, the limit that [LIMITS] LISTMB in FtpConfig.ini sets; raise it "
-           "there if the list is genuine";
+text::LocalText ListTooLargeReason(std::uint64_t limitBytes, char langCode) {
+    return text::FormatText(text::MessageId::CauseListTooLarge, langCode,
+                            {std::to_string(limitBytes >> 20)});
 }
 
+// That reason with the server and what to do, in English for the status line.
 std::string ListTooLargeText(std::string_view server, std::uint64_t limitBytes) {
-    return std::string(server) + ": " + ListTooLargeReason(limitBytes) +
-           ", otherwise tell the server's operator.";
+    return text::FormatText(text::MessageId::ListTooLarge, text::kEnglish,
+                            {server, ListTooLargeReason(limitBytes, text::kEnglish).bytes})
+        .bytes;
+}
+
+PlayerError ListTooLargeError(std::string_view server, std::uint64_t limitBytes, char langCode) {
+    return PlayerError(ListTooLargeText(server, limitBytes),
+                       text::FormatText(text::MessageId::ListTooLarge, langCode,
+                                        {server, ListTooLargeReason(limitBytes, langCode).bytes}));
 }
 
 // Whether the FTP download that just failed was stopped at `limit` bytes.
@@ -358,8 +365,7 @@ void TForm1::RunCheck() {
                         NMHTTP1.BytesReceived() > FtpConfig.MaxListBytes())) {
                 // Stopped at its bound, unread past it; the next server is tried.
                 SetStatus(ListTooLargeText(info.host, FtpConfig.MaxListBytes()));
-                NoteAttemptCause(
-                    info.host, text::LocalText{ListTooLargeReason(FtpConfig.MaxListBytes()), 'n'});
+                NoteAttemptCause(info.host, ListTooLargeReason(FtpConfig.MaxListBytes(), LangCode));
             } else if (Stage != kStageListFetchedOverHttp) {
                 NoteAttemptCause(info.host, HttpFailureCause());
             }
@@ -523,7 +529,7 @@ bool TForm1::RunCheckFtp(const std::vector<std::string>& order, int position) {
                     // What arrived up to the bound is no list.
                     platform::RemoveFile(
                         platform::NativePath(AppDir + std::string(kServerListFile)));
-                    throw Error(ListTooLargeText(FtpClient->Host(), FtpConfig.MaxListBytes()));
+                    throw ListTooLargeError(FtpClient->Host(), FtpConfig.MaxListBytes(), LangCode);
                 }
                 throw;
             }
@@ -752,9 +758,9 @@ bool TForm1::DownloadCheckedFtpList(std::string_view server) {
             throw;
         }
         // Oversized, as a padded list would be: refused, and the next server is tried.
-        m_listRefusal =
-            text::FormatText(MessageId::ListRefused, LangCode,
-                             {std::string(server), ListTooLargeReason(FtpConfig.MaxListBytes())});
+        m_listRefusal = text::FormatText(
+            MessageId::ListRefused, LangCode,
+            {std::string(server), ListTooLargeReason(FtpConfig.MaxListBytes(), LangCode).bytes});
         if (CheckRunning) {
             m_attemptCauses.push_back(m_listRefusal->bytes);
         }

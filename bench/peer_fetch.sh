@@ -2,7 +2,8 @@
 # peer_fetch.sh BASE DIR: what a user would script instead of the patcher: fetch update3.dat
 # from BASE (http://host:port or ftp://host:port), then every file it lists with one curl
 # (--parallel, up to 32 at once; FTP in active mode), then gunzip the "E" files into place and
-# copy the "O" ones. Packages ("C") are gunzipped beside their name.
+# copy the "O" ones. Packages ("C") are gunzipped beside their name. PEER_GZIP_JOBS (1 unless
+# set) decoding processes run at once.
 set -euo pipefail
 base=$1 dir=$2
 cd "$dir"
@@ -20,9 +21,10 @@ tr -d '\r' <update3.dat | tail -n +2 | while read -r type remote local version s
     [ -n "$type" ] || continue
     target=${local//\\//}
     mkdir -p "$(dirname "$target")"
-    case "$type" in
-        E|e|C|c) gzip -dc <"fetched/$remote" >"$target" ;;
-        *) cp "fetched/$remote" "$target" ;;
-    esac
-done
+    printf '%s\0%s\0%s\0' "$type" "fetched/$remote" "$target"
+done | xargs -0 -n 3 -P "${PEER_GZIP_JOBS:-1}" sh -c '
+    case "$1" in
+        E|e|C|c) gzip -dc <"$2" >"$3" ;;
+        *) cp "$2" "$3" ;;
+    esac' sh
 rm -rf fetched

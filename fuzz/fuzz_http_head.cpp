@@ -1,6 +1,6 @@
 // The HTTP reply head parser on arbitrary bytes, fed whole and in two pieces: the same
-// outcome either way, consumption within what it was given, and the header it keeps made of
-// the bytes it consumed.
+// outcome either way (code, length, version, Connection, Transfer-Encoding, Content-Range),
+// consumption within what it was given, and the header it keeps made of the bytes it consumed.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +17,11 @@ struct Outcome {
     int code;
     std::uint64_t length;
     std::string header;
+    bool http11;
+    bool close;
+    bool transferEncoding;
+    std::string contentRange;
+    bool operator==(const Outcome&) const = default;
 };
 
 Outcome Run(std::string_view input, std::size_t firstPiece) {
@@ -34,7 +39,14 @@ Outcome Run(std::string_view input, std::size_t firstPiece) {
         if (result != HttpReplyHeadParser::Result::NeedMore)
             break;
     }
-    return {result, parser.Code(), parser.ContentLength(), parser.Header()};
+    return {result,
+            parser.Code(),
+            parser.ContentLength(),
+            parser.Header(),
+            parser.Http11(),
+            parser.ConnectionClose(),
+            parser.HasTransferEncoding(),
+            parser.ContentRange()};
 }
 
 }  // namespace
@@ -43,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const Outcome whole = Run(input, input.size());
     const Outcome split = Run(input, input.size() / 2);
-    if (whole.result != split.result || whole.code != split.code || whole.length != split.length ||
-        whole.header != split.header) {
+    if (!(whole == split)) {
         std::abort();
     }
     if (whole.header.size() > input.size() ||
@@ -53,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::uint64_t value = 0;
     (void)orvane::net::ParseDecimal(input, value);
+    orvane::net::HttpContentRange range;
+    if (orvane::net::ParseContentRange(input, range) &&
+        !(range.first <= range.last && range.last < range.total)) {
+        std::abort();
+    }
     orvane::net::HttpUrl url;
     (void)orvane::net::SplitHttpUrl(input, url);
     return 0;

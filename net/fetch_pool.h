@@ -35,8 +35,10 @@ struct FetchResult {
     bool done = false;
     // An attempt read a reply of code 298 or below to the end of its connection.
     bool succeeded = false;
-    int replyCode = 0;                // of the last attempt whose status line arrived
-    std::uint64_t byteTotal = 0;      // its Content-Length (0 when it had none)
+    int replyCode = 0;  // of the last attempt whose status line arrived
+    // Its Content-Length (0 when it had none). An attempt that continues the bytes its sink
+    // held counts as the whole file: the file's size here, and the held bytes received.
+    std::uint64_t byteTotal = 0;
     std::uint64_t bytesReceived = 0;  // body bytes of the current or last attempt
     std::error_code error;            // why the last attempt failed, if it did
     int attempts = 0;

@@ -39,6 +39,10 @@ public:
                 return "Another HTTP transfer is still running";
             case HttpError::NotHttpReply:
                 return "The server's reply is not HTTP (its first line carries no status code)";
+            case HttpError::RangeMismatch:
+                return "The server sent another part of the file than the rest that was asked for";
+            case HttpError::BodyCut:
+                return "The server closed the connection before the whole file had arrived";
         }
         return "HTTP error";
     }

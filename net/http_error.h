@@ -22,6 +22,8 @@ enum class HttpError {
                         // file (an update list entry's size, the bound of a list or signature)
     Busy,               // a get was started from an event of a get that is running
     NotHttpReply,       // the status line carries no HTTP status code: not an HTTP server
+    RangeMismatch,      // asked for the rest of a file, the server sent another part (or 416)
+    BodyCut,            // the connection ended before the body's announced size had arrived
 };
 
 const std::error_category& HttpErrorCategory();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,11 +15,22 @@
 
 namespace orvane::net {
 
-// Several HTTP gets at once, each on its own connection with exactly the request bytes of
-// HttpClient, on one io_context that runs on the calling thread. A get is tried up to
-// `attempts` times until one succeeds, as the update run's single gets are. Every wait of a
-// get (the connect, each header line, the gap between body blocks) is bounded by the
-// time-out. Nothing runs unless the caller polls or waits; waits keep the window alive.
+// How many connections a persistent pool keeps to one server at most (chosen by measurement
+// over a link of 50 ms round trip; see docs/behaviour.md).
+inline constexpr std::size_t kPersistentConnections = 32;
+// How often a server may break keep-alive (close a reused connection before replying, answer
+// HTTP/1.0 or "Connection: close", send more than announced) before a persistent pool opens
+// one connection per request for the rest of its life.
+inline constexpr int kKeepAliveStrikes = 3;
+
+// Several HTTP gets at once on one io_context that runs on the calling thread. By default each
+// get has its own connection with exactly the request bytes of HttpClient; in persistent mode
+// the gets to one server share a few HTTP/1.1 connections, one request after the other on each,
+// and the others wait for a free one. A get is tried up to `attempts` times until one succeeds,
+// as the update run's single gets are. Every wait of a get (the connect, each header line, the
+// gap between body blocks) is bounded by the time-out. A get whose sink holds the start of
+// its file asks for the rest (Range) and continues it when the server sends just that.
+// Nothing runs unless the caller polls or waits; waits keep the window alive.
 class HttpFetchPool final : public FetchPool {
 public:
     HttpFetchPool(int timeOutMs, int attempts);
@@ -30,8 +42,19 @@ public:
     // fetch (until it is done or cancelled). `sizeLimit`, unless kNoSizeLimit, is the size
     // expected of the file: it replaces the body limit, since the body streams to the sink and
     // is never held, and a reply announcing more, or a body running past it, fails the attempt
-    // with HttpError::BodyOverSize (the bytes that arrived stay counted).
+    // with HttpError::BodyOverSize (the bytes that arrived stay counted). With a size, an
+    // attempt whose sink holds N bytes (0 < N < size) asks for the file from byte N on; a
+    // reply continuing there counts the held bytes in its result (byteTotal is the file's
+    // size, bytesReceived includes the N).
     Id Start(std::string url, FetchSink& sink, std::uint64_t sizeLimit = kNoSizeLimit) override;
+
+    // Persistent mode: HTTP/1.1 connections kept open for further gets, at most
+    // `connectionsPerServer` to one server. Set before the first Start.
+    void SetPersistent(bool on, std::size_t connectionsPerServer = kPersistentConnections);
+    // True while gets share connections (persistent mode that has not fallen back).
+    bool Persistent() const { return m_persistent && !m_fallenBack; }
+    // Connections opened so far.
+    std::size_t ConnectionsOpened() const { return m_opened; }
 
     // The largest body a fetch without a size limit accepts, as HttpClient::SetMaxBody: a
     // reply that announces more fails before its body is read, one without Content-Length as
@@ -61,14 +84,29 @@ public:
 
 private:
     struct Fetch;
-    void BeginAttempt(const std::shared_ptr<Fetch>& fetch);
-    void Connected(const std::shared_ptr<Fetch>& fetch);
-    void ReadMore(const std::shared_ptr<Fetch>& fetch);
-    void Received(const std::shared_ptr<Fetch>& fetch, std::string_view data);
+    struct Connection;
+    using FetchPtr = std::shared_ptr<Fetch>;
+    using ConnectionPtr = std::shared_ptr<Connection>;
+
+    void BeginAttempt(const FetchPtr& fetch, bool counted);
+    void Dispatch(const FetchPtr& fetch);
+    void Open(const FetchPtr& fetch, bool persistent);
+    void Send(const ConnectionPtr& connection, const FetchPtr& fetch);
+    void ReadMore(const ConnectionPtr& connection);
+    void Received(const ConnectionPtr& connection, std::string_view data);
+    bool HeadComplete(const ConnectionPtr& connection);
+    void Deliver(const ConnectionPtr& connection, std::string_view data);
+    void ReplyDone(const ConnectionPtr& connection, bool reusable);
+    void ConnectionFailed(const ConnectionPtr& connection, std::error_code error);
+    void Close(const ConnectionPtr& connection);
+    void ServeWaiting(const std::string& server);
+    void Strike();
+    void FallBack();
+    void EndAttempt(const FetchPtr& fetch, std::error_code error);
     void Finished(Fetch& fetch);
-    void EndAttempt(const std::shared_ptr<Fetch>& fetch, std::error_code error);
-    void ArmTimer(const std::shared_ptr<Fetch>& fetch);
-    void ArmWake(const std::shared_ptr<Fetch>& fetch);
+    void ArmTimer(const ConnectionPtr& connection);
+    void ArmWake(const ConnectionPtr& connection);
+    std::size_t OpenTo(const std::string& server) const;
     void Resume();
 
     asio::io_context m_context{1};
@@ -76,8 +114,15 @@ private:
     int m_attempts;
     std::uint64_t m_maxBody;
     RateFloor m_rate;
+    bool m_persistent = false;
+    bool m_fallenBack = false;
+    std::size_t m_perServer = kPersistentConnections;
+    int m_strikes = 0;
+    std::size_t m_opened = 0;
     std::chrono::steady_clock::time_point m_lastRun = std::chrono::steady_clock::now();
     std::vector<std::shared_ptr<Fetch>> m_fetches;
+    std::vector<ConnectionPtr> m_connections;
+    std::deque<FetchPtr> m_waiting;  // for a free connection to their server, in start order
 };
 
 }  // namespace orvane::net

@@ -1,6 +1,7 @@
 #include "net/http_protocol.h"
 
 #include <limits>
+#include <string>
 
 #include "net/http_error.h"
 #include "platform/ascii.h"
@@ -10,6 +11,52 @@ namespace {
 
 constexpr std::string_view kSchemeSeparator = "://";
 constexpr std::string_view kContentLengthWord = "CONTENT-LENGTH:";
+constexpr std::string_view kConnectionWord = "CONNECTION:";
+constexpr std::string_view kTransferEncodingWord = "TRANSFER-ENCODING:";
+constexpr std::string_view kContentRangeWord = "CONTENT-RANGE:";
+constexpr std::string_view kAcceptLines =
+    "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
+    "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
+    "Content-type: application/x-www-form-urlencoded\r\n";
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The value of a header line whose name is `word` (colon included, upper case).
+bool HeaderValue(std::string_view line, std::string_view word, std::string_view& value) {
+    if (line.size() < word.size() ||
+        !platform::EqualsIgnoringAsciiCase(line.substr(0, word.size()), word)) {
+        return false;
+    }
+    value = TrimBlanks(line.substr(word.size()));
+    return true;
+}
+
+// True when the comma-separated list holds `token` (in any case).
+bool ListHolds(std::string_view list, std::string_view token) {
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        if (platform::EqualsIgnoringAsciiCase(TrimBlanks(list.substr(0, comma)), token)) {
+            return true;
+        }
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+std::string RangeLine(std::uint64_t rangeFrom) {
+    return rangeFrom == 0 ? std::string() : "Range: bytes=" + std::to_string(rangeFrom) + "-\r\n";
+}
 
 // The nth (from 1) run of characters other than the blank, or "" when there are fewer.
 std::string_view Field(std::string_view line, int n) {
@@ -107,16 +154,56 @@ std::error_code SplitHttpUrl(std::string_view url, HttpUrl& out) {
     return {};
 }
 
-std::string BuildHttpRequest(const HttpUrl& url) {
+std::string BuildHttpRequest(const HttpUrl& url, std::uint64_t rangeFrom) {
     std::string request;
     request.reserve(256 + url.path.size() + url.host.size());
     request += "GET " + url.path + " HTTP/1.0\r\n";
     request += "Host: " + url.host + "\r\n";
-    request += "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n";
-    request += "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n";
-    request += "Content-type: application/x-www-form-urlencoded\r\n";
+    request += kAcceptLines;
+    request += RangeLine(rangeFrom);
     request += "\r\n";
     return request;
+}
+
+std::string BuildPersistentHttpRequest(const HttpUrl& url, std::uint64_t rangeFrom) {
+    std::string request;
+    request.reserve(288 + url.path.size() + url.host.size());
+    request += "GET " + url.path + " HTTP/1.1\r\n";
+    // HTTP/1.1 names the port unless it is the default one.
+    request += "Host: " + url.host;
+    if (url.port != kDefaultHttpPort) {
+        request += ":" + std::to_string(url.port);
+    }
+    request += "\r\nConnection: keep-alive\r\n";
+    request += kAcceptLines;
+    request += RangeLine(rangeFrom);
+    request += "\r\n";
+    return request;
+}
+
+bool ParseContentRange(std::string_view value, HttpContentRange& out) {
+    constexpr std::string_view kUnit = "bytes";
+    value = TrimBlanks(value);
+    if (value.size() <= kUnit.size() ||
+        !platform::EqualsIgnoringAsciiCase(value.substr(0, kUnit.size()), kUnit) ||
+        (value[kUnit.size()] != ' ' && value[kUnit.size()] != '\t')) {
+        return false;
+    }
+    value.remove_prefix(kUnit.size());
+    const std::size_t dash = value.find('-');
+    const std::size_t slash = value.find('/');
+    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) {
+        return false;
+    }
+    HttpContentRange range;
+    if (!ParseDecimal(TrimBlanks(value.substr(0, dash)), range.first) ||
+        !ParseDecimal(TrimBlanks(value.substr(dash + 1, slash - dash - 1)), range.last) ||
+        !ParseDecimal(TrimBlanks(value.substr(slash + 1)), range.total) ||
+        range.last < range.first || range.last >= range.total) {
+        return false;
+    }
+    out = range;
+    return true;
 }
 
 HttpReplyHeadParser::Result HttpReplyHeadParser::Fail(HttpError error) {
@@ -165,6 +252,22 @@ void HttpReplyHeadParser::TakeLine(std::string_view line) {
                          ParseDecimal(Field(text, 2), code) && code >= 100 && code <= 999
                      ? static_cast<int>(code)
                      : 0;
+        const std::string_view version = Field(text, 1);
+        m_http11 = m_code != 0 && version.size() > 7 && version.substr(0, 7) == "HTTP/1." &&
+                   version[7] >= '1' && version[7] <= '9';
+        return;
+    }
+    std::string_view value;
+    if (HeaderValue(text, kConnectionWord, value)) {
+        m_connectionClose = m_connectionClose || ListHolds(value, "close");
+        return;
+    }
+    if (HeaderValue(text, kTransferEncodingWord, value)) {
+        m_hasTransferEncoding = true;
+        return;
+    }
+    if (HeaderValue(text, kContentRangeWord, value)) {
+        m_contentRange.assign(value);
         return;
     }
     if (platform::EqualsIgnoringAsciiCase(Field(text, 1), kContentLengthWord)) {
@@ -180,6 +283,10 @@ void HttpReplyHeadParser::Reset() {
     m_contentLength = 0;
     m_hasContentLength = false;
     m_statusSeen = false;
+    m_http11 = false;
+    m_connectionClose = false;
+    m_hasTransferEncoding = false;
+    m_contentRange.clear();
     m_error = {};
 }
 

@@ -34,8 +34,25 @@ std::error_code SplitHttpUrl(std::string_view url, HttpUrl& out);
 
 // The request bytes of a get: the request line, the Host line (host only, no port), the two
 // Accept lines and the Content-type line the servers have always seen, each ended by CR LF,
-// then the empty line.
-std::string BuildHttpRequest(const HttpUrl& url);
+// then the empty line. With `rangeFrom` above 0 a "Range: bytes=N-" line comes last before
+// the empty line, asking for the file from that byte on; nothing else changes.
+std::string BuildHttpRequest(const HttpUrl& url, std::uint64_t rangeFrom = 0);
+
+// The request bytes of a get on a connection kept open for more: as BuildHttpRequest, with
+// "HTTP/1.1" on the request line, the port in the Host line when it is not 80, and a
+// "Connection: keep-alive" line after it.
+std::string BuildPersistentHttpRequest(const HttpUrl& url, std::uint64_t rangeFrom = 0);
+
+// A Content-Range value of a partial reply, "bytes FIRST-LAST/TOTAL".
+struct HttpContentRange {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::uint64_t total = 0;
+};
+// Reads "bytes FIRST-LAST/TOTAL" (the unit in any case, blanks around the numbers allowed);
+// false for anything else: another unit, "*" for a number, LAST below FIRST or not below
+// TOTAL.
+bool ParseContentRange(std::string_view value, HttpContentRange& out);
 
 // Reads the decimal number a text spells, digits only; false when the text is empty, holds
 // anything else or does not fit in 64 bits.
@@ -68,6 +85,15 @@ public:
     std::error_code Error() const { return m_error; }
     // True once the status line has been consumed.
     bool StatusSeen() const { return m_statusSeen; }
+    // True when the status line opens "HTTP/1.1" (or a later 1.x): the server may keep the
+    // connection open after the reply.
+    bool Http11() const { return m_http11; }
+    // True when a Connection line lists "close": the server ends the connection after it.
+    bool ConnectionClose() const { return m_connectionClose; }
+    // True when the reply has a Transfer-Encoding line: its body is not sent as it stands.
+    bool HasTransferEncoding() const { return m_hasTransferEncoding; }
+    // The last Content-Range line's value without the blanks around it ("" when none).
+    const std::string& ContentRange() const { return m_contentRange; }
 
     // Starts over for a new reply.
     void Reset();
@@ -81,6 +107,10 @@ private:
     std::uint64_t m_contentLength = 0;
     bool m_hasContentLength = false;
     bool m_statusSeen = false;
+    bool m_http11 = false;
+    bool m_connectionClose = false;
+    bool m_hasTransferEncoding = false;
+    std::string m_contentRange;
     std::error_code m_error;
 };
 

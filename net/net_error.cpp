@@ -137,7 +137,10 @@ std::string_view Advice(const std::error_code& error) {
             case HttpError::NotHttpReply:
                 return kNotAServer;
             case HttpError::HeaderCut:
+            case HttpError::BodyCut:
                 return kTryLater;
+            case HttpError::RangeMismatch:
+                return kTellOperator;
             case HttpError::BodyTooLarge:
                 return "Close other programs to free memory, or try again later.";
             case HttpError::BodyOverAnnounced:

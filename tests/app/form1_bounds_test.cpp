@@ -325,5 +325,31 @@ TEST(BoundsRunTest, AListPastListMBIsNotReadAndTheNextServerIsUsed) {
     }
 }
 
+// With no other server, the closing box names the bound and its setting in the player's
+// language, as it does every other cause.
+TEST(BoundsRunTest, AListPastListMBIsNamedInThePlayersLanguage) {
+    for (const char lang : {'n', 't', 's'}) {
+        SCOPED_TRACE(lang);
+        FakeHttpServer hostile;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            hostile.PushFor(
+                "/update3.dat",
+                {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 1073741824\r\n\r\n"),
+                 FakeHttpServer::SendForever(std::string(65536, '#'))});
+        }
+        FormFixture f;
+        CheckAndUpdate(f, {&hostile}, "[LIMITS]\r\nLISTMB=1\r\n", lang);
+        const std::vector<std::string> boxes = f.prompt.Texts("message");
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string cause =
+            text::FormatText(text::MessageId::CauseListTooLarge, lang, {"1"}).bytes;
+        EXPECT_NE(boxes[0].find("127.0.0.1:" + std::to_string(hostile.Port()) + ": " + cause),
+                  std::string::npos)
+            << boxes[0];
+        EXPECT_EQ(boxes[0].find("a check takes") == std::string::npos, lang != 'n') << boxes[0];
+        EXPECT_FALSE(f.dir.Exists("update3.dat"));
+    }
+}
+
 }  // namespace
 }  // namespace orvane::app

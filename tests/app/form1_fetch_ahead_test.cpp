@@ -239,7 +239,25 @@ TEST(FetchAheadRunTest, TheRunsSendTheSameRequestsAndInstallTheGame) {
     const Case all{"every kind applies", {}, {}, {}, -1};
     const RunOutcome serial = RunCase(all, 1);
     const RunOutcome ahead = RunCase(all, 8);
-    EXPECT_EQ(serial.requests, ahead.requests);
+    // Fetched ahead, a file is asked over a kept connection: the single get's request with
+    // HTTP/1.1, the port in the Host line and a Connection line, and nothing else changed.
+    std::vector<std::string> asSingleGets;
+    for (std::string request : ahead.requests) {
+        const std::size_t version = request.find(" HTTP/1.1\r\n");
+        if (version != std::string::npos) {
+            request.replace(version, 11, " HTTP/1.0\r\n");
+            const std::size_t kept = request.find("\r\nConnection: keep-alive\r\n");
+            ASSERT_NE(kept, std::string::npos) << request;
+            request.erase(kept, 24);
+            const std::size_t host = request.find("\r\nHost: ");
+            const std::size_t port = request.find(':', host + 8);
+            ASSERT_LT(port, request.find("\r\n", host + 2)) << request;
+            request.erase(port, request.find("\r\n", port) - port);
+        }
+        asSingleGets.push_back(request);
+    }
+    std::sort(asSingleGets.begin(), asSingleGets.end());
+    EXPECT_EQ(serial.requests, asSingleGets);
     EXPECT_EQ(ahead.requests.size(), 6u);
     EXPECT_EQ(ahead.files.at("a.bin"), Summary("the first file"));
     EXPECT_EQ(ahead.files.at("docs/readme.txt"), Summary("plain text, as it is"));

@@ -500,6 +500,52 @@ TEST(TForm1FtpTest, AListShorterThanItsAnnouncedSizeIsNoList) {
     }
 }
 
+// Over FTP without [TRUST] KEY a list past [LIMITS] LISTMB ends the check with a box in the
+// player's language naming the server, the bound and its setting; what arrived of it is not
+// left as update3.dat.
+TEST(TForm1FtpTest, AListPastListMBEndsTheCheckInThePlayersLanguage) {
+    const std::string oversized = "HEADER\r\n" + std::string(1 << 20, '#');
+    for (const char lang : {'n', 't', 's'}) {
+        SCOPED_TRACE(lang);
+        std::string address;
+        std::string failure;
+        const std::unique_ptr<FakeFtpServer> made = ServerOnPort21(address, failure);
+        if (!made) {
+            GTEST_SKIP() << failure;
+        }
+        FakeFtpServer& server = *made;
+        AskPassword(server);
+        server.On("NLST", Sending("update3.dat\r\n"));
+        server.On("RETR", Sending(oversized));
+        server.Start();
+
+        FormFixture f;
+        f.dir.Write("isp0.dat", "A " + address + " 21 3000 u\r\nend\r\n");
+        f.dir.Write("FtpConfig.ini", "[LIMITS]\r\nLISTMB=1\r\n");
+        f.dialogs.serverAnswers = {{0, true}};
+        f.CreateAndCheck(lang);
+
+        const std::string expected =
+            lang == 'n'
+                ? address +
+                      ": update3.dat is larger than the 1 MiB a check takes, the limit that "
+                      "[LIMITS] LISTMB in FtpConfig.ini sets; raise it there if the list is "
+                      "genuine, otherwise tell the server's operator."
+                : text::FormatText(
+                      text::MessageId::ListTooLarge, lang,
+                      {address,
+                       text::FormatText(text::MessageId::CauseListTooLarge, lang, {"1"}).bytes})
+                      .bytes;
+        EXPECT_EQ(f.prompt.Texts("error"), std::vector<std::string>{expected});
+        if (lang != 'n') {
+            EXPECT_EQ(expected.find("a check takes"), std::string::npos);
+        }
+        EXPECT_FALSE(f.dir.Exists("update3.dat"));
+        EXPECT_NE(f.form->LastCheck, CheckOutcome::FilesPending);
+        f.form->FtpClient.reset();
+    }
+}
+
 // A data connection from another address than the server's ends the run's download at once
 // (the run's time-out is 50,000,000 ms: a wait would hang here), and the box says so in the
 // player's language, naming the server and both addresses.

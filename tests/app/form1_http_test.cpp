@@ -111,7 +111,8 @@ TEST_P(TForm1HttpRunTest, FirstServerRefusesSecondGivesTheListAndTheRunAppliesIt
         const std::vector<std::string> requests = live.Requests();
         ASSERT_EQ(requests.size(), 3u);
         EXPECT_EQ(requests[0].rfind("GET /update3.dat HTTP/1.0\r\n", 0), 0u);
-        EXPECT_EQ(requests[2].rfind("GET /b.txt HTTP/1.0\r\n", 0), 0u);
+        // Fetched ahead over a kept connection.
+        EXPECT_EQ(requests[2].rfind("GET /b.txt HTTP/1.1\r\n", 0), 0u);
     }
     EXPECT_EQ(Text(MessageId::FilesRemaining, 'n', 1), "1file remain to be updated");
     EXPECT_EQ(Text(MessageId::FilesRemaining, 'n', 2), "2files remain to be updated");

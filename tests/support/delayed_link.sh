@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# delayed_link.sh start DIR RTT_MS | stop DIR
-# A network link with a set round-trip time, for benchmarks and tests of far-away servers:
+# delayed_link.sh start DIR RTT_MS [LOSS_PERCENT] | stop DIR
+# A network link with a set round-trip time (and, when given, a share of packets lost), for benchmarks and tests of far-away servers:
 # two network namespaces, each with a tap device on its own vde_switch, the switches joined
 # by vde_wirefilter delaying each direction by half the round trip. Both ends have addresses
 # in 127.0.0.0/8 (route_localnet), so nothing can leave the machine. Needs root, iproute2,
@@ -8,7 +8,7 @@
 # `start` leaves DIR/link.env: CLIENT_NS, SERVER_NS, CLIENT_ADDR, SERVER_ADDR; run the
 # server with `ip netns exec "$SERVER_NS" ...` and the client with `ip netns exec "$CLIENT_NS" ...`.
 set -euo pipefail
-cmd=${1:?usage: delayed_link.sh start DIR RTT_MS | stop DIR}
+cmd=${1:?usage: delayed_link.sh start DIR RTT_MS [LOSS_PERCENT] | stop DIR}
 dir=$(mkdir -p "${2:?DIR}" && cd "$2" && pwd)
 # Names unique to DIR, so runs from different build folders do not meet.
 tag=$(printf '%s' "$dir" | md5sum | cut -c1-6)
@@ -81,6 +81,7 @@ end() {
 case "$cmd" in
     start)
         rtt=${3:?RTT_MS}
+        loss=${4:-0}
         for tool in vde_switch vde_plug2tap wirefilter ip; do
             command -v "$tool" >/dev/null || { echo "delayed_link: $tool is missing (vde-switch, vde-wirefilter, iproute2)" >&2; exit 1; }
         done
@@ -93,7 +94,9 @@ case "$cmd" in
         end "$client_ns" "$client_tap" "$client_addr" "$dir/sw-client"
         end "$server_ns" "$server_tap" "$server_addr" "$dir/sw-server"
         # Half the round trip each way.
-        wirefilter -v "$dir/sw-client:$dir/sw-server" -d "$((rtt / 2))" --daemon -p "$dir/wirefilter.pid"
+        loss_opts=()
+        [ "$loss" != 0 ] && loss_opts=(-l "$loss")
+        wirefilter -v "$dir/sw-client:$dir/sw-server" -d "$((rtt / 2))" "${loss_opts[@]}" --daemon -p "$dir/wirefilter.pid"
         started "$dir/wirefilter.pid" wirefilter
         cat >"$dir/link.env" <<ENV
 CLIENT_NS=$client_ns
@@ -109,5 +112,5 @@ ENV
         done
         ;;
     stop) stop ;;
-    *) echo "usage: delayed_link.sh start DIR RTT_MS | stop DIR" >&2; exit 2 ;;
+    *) echo "usage: delayed_link.sh start DIR RTT_MS [LOSS_PERCENT] | stop DIR" >&2; exit 2 ;;
 esac

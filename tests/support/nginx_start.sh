@@ -2,8 +2,8 @@
 # Starts nginx for the HTTP tests on 127.0.0.1 and a free port, in the foreground of its own
 # background process. Usage: nginx_start.sh DIR [BIG_MIB]. Leaves in DIR: www/ (the document
 # root with empty.bin, small.txt and big.bin of BIG_MIB MiB, 64 by default), port, pid,
-# nginx.conf, error.log, access.log (one line a request: the path, the status and the body
-# bytes sent).
+# nginx.conf, error.log, access.log (one line a request: the path, the status, the body
+# bytes sent, the connection's serial number and the request's number on it).
 set -euo pipefail
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
 big_mib=${2:-64}
@@ -36,7 +36,7 @@ pid $dir/nginx.pid;
 error_log $dir/error.log warn;
 events { worker_connections 64; }
 http {
-    log_format requests '\$request_uri \$status \$body_bytes_sent';
+    log_format requests '\$request_uri \$status \$body_bytes_sent \$connection \$connection_requests';
     access_log $dir/access.log requests;
     sendfile on;
     tcp_nopush on;

@@ -381,5 +381,32 @@ TEST(Messages, NamedTextsPutTheirArgumentsInAsTheyAre) {
     }
 }
 
+// Every three-form text of the table, whatever its arguments: each argument goes in every
+// form, no place is left over, and each traditional character has a simplified one.
+TEST(Messages, EveryTextOfTheTableTakesItsArgumentsInEachForm) {
+    const std::initializer_list<std::string_view> nine = {"ARG1", "ARG2", "ARG3", "ARG4", "ARG5",
+                                                          "ARG6", "ARG7", "ARG8", "ARG9"};
+    for (std::size_t i = 0; i < kMessageCount; ++i) {
+        const auto id = static_cast<MessageId>(i);
+        SCOPED_TRACE(std::string(MessageName(id)));
+        if (IsSingleFormText(id)) {
+            EXPECT_EQ(ArgumentCount(id), 0u);
+            continue;
+        }
+        const LocalText t = FormatText(id, 't', nine);
+        EXPECT_TRUE(IsMappedBig5(t.bytes));
+        for (char lang : {'t', 's', 'n'}) {
+            const LocalText form = FormatText(id, lang, nine);
+            EXPECT_EQ(form.encoding, lang);
+            EXPECT_FALSE(form.bytes.empty());
+            EXPECT_EQ(form.bytes.find('%'), std::string::npos) << lang;
+            for (std::size_t a = 0; a < nine.size(); ++a) {
+                const bool taken = form.bytes.find(*(nine.begin() + a)) != std::string::npos;
+                EXPECT_EQ(taken, a < ArgumentCount(id)) << lang << " ARG" << a + 1;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvane::text

@@ -156,7 +156,7 @@ TEST_F(GunzipFileTest, FailedWriteKeepsTheOldDestination) {
 }
 #endif
 
-// Where zlib's file reader differs from GunzipBuffer (both recorded in the behaviour notes).
+// Where zlib's file reader differs from GunzipBuffer (both recorded in docs/architecture.md).
 TEST_F(GunzipFileTest, FollowsZlibOnTrailingBytesAndALoneByte) {
     dir.Write("t.gz", test::GzipMember("member") + "trailing");
     EXPECT_EQ(GunzipFile(Program("t.gz"), Program("t.dat")), GunzipFileResult::Done);
