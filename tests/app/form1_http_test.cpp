@@ -111,8 +111,16 @@ TEST_P(TForm1HttpRunTest, FirstServerRefusesSecondGivesTheListAndTheRunAppliesIt
         const std::vector<std::string> requests = live.Requests();
         ASSERT_EQ(requests.size(), 3u);
         EXPECT_EQ(requests[0].rfind("GET /update3.dat HTTP/1.0\r\n", 0), 0u);
-        // Fetched ahead over a kept connection.
-        EXPECT_EQ(requests[2].rfind("GET /b.txt HTTP/1.1\r\n", 0), 0u);
+        // Fetched ahead over a kept connection; one at a time with the single get's request.
+        EXPECT_EQ(requests[2].rfind(
+                      GetParam() == 1 ? "GET /b.txt HTTP/1.0\r\n" : "GET /b.txt HTTP/1.1\r\n", 0),
+                  0u);
+        if (GetParam() == 1) {
+            // The whole request is the list's own but for the path.
+            std::string expected = requests[0];
+            expected.replace(5, std::string("update3.dat").size(), "a.txt");
+            EXPECT_EQ(requests[1], expected);
+        }
     }
     EXPECT_EQ(Text(MessageId::FilesRemaining, 'n', 1), "1file remain to be updated");
     EXPECT_EQ(Text(MessageId::FilesRemaining, 'n', 2), "2files remain to be updated");
