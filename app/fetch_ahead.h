@@ -40,7 +40,7 @@ struct FetchAheadSettings {
     // The most the files fetched ahead of the current entry may take on disk together, running
     // or waiting for their turn. A fetch begins only while they take less, so one file larger
     // than the budget may still wait beyond the current entry.
-    std::uint64_t aheadBytes = std::uint64_t{64} << 20;
+    std::uint64_t aheadBytes = std::uint64_t{256} << 20;
     int timeOutMs = 0;              // the bound of every single wait of a fetch
     int attempts = 3;               // gets per file, as the single get tries
     std::uint64_t maxBody = 0;      // the largest body a get takes ([LIMITS] MAXFILEMB)

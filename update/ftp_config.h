@@ -48,8 +48,8 @@ inline constexpr std::uint32_t kDefaultHttpParallel = 32;
 inline constexpr std::uint32_t kMaxHttpParallel = 64;
 // [HTTP] MEMORY: the most disk, in MiB, that the files fetched ahead of the entry being
 // applied may take together, running or waiting for their turn (the key keeps its old name).
-// Over a 50 ms link the default is as fast as any larger budget; 8 is slower.
-inline constexpr std::uint32_t kDefaultHttpMemoryMB = 64;
+// Chosen by measurement over a 50 ms link (bench/README.md).
+inline constexpr std::uint32_t kDefaultHttpMemoryMB = 256;
 
 // The settings. The first three are the file's historic keys and are empty when missing;
 // their users apply their own defaults (the built-in home page, "playgate.exe sss").
