@@ -44,6 +44,8 @@ bool Fetchable(const update::TodoEntry& entry) {
     return update::IsUsableLocalName(entry.localName);
 }
 
+}  // namespace
+
 // A run killed while it fetched ahead leaves its temporaries ("<name>.orvane-fetch<n>")
 // beside their targets and in AppDir: the next run removes them from those folders first.
 // Resume: the partials of this run's entries ("<name>.orvane-part-<key>") stay for their
@@ -89,6 +91,8 @@ void RemoveStaleFetches(const std::vector<std::string>& todo, const std::string&
         }
     }
 }
+
+namespace {
 
 // Reply codes of a server that takes no more requests for now.
 constexpr int kServiceUnavailable = 503;
@@ -151,31 +155,21 @@ std::uint64_t FetchAhead::BytesReceived() const {
 
 void FetchAhead::Start(Slot& slot) {
     const update::TodoEntry entry = update::ParseTodoEntry(m_todo[slot.index]);
-    const std::string localPath = m_settings.appDir + entry.localName;
-    // The temporary file goes beside its target; while the target's folder does not exist it
-    // goes into AppDir instead, since the folder is made only when the entry's turn comes.
-    const std::size_t cut = localPath.find_last_of("\\/");
-    const bool folderExists =
-        cut == std::string::npos ||
-        platform::DirectoryExists(platform::NativePath(localPath.substr(0, cut + 1)));
     slot.remoteName = entry.remoteName;
     slot.url = m_settings.baseUrl + entry.remoteName;
-    slot.sink = std::make_unique<update::EntryFileSink>(
-        update::FetchedKind(entry.type), localPath,
-        folderExists ? localPath : m_settings.appDir + "fetched");
-    // Streamed to disk, so only the entry's own sizes bound it: its served size the body,
-    // its installed size (else MAXFILEMB) the decoding.
-    const update::DecodeBound bound =
-        update::DecodeBoundOf(m_todo[slot.index], entry.localName, m_settings.decodeLimit, false);
-    slot.sink->SetDecodeBound(bound.bytes, bound.overText);
-    // Resume: continues what an earlier fetch of the same version left, also one kept in
-    // AppDir while the target's folder was still missing.
-    if (const auto key = update::ResumeKeyOf(m_todo[slot.index])) {
-        slot.sink->KeepForResume(*key, folderExists ? m_settings.appDir + "fetched" : "");
-    }
+    // Fetched ahead, a file continues what an earlier fetch of the same version left.
+    slot.sink = update::MakeEntrySink(m_todo[slot.index], entry, m_settings.appDir,
+                                      m_settings.decodeLimit, true);
     slot.toSink.sink = slot.sink.get();
     const std::int64_t size = update::ParseDecimalField(entry.size);
     slot.size = size < 0 ? 0 : static_cast<std::uint64_t>(size);
+    // A decoded file takes its installed size when the list records it; otherwise its served
+    // size is the best guess there is.
+    slot.diskBytes = slot.size;
+    if (update::FetchedKind(entry.type) == update::EntryFileSink::Kind::Decode) {
+        slot.diskBytes =
+            std::max(slot.diskBytes, update::InstalledSizeOf(m_todo[slot.index]).value_or(0));
+    }
     Launch(slot);
 }
 
@@ -215,18 +209,37 @@ void FetchAhead::BackOff() {
     }
 }
 
+FetchAhead::Ahead FetchAhead::Beyond() const {
+    Ahead ahead;
+    for (const auto& slot : m_slots) {
+        if (slot->index > m_current && slot->started) {
+            ++ahead.started;
+            ahead.done += !slot->pending && m_pool.Result(slot->id).done;
+            ahead.bytes += slot->diskBytes;
+        }
+    }
+    return ahead;
+}
+
 void FetchAhead::Fill() {
     if (m_stoppedAll) {
         return;
     }
     BackOff();
     // What a busy server refused goes first, in the run's order, under the lowered limit.
+    std::size_t running = Running();
     for (const auto& slot : m_slots) {
-        if (slot->pending && Running() < m_limit) {
+        if (slot->pending && running < m_limit) {
             Launch(*slot);
+            ++running;
         }
     }
-    while (m_slots.size() < m_settings.parallel && Running() < m_limit && m_next < m_todo.size()) {
+    // Only fetches still running hold a connection; those done wait on disk for their turn,
+    // within the budget. The current entry's file is fetched whatever the budget.
+    Ahead ahead = Beyond();
+    while (running < m_limit && m_next < m_todo.size() &&
+           (m_next <= m_current ||
+            (ahead.bytes < m_settings.aheadBytes && ahead.started < kMostFilesAhead))) {
         const std::size_t index = m_next++;
         bool fetchable = false;
         try {
@@ -241,6 +254,11 @@ void FetchAhead::Fill() {
         auto slot = std::make_unique<Slot>();
         slot->index = index;
         Start(*slot);
+        ++running;
+        if (index > m_current) {
+            ++ahead.started;
+            ahead.bytes += slot->diskBytes;
+        }
         m_slots.push_back(std::move(slot));
     }
 }
@@ -278,6 +296,7 @@ update::FetchedFile* FetchAhead::Take(std::string_view remoteName) {
     Slot& slot = **found;
     const auto slice = std::chrono::milliseconds(platform::kPumpIntervalMs);
     std::uint64_t shown = ~std::uint64_t{0};
+    std::uint64_t shownAll = ~std::uint64_t{0};
     for (;;) {
         if (m_stopped()) {
             StopAll();
@@ -291,8 +310,11 @@ update::FetchedFile* FetchAhead::Take(std::string_view remoteName) {
         // A busy server's refusal is tried again with fewer connections, unseen by the player.
         Fill();
         const net::FetchResult& result = m_pool.Result(slot.id);
-        if (m_progress && !slot.pending && result.bytesReceived != shown) {
+        // The files behind a stalled one go on arriving: the run's progress counts them too.
+        const std::uint64_t all = BytesReceived();
+        if (m_progress && !slot.pending && (result.bytesReceived != shown || all != shownAll)) {
             shown = result.bytesReceived;
+            shownAll = all;
             m_progress(result.bytesReceived, result.byteTotal);
         }
         if (result.done && !slot.pending) {

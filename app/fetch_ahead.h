@@ -2,8 +2,10 @@
 
 // The update run's fetch-ahead over HTTP: while the run applies one entry, the files of the
 // next entries are already being fetched, each on its own connection with the single get's
-// request bytes, into a temporary file beside its target. The run still applies the entries
-// one after the other, in order; a file whose turn never comes is dropped with its temporary.
+// request bytes, into a temporary file beside its target. A fetch holds its connection only
+// while its bytes arrive; files fetched and waiting for their turn are bounded by the disk
+// their temporaries take. The run still applies the entries one after the other, in order; a
+// file whose turn never comes is dropped with its temporary.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +25,22 @@ namespace orvane::app {
 // succeed where this one failed.
 bool ServerWasBusy(const net::FetchResult& result);
 
+// The most files fetched ahead of the current entry at once, whatever their sizes: each holds
+// an open temporary file and a decoder until its turn.
+inline constexpr std::size_t kMostFilesAhead = 256;
+
+// Removes the temporaries ("<name>.orvane-fetch<n>") a killed run left beside the targets of
+// `todo` and in `appDir`.
+void RemoveStaleFetches(const std::vector<std::string>& todo, const std::string& appDir);
+
 struct FetchAheadSettings {
-    std::string baseUrl;            // put before each remote name: HttpBaseUrl, "http://host/"
-    std::string appDir;             // AppDir, ending with its separator
-    std::size_t parallel = 8;       // fetches at once, the one of the entry being applied included
+    std::string baseUrl;       // put before each remote name: HttpBaseUrl, "http://host/"
+    std::string appDir;        // AppDir, ending with its separator
+    std::size_t parallel = 8;  // fetches running at once, the current entry's included
+    // The most the files fetched ahead of the current entry may take on disk together, running
+    // or waiting for their turn. A fetch begins only while they take less, so one file larger
+    // than the budget may still wait beyond the current entry.
+    std::uint64_t aheadBytes = std::uint64_t{256} << 20;
     int timeOutMs = 0;              // the bound of every single wait of a fetch
     int attempts = 3;               // gets per file, as the single get tries
     std::uint64_t maxBody = 0;      // the largest body a get takes ([LIMITS] MAXFILEMB)
@@ -43,6 +57,15 @@ struct FetchAheadSettings {
 // Byte counts of the whole run so far, for the overall progress.
 struct FetchAheadTotals {
     std::uint64_t bytesReceived = 0;  // body bytes of every fetch so far (of its last attempt)
+};
+
+// A fetch's body goes into an entry's sink.
+struct ToEntrySink : net::FetchSink {
+    update::EntryFileSink* sink = nullptr;
+    void Restart() override { sink->Restart(); }
+    void Body(std::string_view bytes) override { sink->Body(bytes); }
+    // What the sink picked up of an earlier fetch, for the pool to skip.
+    std::uint64_t HeldBytes() const override { return sink->HeldBytes(); }
 };
 
 class FetchAhead : public update::FetchedFiles {
@@ -62,8 +85,9 @@ public:
 
     update::FetchedFile* Take(std::string_view remoteName) override;
 
-    // Called while the run waits for the current entry's file: its bytes received and the
-    // size its reply announced (0 until known).
+    // Called while the run waits for the current entry's file, whenever bytes arrived for it
+    // or for any other fetch: its bytes received and the size its reply announced (0 until
+    // known).
     void SetProgress(std::function<void(std::uint64_t received, std::uint64_t total)> progress) {
         m_progress = std::move(progress);
     }
@@ -81,21 +105,23 @@ public:
     // Connections allowed at once now: `parallel` until a busy server lowers it (never below 1).
     std::size_t ConnectionLimit() const { return m_limit; }
 
-private:
-    // A fetch's body goes into the entry's sink.
-    struct ToSink : net::FetchSink {
-        update::EntryFileSink* sink = nullptr;
-        void Restart() override { sink->Restart(); }
-        void Body(std::string_view bytes) override { sink->Body(bytes); }
-        // Resume: what the sink picked up of an earlier fetch, for the pool to skip.
-        std::uint64_t HeldBytes() const override { return sink->HeldBytes(); }
+    // Of the entries after the current one: fetches started (running, or done and waiting for
+    // their turn), those done, and the disk they are counted for.
+    struct Ahead {
+        std::size_t started = 0;
+        std::size_t done = 0;
+        std::uint64_t bytes = 0;
     };
+    Ahead Beyond() const;
+
+private:
     struct Slot {
         std::size_t index = 0;
-        ToSink toSink;
+        ToEntrySink toSink;
         std::string remoteName;
         std::string url;
-        std::uint64_t size = 0;  // the entry's SIZE: no attempt reads past it
+        std::uint64_t size = 0;       // the entry's SIZE: no attempt reads past it
+        std::uint64_t diskBytes = 0;  // what its temporary is expected to come to
         std::unique_ptr<update::EntryFileSink> sink;
         bool started = false;
         bool pending = false;          // refused by a busy server, waiting to be tried again

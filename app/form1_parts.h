@@ -72,12 +72,17 @@ public:
                           std::uint64_t sizeLimit) override;
     update::HttpGetResult Get(std::string_view name, std::string& buffer,
                               std::uint64_t sizeLimit) override;
+    update::HttpGetResult GetInto(std::string_view name, update::EntryFileSink& sink,
+                                  std::uint64_t sizeLimit) override;
     // Over HTTP with [HTTP] PARALLEL above 1: gets of the server in use, that many at once.
     update::ParallelGet* Parallel() override;
     // Between slices of cutting or rebuilding a large file: one pump; true once closing.
     bool Breathe() override;
 
 private:
+    // How NMHTTP1's last get ended, counted in the run's progress.
+    update::HttpGetResult LastGet();
+
     TForm1& m_form;
     std::unique_ptr<update::ParallelGet> m_parallel;
 };

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/connection_causes.h"
+#include "app/fetch_ahead.h"
 #include "app/form1_parts.h"
 #include "app/parallel_gets.h"
 #include "app/player_error.h"
@@ -1020,6 +1021,19 @@ std::int64_t Form1Transfer::Download(const std::string& remoteName, const std::s
 update::HttpGetResult Form1Transfer::Get(std::string_view name, std::string& buffer,
                                          std::uint64_t sizeLimit) {
     m_form.HttpGet(name, buffer, sizeLimit);
+    return LastGet();
+}
+
+update::HttpGetResult Form1Transfer::GetInto(std::string_view name, update::EntryFileSink& sink,
+                                             std::uint64_t sizeLimit) {
+    ToEntrySink feed;
+    feed.sink = &sink;
+    net::HttpGetToSink(m_form.NMHTTP1, m_form, name, feed, sizeLimit);
+    m_form.m_view.SetStatusText(m_form.StatusText);
+    return LastGet();
+}
+
+update::HttpGetResult Form1Transfer::LastGet() {
     update::HttpGetResult result;
     result.GetSucceeded = m_form.getSucceeded;
     result.ByteTotal = m_form.NMHTTP1.ByteTotal();

@@ -18,14 +18,19 @@
 namespace orvane::app {
 
 std::unique_ptr<FetchAhead> TForm1::MakeFetchAhead() {
-    // One at a time is the single gets into HttpBuffer, exactly as ever.
-    if (!HttpMode || !Lists || FtpConfig.HttpParallel <= 1) {
+    if (!HttpMode || !Lists) {
+        return nullptr;
+    }
+    if (FtpConfig.HttpParallel <= 1) {
+        // One at a time: each get at its entry's turn, into a temporary as fetched ahead.
+        RemoveStaleFetches(Lists->TodoList, AppDir);
         return nullptr;
     }
     FetchAheadSettings settings;
     settings.baseUrl = HttpBaseUrl;
     settings.appDir = AppDir;
     settings.parallel = FtpConfig.HttpParallel;
+    settings.aheadBytes = std::uint64_t{FtpConfig.HttpMemoryMB} << 20;
     settings.timeOutMs = NMHTTP1.TimeOut();
     settings.attempts = net::kHttpGetAttempts;
     settings.maxBody = NMHTTP1.MaxBody();

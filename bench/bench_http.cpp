@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "bench/nginx_peer.h"
 #include "net/http_handlers.h"
 #include "net/pump_gap.h"
 
@@ -23,38 +24,12 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kFileMiB = 1024;
 constexpr std::uint64_t kFileSize = kFileMiB << 20;
 
-std::filesystem::path g_dir;
-std::string g_port;
+orvane::bench::NginxPeer g_peer;
 
 double g_clientCold = 0;
 double g_clientBest = 0;
 double g_curlBest = 0;
 std::chrono::microseconds g_longestGap{0};
-
-std::filesystem::path SourceDir() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path();
-}
-
-bool StartPeer() {
-    g_dir = std::filesystem::temp_directory_path() /
-            ("orvane-bench-http-" + std::to_string(::getpid()));
-    const std::string start = "bash '" + (SourceDir() / "tests/support/nginx_start.sh").string() +
-                              "' '" + g_dir.string() + "' " + std::to_string(kFileMiB) +
-                              " >/dev/null";
-    if (std::system(start.c_str()) != 0) {
-        return false;
-    }
-    std::ifstream port(g_dir / "port");
-    return static_cast<bool>(port >> g_port);
-}
-
-void StopPeer() {
-    const std::string stop = "bash '" + (SourceDir() / "tests/support/nginx_stop.sh").string() +
-                             "' '" + g_dir.string() + "'";
-    std::system(stop.c_str());
-    std::error_code ignored;
-    std::filesystem::remove_all(g_dir, ignored);
-}
 
 // The patcher's own path: one client and one buffer that live as long as the window,
 // HttpGetToStream into the buffer, the body moved, not copied. The first get fills memory
@@ -68,7 +43,7 @@ void BM_HttpGetToStream1GiB(benchmark::State& state) {
     static int gets = 0;
     client.SetEvents(&handlers);
     client.SetTimeOut(10000);
-    window.httpBaseUrl = orvane::net::MakeHttpBaseUrl("127.0.0.1:" + g_port);
+    window.httpBaseUrl = orvane::net::MakeHttpBaseUrl("127.0.0.1:" + g_peer.Port());
     for (auto _ : state) {
         orvane::net::PumpGapMeter meter;
         const auto begin = Clock::now();
@@ -92,7 +67,7 @@ void BM_HttpGetToStream1GiB(benchmark::State& state) {
 
 void BM_CurlDownload1GiB(benchmark::State& state) {
     const std::string command =
-        "curl -s -S -f -o /dev/null 'http://127.0.0.1:" + g_port + "/big.bin'";
+        "curl -s -S -f -o /dev/null 'http://127.0.0.1:" + g_peer.Port() + "/big.bin'";
     for (auto _ : state) {
         const auto begin = Clock::now();
         if (std::system(command.c_str()) != 0) {
@@ -117,14 +92,14 @@ BENCHMARK(BM_CurlDownload1GiB)->Iterations(3)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (!StartPeer()) {
+    if (!g_peer.Start("http", kFileMiB)) {
         std::fprintf(stderr, "bench_http: nginx did not start\n");
-        StopPeer();
+        g_peer.Stop();
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    StopPeer();
+    g_peer.Stop();
     const double ratio = g_curlBest > 0 ? g_clientBest / g_curlBest : 0;
     std::printf("http: client %.0f MiB/s, curl %.0f MiB/s, ratio %.2f (target >= 0.90)\n",
                 g_clientBest / (1 << 20), g_curlBest / (1 << 20), ratio);

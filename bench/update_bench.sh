@@ -6,7 +6,9 @@
 # go over a link of that round-trip time (tests/support/delayed_link.sh), where the patcher
 # runs once fetching one file at a time ([HTTP] PARALLEL=1) and once with its default.
 # Prints one line per run: seconds, peak memory, and the bytes installed, and checks that
-# every run installed exactly the published tree.
+# every run installed exactly the published tree. ORVANE_BENCH_SERIAL=0 leaves out the run one
+# file at a time; ORVANE_BENCH_AHEAD_MB="8 64 ..." adds a default run for each [HTTP] MEMORY
+# (the disk budget of files fetched ahead) named.
 set -euo pipefail
 bin=$(cd "${1:?BIN (folder with orvane and orvane-tool)}" && pwd)
 work=$(mkdir -p "${2:?WORK}" && cd "$2" && pwd)
@@ -91,17 +93,24 @@ measure() {
     printf '%-28s %8.2f s %8d KiB peak  %s\n' "$name" "$seconds" "$kib" "$status" | tee -a "$results"
 }
 
-patcher_dir() {  # DIR LINE [PARALLEL]
+patcher_dir() {  # DIR LINE [PARALLEL [MEMORY]]
     fresh "$1"
     printf 'bench %s\r\nend\r\n' "$2" >"$1/isp0.dat"
     printf '0\r\n' >"$1/isp1.dat"
     [ -n "${3:-}" ] && printf '[HTTP]\r\nPARALLEL=%s\r\n' "$3" >"$1/FtpConfig.ini"
+    [ -n "${4:-}" ] && printf 'MEMORY=%s\r\n' "$4" >>"$1/FtpConfig.ini"
     return 0
 }
 
 http_line="$addr:$port 80 30000 anonymous"
-patcher_dir "$work/d-http-serial" "$http_line" 1
-measure "patcher HTTP, P=1" "$work/d-http-serial" "${ns[@]}" "$bin/orvane" --headless --dir "$work/d-http-serial" --yes
+if [ "${ORVANE_BENCH_SERIAL:-1}" != 0 ]; then
+    patcher_dir "$work/d-http-serial" "$http_line" 1
+    measure "patcher HTTP, P=1" "$work/d-http-serial" "${ns[@]}" "$bin/orvane" --headless --dir "$work/d-http-serial" --yes
+fi
+for budget in ${ORVANE_BENCH_AHEAD_MB:-}; do
+    patcher_dir "$work/d-http-budget" "$http_line" 32 "$budget"
+    measure "patcher HTTP, MEMORY=$budget" "$work/d-http-budget" "${ns[@]}" "$bin/orvane" --headless --dir "$work/d-http-budget" --yes
+done
 patcher_dir "$work/d-http" "$http_line"
 measure "patcher HTTP, default" "$work/d-http" "${ns[@]}" "$bin/orvane" --headless --dir "$work/d-http" --yes
 fresh "$work/d-curl-http"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -152,7 +153,7 @@ std::error_code HttpClient::Exchange(const std::string& request, int& code) {
     // held or is expected is refused before its body is read.
     std::uint64_t bound = m_maxBody;
     HttpError over = HttpError::BodyOverLimit;
-    if (m_sizeLimit != kNoSizeLimit && m_sizeLimit <= bound) {
+    if (m_sizeLimit != kNoSizeLimit && (m_sizeLimit <= bound || m_sink != nullptr)) {
         bound = m_sizeLimit;
         over = HttpError::BodyOverSize;
     }
@@ -164,6 +165,9 @@ std::error_code HttpClient::Exchange(const std::string& request, int& code) {
             bound = m_byteTotal + kHttpBodyMargin;
             over = HttpError::BodyOverAnnounced;
         }
+    }
+    if (m_sink != nullptr) {
+        return ReadBodyInto(*m_sink, rest, bound, over);
     }
     return ReadBody(std::move(rest), bound, over);
 }
@@ -224,6 +228,32 @@ std::error_code HttpClient::Read(char* data, std::size_t size, std::size_t& rece
     return m_io.ReadSomePaced(m_socket, data, size, received, until, m_rate);
 }
 
+std::error_code HttpClient::ReadBlocks(
+    const std::string& rest, const std::function<std::error_code(std::string_view)>& take) {
+    std::size_t received = rest.size();
+    const char* data = rest.data();
+    for (;;) {
+        if (received > 0) {
+            if (const std::error_code error = take(std::string_view(data, received))) {
+                return error;
+            }
+            if (m_events) {
+                m_events->OnPacketRecvd();
+            }
+        }
+        // The body ends where the server closes; Content-Length does not stop the read.
+        const std::error_code error =
+            Read(m_block.data(), m_block.size(), received, m_io.NextDeadline());
+        if (error == asio::error::eof) {
+            return {};
+        }
+        if (error) {
+            return error;
+        }
+        data = m_block.data();
+    }
+}
+
 std::error_code HttpClient::ReadBody(std::string rest, std::uint64_t bound, HttpError over) {
     // A new body replaces the last one from its first byte on. Its storage is kept: memory
     // the process has touched before costs no page faults, which on a fast link matter more
@@ -244,42 +274,42 @@ std::error_code HttpClient::ReadBody(std::string rest, std::uint64_t bound, Http
     } catch (const std::exception&) {
         return fail(HttpError::BodyTooLarge);
     }
-    std::size_t received = rest.size();
-    const char* data = rest.data();
-    for (;;) {
-        if (received > 0) {
-            if (received > limit - m_body.size()) {
-                m_bytesReceived += received;
-                return fail(over);
-            }
-            try {
-                const std::size_t needed = m_body.size() + received;
-                if (needed > m_body.capacity()) {
-                    Reserve(m_body,
-                            std::min(std::bit_ceil(std::max(needed, kFirstBodyRoom)), limit));
-                }
-                m_body.append(data, received);
-            } catch (const std::bad_alloc&) {
-                return fail(HttpError::BodyTooLarge);
-            } catch (const std::length_error&) {
-                return fail(HttpError::BodyTooLarge);
-            }
-            m_bytesReceived += received;
-            if (m_events) {
-                m_events->OnPacketRecvd();
-            }
+    return ReadBlocks(rest, [&](std::string_view block) {
+        if (block.size() > limit - m_body.size()) {
+            m_bytesReceived += block.size();
+            return fail(over);
         }
-        // The body ends where the server closes; Content-Length does not stop the read.
-        const std::error_code error =
-            Read(m_block.data(), m_block.size(), received, m_io.NextDeadline());
-        if (error == asio::error::eof) {
-            return {};
+        try {
+            const std::size_t needed = m_body.size() + block.size();
+            if (needed > m_body.capacity()) {
+                Reserve(m_body, std::min(std::bit_ceil(std::max(needed, kFirstBodyRoom)), limit));
+            }
+            m_body.append(block);
+        } catch (const std::bad_alloc&) {
+            return fail(HttpError::BodyTooLarge);
+        } catch (const std::length_error&) {
+            return fail(HttpError::BodyTooLarge);
         }
-        if (error) {
-            return error;
+        m_bytesReceived += block.size();
+        return std::error_code();
+    });
+}
+
+std::error_code HttpClient::ReadBodyInto(FetchSink& sink, const std::string& rest,
+                                         std::uint64_t bound, HttpError over) {
+    // Body() holds no older body beside this one.
+    m_body.clear();
+    m_bytesReceived = 0;
+    sink.Restart();
+    return ReadBlocks(rest, [&](std::string_view block) {
+        m_bytesReceived += block.size();
+        // Nothing past the bound reaches the sink, so the disk it takes is bounded too.
+        if (m_bytesReceived > bound) {
+            return make_error_code(over);
         }
-        data = m_block.data();
-    }
+        sink.Body(block);
+        return std::error_code();
+    });
 }
 
 void HttpClient::Disconnect() {

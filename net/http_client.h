@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "net/fetch_pool.h"
 #include "net/http_error.h"
 #include "net/http_events.h"
 #include "net/socket_io.h"
@@ -41,6 +43,12 @@ public:
     void SetMaxBody(std::uint64_t bytes) { m_maxBody = bytes; }
     std::uint64_t MaxBody() const { return m_maxBody; }
 
+    // Where the bodies of the following gets go instead of Body(): each body restarts the
+    // sink and streams into it block by block, and is then bounded by the get's `sizeLimit`
+    // alone (held on disk, not in memory); SetMaxBody bounds it only without a size limit.
+    // nullptr (the default) holds bodies in memory. The sink must outlive the gets.
+    void SetBodySink(FetchSink* sink) { m_sink = sink; }
+
     // The slowest reply that is kept up (header and body alike); past it a get fails with
     // NetError::TooSlow. The default never fails.
     void SetMinRate(const RateFloor& floor) { m_rate = floor; }
@@ -66,7 +74,8 @@ public:
     std::error_code LastError() const { return m_lastError; }
     // The reply code of the last reply whose status line was read, else 0.
     int ReplyCode() const { return m_replyCode; }
-    // The last reply body received, also that of a failed get, until another body arrives.
+    // The last reply body received, also that of a failed get, until another body arrives
+    // (empty after a body that went to the sink).
     const std::string& Body() const { return m_body; }
     // Hands the body over without copying it; Body() is empty afterwards.
     std::string TakeBody();
@@ -84,6 +93,12 @@ private:
     std::error_code Exchange(const std::string& request, int& code);
     std::error_code ReadHead(std::string& rest, int& code);
     std::error_code ReadBody(std::string rest, std::uint64_t bound, HttpError over);
+    std::error_code ReadBodyInto(FetchSink& sink, const std::string& rest, std::uint64_t bound,
+                                 HttpError over);
+    // Hands `rest` and every block after it to `take` until the server closes, `take` fails
+    // or a read does; the packet event follows each block taken.
+    std::error_code ReadBlocks(const std::string& rest,
+                               const std::function<std::error_code(std::string_view)>& take);
     std::error_code Read(char* data, std::size_t size, std::size_t& received,
                          SocketIo::Deadline until);
     void Disconnect();
@@ -91,6 +106,7 @@ private:
     SocketIo m_io;
     tcp::socket m_socket;
     HttpEvents* m_events = nullptr;
+    FetchSink* m_sink = nullptr;
     int m_timeOutMs = 0;
     std::uint64_t m_byteTotal = 0;
     std::uint64_t m_bytesReceived = 0;

@@ -122,8 +122,12 @@ void HttpWindowHandlers::OnFailure(int cmd) {
     }
 }
 
-void HttpGetToStream(HttpClient& client, HttpWindowState& state, std::string_view name,
-                     std::string& buffer, std::uint64_t sizeLimit) {
+namespace {
+
+// Up to three gets of state.httpBaseUrl + name, one directly after the other, the window
+// pumped before each, stopping at the first that succeeded.
+void GetWithAttempts(HttpClient& client, HttpWindowState& state, std::string_view name,
+                     std::uint64_t sizeLimit) {
     state.getSucceeded = false;
     state.lastError.clear();
     std::string url = state.httpBaseUrl;
@@ -136,10 +140,27 @@ void HttpGetToStream(HttpClient& client, HttpWindowState& state, std::string_vie
             break;
         }
     }
+}
+
+}  // namespace
+
+void HttpGetToStream(HttpClient& client, HttpWindowState& state, std::string_view name,
+                     std::string& buffer, std::uint64_t sizeLimit) {
+    GetWithAttempts(client, state, name, sizeLimit);
     if (!state.getSucceeded) {
         return;
     }
     client.TakeBodyInto(buffer);
+}
+
+void HttpGetToSink(HttpClient& client, HttpWindowState& state, std::string_view name,
+                   FetchSink& sink, std::uint64_t sizeLimit) {
+    client.SetBodySink(&sink);
+    struct Unset {
+        HttpClient& client;
+        ~Unset() { client.SetBodySink(nullptr); }
+    } unset{client};
+    GetWithAttempts(client, state, name, sizeLimit);
 }
 
 }  // namespace orvane::net

@@ -91,4 +91,10 @@ inline constexpr int kHttpGetAttempts = 3;
 void HttpGetToStream(HttpClient& client, HttpWindowState& state, std::string_view name,
                      std::string& buffer, std::uint64_t sizeLimit = kNoSizeLimit);
 
+// As HttpGetToStream, with each attempt's body streamed into `sink` (restarted at every body)
+// instead of held: after a success the sink holds the body of the attempt that succeeded.
+// The body is bounded by `sizeLimit` alone when one is given.
+void HttpGetToSink(HttpClient& client, HttpWindowState& state, std::string_view name,
+                   FetchSink& sink, std::uint64_t sizeLimit);
+
 }  // namespace orvane::net

@@ -7,8 +7,10 @@
 #include "update/entry_bounds.h"
 #include "update/entry_digests.h"
 #include "update/fetched_file.h"
+
 #include "update/file_routines.h"
 #include "update/package.h"
+#include "update/resume_key.h"
 
 namespace orvane::update {
 
@@ -53,6 +55,28 @@ EntryReason ServedDigestFault(std::string_view remoteName) {
 EntryFileSink::Kind FetchedKind(std::string_view typeLetter) {
     const bool plain = typeLetter.size() == 1 && platform::FoldAscii(typeLetter.front()) == 'O';
     return plain ? EntryFileSink::Kind::Copy : EntryFileSink::Kind::Decode;
+}
+
+std::unique_ptr<EntryFileSink> MakeEntrySink(std::string_view line, const TodoEntry& entry,
+                                             const std::string& appDir, std::uint64_t maxFileBytes,
+                                             bool resumable) {
+    const std::string localPath = appDir + entry.localName;
+    const std::size_t cut = localPath.find_last_of("\\/");
+    const bool folderExists =
+        cut == std::string::npos ||
+        platform::DirectoryExists(platform::NativePath(localPath.substr(0, cut + 1)));
+    auto sink = std::make_unique<EntryFileSink>(FetchedKind(entry.type), localPath,
+                                                folderExists ? localPath : appDir + "fetched");
+    // Streamed to disk, so only the entry's own sizes bound it: its served size the body,
+    // its installed size (else MAXFILEMB) the decoding.
+    const DecodeBound bound = DecodeBoundOf(line, entry.localName, maxFileBytes, false);
+    sink->SetDecodeBound(bound.bytes, bound.overText);
+    if (resumable) {
+        if (const auto key = ResumeKeyOf(line)) {
+            sink->KeepForResume(*key, folderExists ? appDir + "fetched" : "");
+        }
+    }
+    return sink;
 }
 
 std::optional<EntryResult> PlaceFetchedFile(const FetchedEntry& fetched, FetchedFile& file,

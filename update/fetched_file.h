@@ -4,6 +4,7 @@
 // entry when its turn comes, and how it is put in place.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,16 @@ EntryReason ServedDigestFault(std::string_view remoteName);
 
 // The sink kind an entry's body is fetched into: decoded for "E" and "C", copied for "O".
 EntryFileSink::Kind FetchedKind(std::string_view typeLetter);
+
+// The sink the file of the to-do entry `line` is fetched into: a temporary beside AppDir +
+// its local name, or, while that folder does not exist yet (it is made only when the file is
+// put in place), in AppDir itself. Its decoding is bounded by the installed size the line
+// records, else by `maxFileBytes` ([LIMITS] MAXFILEMB). `resumable`: the sink continues a
+// partial an earlier fetch of the same version left (also one kept in AppDir while the folder
+// was missing), and keeps its own when cut off; only for a fetch that asks for the rest.
+std::unique_ptr<EntryFileSink> MakeEntrySink(std::string_view line, const TodoEntry& entry,
+                                             const std::string& appDir, std::uint64_t maxFileBytes,
+                                             bool resumable = false);
 
 // The HTTP steps of UpdateOneFile for a fetched file, with its outcomes and texts: the get
 // and the sizes, the served digest (field 6, when the line carries one), the lists, then the

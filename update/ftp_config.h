@@ -46,8 +46,9 @@ inline constexpr std::uint32_t kMaxRateTimeSeconds = 24 * 3600;
 // being applied included; 1 fetches one at a time. Values from 1 to kMaxHttpParallel.
 inline constexpr std::uint32_t kDefaultHttpParallel = 32;
 inline constexpr std::uint32_t kMaxHttpParallel = 64;
-// [HTTP] MEMORY: the most, in MiB, that fetches running at once may hold in memory together.
-// Fetched files stream to temporary files, so they hold only a few blocks each.
+// [HTTP] MEMORY: the most disk, in MiB, that the files fetched ahead of the entry being
+// applied may take together, running or waiting for their turn (the key keeps its old name).
+// Chosen by measurement over a 50 ms link (bench/README.md).
 inline constexpr std::uint32_t kDefaultHttpMemoryMB = 256;
 
 // The settings. The first three are the file's historic keys and are empty when missing;
@@ -84,7 +85,7 @@ struct RFtpConfigType {
     std::string TrustKey;
     // [HTTP] PARALLEL (decimal, 1 to kMaxHttpParallel); any other value keeps the default.
     std::uint32_t HttpParallel = kDefaultHttpParallel;
-    // [HTTP] MEMORY in MiB (decimal, 1 to kMaxMaxFileMB); any other value keeps the default.
+    // [HTTP] MEMORY, disk in MiB (decimal, 1 to kMaxMaxFileMB); any other value keeps the default.
     std::uint32_t HttpMemoryMB = kDefaultHttpMemoryMB;
 
     // MaxFileMB in bytes.

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "update/entry_file_sink.h"
+
 namespace orvane::update {
 
 // What one HTTP get of the update run left behind.
@@ -55,6 +57,19 @@ public:
     // ByteTotal or BytesReceived past the limit.
     virtual HttpGetResult Get(std::string_view name, std::string& buffer,
                               std::uint64_t sizeLimit) = 0;
+
+    // HTTP: as Get, with the body streamed into `sink` (restarted at each attempt's body) rather
+    // than held, so a file of any size costs no memory; its size is bounded by `sizeLimit`
+    // alone. The update run fetches its entries one at a time with it. This form holds the
+    // body in memory and hands it over once complete, for transfers that cannot stream.
+    virtual HttpGetResult GetInto(std::string_view name, EntryFileSink& sink,
+                                  std::uint64_t sizeLimit) {
+        std::string body;
+        HttpGetResult got = Get(name, body, sizeLimit);
+        sink.Restart();
+        sink.Body(body);
+        return got;
+    }
 
     // HTTP: several gets at once when the settings allow them; nullptr gets one at a time.
     virtual ParallelGet* Parallel() { return nullptr; }

@@ -45,21 +45,6 @@ FileType TypeOf(std::string_view letter) {
     }
 }
 
-// Writes a fetched file as the whole content of its target through a temporary file beside
-// it, so a full disk or a failed write leaves the old file whole rather than cut short; the
-// new file keeps what the old one allowed (on POSIX: a program stays executable).
-bool ReplaceWhole(const std::string& localPath, std::string_view bytes) {
-    const std::string nativeLocal = platform::NativePath(localPath);
-    const auto bits = platform::FilePermissions(nativeLocal);
-    const bool replaced = ReplaceFileWith(localPath, [bytes](platform::File& file) {
-        return file.Write(bytes.data(), bytes.size());
-    });
-    if (replaced && bits) {
-        platform::SetFilePermissions(nativeLocal, *bits);
-    }
-    return replaced;
-}
-
 // A size or index field as a number; the error names the field and the entry it belongs to.
 std::int64_t ParseField(std::string_view field, EntryFieldError::Kind kind,
                         const TodoEntry& entry) {
@@ -179,13 +164,24 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
 
     // 1. Fetch, and check what arrived against the sizes before anything is decoded or
     //    written below AppDir.
-    std::string downloaded;  // FTP: the file the download went to (HTTP: HttpBuffer)
+    std::string downloaded;  // FTP: the file the download went to
     if (type == FileType::PlainFile) {
         MakeDirs(localPath);
     }
-    if (httpMode && target.fetched != nullptr) {
-        // Fetched ahead into a temporary file: the same checks, then the file put in place.
-        FetchedFile* file = target.fetched->Take(entry.remoteName);
+    if (httpMode) {
+        // Fetched ahead, or now, into a temporary file: the same checks either way, then the
+        // file put in place.
+        std::unique_ptr<EntryFileSink> sink;
+        FetchedFile now;
+        FetchedFile* file = nullptr;
+        if (target.fetched != nullptr) {
+            file = target.fetched->Take(entry.remoteName);
+        } else {
+            sink = MakeEntrySink(entryLine, entry, target.appDir, target.gunzipLimitBytes);
+            now.got = transfer.GetInto(entry.remoteName, *sink, sizeLimit);
+            now.sink = sink.get();
+            file = &now;
+        }
         if (file == nullptr || target.localList() == nullptr) {
             return Outcome(EntryOutcome::ListGone, entry.localName + ": the lists are closed");
         }
@@ -197,16 +193,6 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
         EntryResult recorded = RecordLocalLine(entry, localIndex, target);
         recorded.chunkFallback = std::move(chunkFallback);
         return recorded;
-    }
-    if (httpMode) {
-        std::string& buffer = *target.httpBuffer;
-        const HttpGetResult got = transfer.Get(entry.remoteName, buffer, sizeLimit);
-        if (auto fault = HttpGetFault(got, size, entry.remoteName, buffer.size())) {
-            return NotApplied(entry, *fault);
-        }
-        if (!ServedBytesMatch(entryLine, buffer)) {
-            return NotApplied(entry, ServedDigestFault(entry.remoteName));
-        }
     } else {
         if (type == FileType::PlainFile) {
             // A plain file is downloaded to a new file beside its target and put in place only
@@ -252,32 +238,7 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
     }
 
     // 2. Decode and write below AppDir.
-    if (httpMode) {
-        if (type != FileType::PlainFile) {
-            MakeDirs(localPath);
-        }
-        if (type == FileType::PlainFile) {
-            if (!ReplaceWhole(localPath, *target.httpBuffer)) {
-                return NotApplied(entry, {Reason::NotWritten, {localPath}});
-            }
-        } else {
-            // Held in memory: never past MAXFILEMB, nor past the recorded installed size.
-            const DecodeBound bound =
-                DecodeBoundOf(entryLine, entry.localName, target.gunzipLimitBytes, true);
-            const std::string decoded = WithinBound(bound, [&] {
-                return GunzipBufferBounded(*target.httpBuffer, bound.bytes, bound.overText);
-            });
-            if (type == FileType::GzipFile) {
-                if (!ReplaceWhole(localPath, decoded)) {
-                    return NotApplied(entry, {Reason::NotWritten, {localPath}});
-                }
-            } else if (!WithinBound(bound, [&] {
-                           return UnpackStream(target.appDir, decoded, bound.bytes, bound.overText);
-                       })) {
-                return NotApplied(entry, {Reason::MemberNotWritten, {}});
-            }
-        }
-    } else if (type == FileType::PlainFile) {
+    if (type == FileType::PlainFile) {
         const std::string nativeLocal = platform::NativePath(localPath);
         const std::string nativeDownload = platform::NativePath(downloaded);
         // The new file keeps what the old one allowed (on POSIX: a program stays executable).

@@ -72,9 +72,10 @@ EntryResult NotAppliedResult(EntryOutcome outcome, const std::string& localName,
 
 // Where and through what an update run applies its entries.
 struct UpdateTarget {
-    std::string appDir;                 // AppDir, ending with its separator
-    Transfer* transfer = nullptr;       // the connection in use (HttpMode() decides FTP or HTTP)
-    std::string* httpBuffer = nullptr;  // HttpBuffer: receives every HTTP download
+    std::string appDir;            // AppDir, ending with its separator
+    Transfer* transfer = nullptr;  // the connection in use (HttpMode() decides FTP or HTTP)
+    // Unread by UpdateOneFile, whose HTTP entries stream into temporaries; callers still set it.
+    std::string* httpBuffer = nullptr;
     // The LocalList to record in, asked afresh after every transfer, since the window's
     // handlers run while it waits; nullptr once the lists are freed or the window closes.
     std::function<LineList*()> localList;

@@ -176,10 +176,11 @@ TEST(BoundsRunTest, AnEndlessSignatureIsRefusedUnreadAndTheNextServerIsUsed) {
 namespace orvane::app {
 namespace {
 
-// [LIMITS] MAXFILEMB bounds only what is held in memory: fetched ahead to disk, a plain file
-// larger than it and a gzip file recorded to decode past it install; one at a time, held in
-// HttpBuffer, both are refused with the limit and its setting named.
-TEST(BoundsRunTest, MaxFileMBBoundsOnlyWhatIsHeldInMemory) {
+// Every HTTP entry streams to disk, one at a time as fetched ahead, so [LIMITS] MAXFILEMB no
+// longer refuses a plain file larger than it, nor a gzip file whose line records an installed
+// size past it. A gzip file whose line records none is still stopped at MAXFILEMB decoded,
+// with the limit and its setting named in the player's language.
+TEST(BoundsRunTest, MaxFileMBBoundsOnlyADecodingOfUnknownSize) {
     const std::string plain = orvane::test::GameLikeBytes((1 << 20) + 4096, 21);
     const std::string decoded = orvane::test::GameLikeBytes((1 << 20) + 1, 22);
     const std::string gz = orvane::test::ZlibGzip(decoded);
@@ -195,55 +196,54 @@ TEST(BoundsRunTest, MaxFileMBBoundsOnlyWhatIsHeldInMemory) {
         std::string served;
         std::string local;
         std::string installed;
-        std::string refusal;  // one at a time
+        bool refused;
     };
     const Case cases[] = {
         {"a plain file past MAXFILEMB",
          "O big.bin big.bin 4 " + std::to_string(plain.size()) + digests(plain, plain), "/big.bin",
-         plain, "big.bin", plain,
-         "big.bin: the server did not deliver big.bin: The file is larger than the patcher's "
-         "size limit. If the file is genuine, raise the limit (MAXFILEMB in the [LIMITS] "
-         "section of FtpConfig.ini); otherwise tell the server's operator."},
-        {"a gzip file decoding past MAXFILEMB",
+         plain, "big.bin", plain, false},
+        {"a gzip file recorded to decode past MAXFILEMB",
          "E big.gz big.dat 4 " + std::to_string(gz.size()) + digests(gz, decoded), "/big.gz", gz,
-         "big.dat", decoded, ""},
+         "big.dat", decoded, false},
+        {"a gzip file of unknown size decoding past MAXFILEMB",
+         "E big.gz big.dat 4 " + std::to_string(gz.size()), "/big.gz", gz, "big.dat", decoded,
+         true},
     };
     for (const Case& c : cases) {
-        for (const auto& [parallel, lang] :
-             {std::pair{1, 'n'}, std::pair{1, 't'}, std::pair{8, 'n'}}) {
-            SCOPED_TRACE(std::string(c.name) + ", PARALLEL " + std::to_string(parallel) + " " +
-                         lang);
-            FakeHttpServer live;
-            live.PushFor("/update3.dat", FakeHttpServer::Ok("HEADER\r\n" + c.line + "\r\n"));
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                live.PushFor(c.remote, FakeHttpServer::Ok(c.served));
-            }
-            FormFixture f;
-            CheckAndUpdate(f, {&live},
-                           "[LIMITS]\r\nMAXFILEMB=1\r\n[HTTP]\r\nPARALLEL=" +
-                               std::to_string(parallel) + "\r\n",
-                           lang);
-            const bool installed = f.dir.Exists(c.local) && f.dir.Read(c.local) == c.installed;
-            if (parallel > 1) {
-                EXPECT_TRUE(installed);
-                ASSERT_EQ(f.view.entries.size(), 1u);
-                EXPECT_TRUE(f.view.entries[0].applied) << f.view.entries[0].reason;
-                continue;
-            }
-            EXPECT_FALSE(installed);
-            if (!c.refusal.empty()) {
-                ASSERT_EQ(f.view.entries.size(), 1u);
-                EXPECT_EQ(f.view.entries[0].reason, c.refusal);
-            } else if (lang == 'n') {
-                EXPECT_EQ(f.prompt.Texts("error"),
-                          std::vector<std::string>{update::GunzipLimitText(1 << 20, c.local)});
-            } else {
-                // The limit's box in the player's language, the file's name and the MiB in it.
-                EXPECT_EQ(
-                    f.prompt.Texts("error"),
-                    std::vector<std::string>{
-                        text::FormatText(text::MessageId::ReasonPastMaxFile, lang, {c.local, "1"})
-                            .bytes});
+        for (const int parallel : {1, 8}) {
+            for (const char lang : {'n', 't'}) {
+                SCOPED_TRACE(std::string(c.name) + ", PARALLEL " + std::to_string(parallel) + " " +
+                             lang);
+                FakeHttpServer live;
+                live.PushFor("/update3.dat", FakeHttpServer::Ok("HEADER\r\n" + c.line + "\r\n"));
+                for (int attempt = 0; attempt < 3; ++attempt) {
+                    live.PushFor(c.remote, FakeHttpServer::Ok(c.served));
+                }
+                FormFixture f;
+                CheckAndUpdate(f, {&live},
+                               "[LIMITS]\r\nMAXFILEMB=1\r\n[HTTP]\r\nPARALLEL=" +
+                                   std::to_string(parallel) + "\r\n",
+                               lang);
+                const bool installed = f.dir.Exists(c.local) && f.dir.Read(c.local) == c.installed;
+                if (!c.refused) {
+                    EXPECT_TRUE(installed);
+                    ASSERT_EQ(f.view.entries.size(), 1u);
+                    EXPECT_TRUE(f.view.entries[0].applied) << f.view.entries[0].reason;
+                    EXPECT_TRUE(f.prompt.Texts("error").empty());
+                    continue;
+                }
+                EXPECT_FALSE(installed);
+                EXPECT_FALSE(f.dir.Exists(c.local));
+                if (lang == 'n') {
+                    EXPECT_EQ(f.prompt.Texts("error"),
+                              std::vector<std::string>{update::GunzipLimitText(1 << 20, c.local)});
+                } else {
+                    EXPECT_EQ(f.prompt.Texts("error"),
+                              std::vector<std::string>{
+                                  text::FormatText(text::MessageId::ReasonPastMaxFile, lang,
+                                                   {c.local, "1"})
+                                      .bytes});
+                }
             }
         }
     }

@@ -207,6 +207,14 @@ std::vector<Case> Cases() {
                      {{"/big.gz", {{FakeHttpServer::Stall()}}}},
                      {},
                      3});
+    cases.push_back({"a killed run's temporaries are removed before the run fetches",
+                     {},
+                     {},
+                     [](orvane::test::TempDir& dir) {
+                         dir.Write("docs/readme.txt.orvane-fetch7", "cut short");
+                         dir.Write("fetched.orvane-fetch12", "cut short");
+                     },
+                     -1});
     return cases;
 }
 
@@ -219,8 +227,10 @@ TEST(FetchAheadRunTest, OneAtATimeAndEightAtOnceLeaveTheSameOutcome) {
         EXPECT_EQ(serial.entries, ahead.entries);
         EXPECT_EQ(serial.boxes, ahead.boxes);
         EXPECT_EQ(serial.files, ahead.files);
-        for (const auto& [name, bytes] : ahead.files) {
-            EXPECT_EQ(name.find(".orvane-fetch"), std::string::npos) << name;
+        for (const RunOutcome* run : {&serial, &ahead}) {
+            for (const auto& [name, bytes] : run->files) {
+                EXPECT_EQ(name.find(".orvane-fetch"), std::string::npos) << name;
+            }
         }
     }
 }

@@ -47,7 +47,23 @@ void WriteServers(FormFixture& f, const FakeHttpServer& refusing, const FakeHttp
     f.dialogs.serverAnswers = {{0, true}};
 }
 
-TEST(TForm1HttpTest, FirstServerRefusesSecondGivesTheListAndTheRunAppliesIt) {
+// The tests of an update run go over both HTTP paths: one file at a time ([HTTP] PARALLEL=1)
+// and fetched ahead (the default, no setting); each leaves what the other does.
+class TForm1HttpRunTest : public ::testing::TestWithParam<int> {
+protected:
+    void UsePath(FormFixture& f) const {
+        if (GetParam() != 0) {
+            f.dir.Write("FtpConfig.ini",
+                        "[HTTP]\r\nPARALLEL=" + std::to_string(GetParam()) + "\r\n");
+        }
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Paths, TForm1HttpRunTest, ::testing::Values(1, 0),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 1 ? "OneAtATime" : "FetchedAhead";
+                         });
+
+TEST_P(TForm1HttpRunTest, FirstServerRefusesSecondGivesTheListAndTheRunAppliesIt) {
     for (const char lang : {'n', 't', 's'}) {
         SCOPED_TRACE(lang);
         FakeHttpServer refusing(false);
@@ -57,6 +73,7 @@ TEST(TForm1HttpTest, FirstServerRefusesSecondGivesTheListAndTheRunAppliesIt) {
         live.Push(Ok(kFileB));
         FormFixture f;
         WriteServers(f, refusing, live);
+        UsePath(f);
         f.CreateAndCheck(lang);
 
         EXPECT_TRUE(f.prompt.boxes.empty());
@@ -94,8 +111,16 @@ TEST(TForm1HttpTest, FirstServerRefusesSecondGivesTheListAndTheRunAppliesIt) {
         const std::vector<std::string> requests = live.Requests();
         ASSERT_EQ(requests.size(), 3u);
         EXPECT_EQ(requests[0].rfind("GET /update3.dat HTTP/1.0\r\n", 0), 0u);
-        // Fetched ahead over a kept connection.
-        EXPECT_EQ(requests[2].rfind("GET /b.txt HTTP/1.1\r\n", 0), 0u);
+        // Fetched ahead over a kept connection; one at a time with the single get's request.
+        EXPECT_EQ(requests[2].rfind(
+                      GetParam() == 1 ? "GET /b.txt HTTP/1.0\r\n" : "GET /b.txt HTTP/1.1\r\n", 0),
+                  0u);
+        if (GetParam() == 1) {
+            // The whole request is the list's own but for the path.
+            std::string expected = requests[0];
+            expected.replace(5, std::string("update3.dat").size(), "a.txt");
+            EXPECT_EQ(requests[1], expected);
+        }
     }
     EXPECT_EQ(Text(MessageId::FilesRemaining, 'n', 1), "1file remain to be updated");
     EXPECT_EQ(Text(MessageId::FilesRemaining, 'n', 2), "2files remain to be updated");
@@ -218,7 +243,7 @@ TEST(TForm1HttpTest, ADamagedServerLineIsSkippedAndTheNextServerTried) {
     EXPECT_EQ(f.view.label3, Text(MessageId::FilesRemaining, 'n', 2));
 }
 
-TEST(TForm1HttpTest, ASizeMismatchShowsBusyClosesAndKeepsWhatWasApplied) {
+TEST_P(TForm1HttpRunTest, ASizeMismatchShowsBusyClosesAndKeepsWhatWasApplied) {
     FakeHttpServer refusing(false);
     FakeHttpServer live;
     live.Push(Ok(UpdateList(kFileB.size() + 1)));
@@ -226,6 +251,7 @@ TEST(TForm1HttpTest, ASizeMismatchShowsBusyClosesAndKeepsWhatWasApplied) {
     live.Push(Ok(kFileB));
     FormFixture f;
     WriteServers(f, refusing, live);
+    UsePath(f);
     f.CreateAndCheck();
     f.form->Image2MouseUp();
     EXPECT_EQ(f.prompt.Texts("message"),
@@ -349,7 +375,7 @@ TEST(TForm1HttpTest, AForcedRunWhoseListFetchFailsShowsBusyAndChangesNothing) {
     EXPECT_EQ(f.view.closeRequests, 0);
 }
 
-TEST(TForm1HttpTest, AnExitDuringAForcedRunSavesWhatTheRunAppliedSoFar) {
+TEST_P(TForm1HttpRunTest, AnExitDuringAForcedRunSavesWhatTheRunAppliedSoFar) {
     FakeHttpServer refusing(false);
     FakeHttpServer live;
     live.Push(Ok(UpdateList(kFileB.size())));
@@ -358,6 +384,7 @@ TEST(TForm1HttpTest, AnExitDuringAForcedRunSavesWhatTheRunAppliedSoFar) {
     live.Push(Ok(kFileB));
     FormFixture f;
     WriteServers(f, refusing, live);
+    UsePath(f);
     // Installed versions newer than the server's: the forced run puts the server's back.
     f.dir.Write("update2.dat", "AVWSEN\r\na.txt 9\r\ndata\\b.txt 9\r\n");
     f.CreateAndCheck();
@@ -380,7 +407,7 @@ TEST(TForm1HttpTest, AnExitDuringAForcedRunSavesWhatTheRunAppliedSoFar) {
     EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\n");
 }
 
-TEST(TForm1HttpTest, AForcedRunFetchesEverythingAgainAndRewritesTheLocalList) {
+TEST_P(TForm1HttpRunTest, AForcedRunFetchesEverythingAgainAndRewritesTheLocalList) {
     FakeHttpServer refusing(false);
     FakeHttpServer live;
     live.Push(Ok(UpdateList(kFileB.size())));
@@ -389,6 +416,7 @@ TEST(TForm1HttpTest, AForcedRunFetchesEverythingAgainAndRewritesTheLocalList) {
     live.Push(Ok(kFileB));
     FormFixture f;
     WriteServers(f, refusing, live);
+    UsePath(f);
     f.dir.Write("update2.dat", "AVWSEN\r\nold.dat 3\r\na.txt 1\r\ndata\\b.txt 7\r\n");
     f.CreateAndCheck();
     ASSERT_EQ(f.form->Stage, Stage::NothingToUpdate);

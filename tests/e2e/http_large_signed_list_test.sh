@@ -56,14 +56,17 @@ rm -rf damaged
 new_game damaged "Web $HTTP_HOST/good 80 5000 none"
 trust_game damaged old
 printf '\x8f\x03garbage\r\n' >damaged/update3.serial
-: >"$E2E_SERVERS/nginx/access.log"
+# (the log is shared by the HTTP tests that run at the same time: counted, never emptied)
+requests_settled
+before=$(requests | wc -l)
 patch damaged
 expect_status 4
 # (the folder as the program names it: under Wine a Windows path)
 grep -qE "The record of accepted update lists .*damaged.update3.serial is damaged: it does not hold a serial number\." \
     "$SCRATCH/out.log" || fail "damaged: no message naming update3.serial"
 requests_settled
-[ -z "$(requests)" ] || fail "damaged: a server was asked: $(requests)"
+[ -z "$(requests | tail -n +$((before + 1)))" ] ||
+    fail "damaged: a server was asked: $(requests | tail -n +$((before + 1)))"
 [ ! -e damaged/data ] || fail "damaged: something was installed"
 [ "$(cat -v damaged/update3.serial)" = 'M-^O^Cgarbage^M' ] || fail "damaged: the record was changed"
 

@@ -224,5 +224,73 @@ TEST(HttpHandlersTest, DisconnectLeavesAVanishedStatusLineAlone) {
     EXPECT_EQ(state.status, "Connected");
 }
 
+// What a sink was given, attempt by attempt.
+struct RecordingSink : FetchSink {
+    std::vector<std::string> attempts;  // each attempt's bytes, a new one at every Restart
+    std::size_t pieces = 0;
+    void Restart() override { attempts.emplace_back(); }
+    void Body(std::string_view bytes) override {
+        attempts.back().append(bytes);
+        ++pieces;
+    }
+};
+
+// Streamed into a sink, a get keeps the attempts, the request bytes, the texts and the
+// progress of a get into memory, and holds nothing: the body arrives in pieces, a failed
+// attempt's bytes are restarted over, and a body past the size limit stops there.
+TEST_F(HttpGetToStreamTest, ASinkGetsEachAttemptsBodyAsItArrives) {
+    const std::string body(300 * 1024, 's');
+    server.Push(FakeHttpServer::Reply("HTTP/1.0 503 Busy", {"Content-Length: 4"}, "busy"));
+    server.Push({FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 307200\r\n\r\n" +
+                                      body.substr(0, 1000)),
+                 FakeHttpServer::Pause(50), FakeHttpServer::Send(body.substr(1000))});
+    std::vector<std::uint64_t> progress;
+    state.stage = kStageUpdating;
+    handlers.SetProgressDisplay([] { return std::string("s.bin"); },
+                                [&](const HttpProgress& p) { progress.push_back(p.position); });
+    // MaxBody is no bound of a body streamed to disk with a size limit: the limit is.
+    client.SetMaxBody(1024);
+    RecordingSink sink;
+    HttpGetToSink(client, state, "s.bin", sink, body.size());
+
+    ASSERT_TRUE(state.getSucceeded);
+    ASSERT_EQ(sink.attempts.size(), 2u);
+    EXPECT_EQ(sink.attempts[0], "busy");
+    EXPECT_EQ(sink.attempts[1], body);
+    EXPECT_GE(sink.pieces, 3u);
+    EXPECT_TRUE(client.Body().empty());
+    EXPECT_EQ(client.BytesReceived(), body.size());
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), body.size());
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].substr(0, 35), "GET /s.bin HTTP/1.0\r\nHost: 127.0.0.");
+    EXPECT_EQ(
+        handlers.statuses,
+        (std::vector<std::string>{"Host resolved", "Connected", "Get Failed", "Disconnected",
+                                  "Host resolved", "Connected", "Get Succeeded", "Disconnected"}));
+
+    // Past the size limit the sink is given nothing more, attempt after attempt.
+    for (int i = 0; i < 3; ++i) {
+        server.Push(FakeHttpServer::Reply("HTTP/1.0 200 OK", {}, body));
+    }
+    RecordingSink over;
+    HttpGetToSink(client, state, "s.bin", over, 5000);
+    EXPECT_FALSE(state.getSucceeded);
+    EXPECT_EQ(state.lastError, make_error_code(HttpError::BodyOverSize));
+    ASSERT_EQ(over.attempts.size(), 3u);
+    for (const std::string& attempt : over.attempts) {
+        EXPECT_LE(attempt.size(), 5000u);
+    }
+    EXPECT_GT(client.BytesReceived(), 5000u);
+
+    // The sink is for those gets only: the next get holds its body again.
+    server.Push(FakeHttpServer::Reply("HTTP/1.0 200 OK", {"Content-Length: 3"}, "abc"));
+    std::string buffer;
+    HttpGetToStream(client, state, "list", buffer);
+    EXPECT_EQ(buffer, "abc");
+    EXPECT_EQ(over.attempts.size(), 3u);
+}
+
 }  // namespace
 }  // namespace orvane::net

@@ -41,6 +41,7 @@ struct BusyHttpServer::Impl {
     int peak = 0;
     int refused = 0;
     int served = 0;
+    int holdsMet = 0;
 
     bool Write(tcp::socket& socket, std::string_view data) {
         return WriteAll(socket, data, stopping);
@@ -65,9 +66,28 @@ struct BusyHttpServer::Impl {
                 changed.wait_until(lock, Clock::now() + std::chrono::milliseconds(options.holdMs),
                                    [&] { return stopping || peak >= options.holdUntil; });
             }
+            const auto slow = options.holdUntilServed.find(path);
+            if (slow != options.holdUntilServed.end()) {
+                std::unique_lock<std::mutex> lock(mutex);
+                holdsMet += changed.wait_until(
+                    lock, Clock::now() + std::chrono::milliseconds(options.holdMs),
+                    [&] { return stopping || served >= slow->second; });
+            }
             const auto file = files.find(path);
-            const bool whole = file == files.end() ? Write(socket, Reply("404 Not Found", ""))
-                                                   : Write(socket, Reply("200 OK", file->second));
+            bool whole = false;
+            if (file == files.end()) {
+                whole = Write(socket, Reply("404 Not Found", ""));
+            } else if (slow == options.holdUntilServed.end()) {
+                whole = Write(socket, Reply("200 OK", file->second));
+            } else {
+                const std::string reply = Reply("200 OK", file->second);
+                const std::size_t piece = reply.size() / 10 + 1;
+                whole = true;
+                for (std::size_t at = 0; whole && at < reply.size(); at += piece) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(options.paceMs));
+                    whole = Write(socket, std::string_view(reply).substr(at, piece));
+                }
+            }
             if (whole && file != files.end()) {
                 std::lock_guard<std::mutex> lock(mutex);
                 ++served;
@@ -145,6 +165,11 @@ int BusyHttpServer::PeakOpen() const {
 int BusyHttpServer::Refused() const {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     return m_impl->refused;
+}
+
+int BusyHttpServer::HoldsMet() const {
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->holdsMet;
 }
 
 int BusyHttpServer::Served() const {

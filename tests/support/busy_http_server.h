@@ -27,6 +27,10 @@ public:
         int holdUntil = 0;
         int holdMs = 2000;
         std::set<std::string> unheld;  // paths answered at once (the update list)
+        // Paths whose reply waits until this many files were served in full (or `holdMs`
+        // passed), then comes in ten pieces `paceMs` apart: a slow file the others overtake.
+        std::map<std::string, int> holdUntilServed;
+        int paceMs = 0;
     };
 
     // `files`: path as the request line names it ("/a.gz") and its bytes; any other path
@@ -43,6 +47,8 @@ public:
     int Refused() const;
     // Files served in full so far.
     int Served() const;
+    // Replies of holdUntilServed whose count was reached before `holdMs` passed.
+    int HoldsMet() const;
 
 private:
     struct Impl;
