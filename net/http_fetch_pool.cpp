@@ -14,6 +14,9 @@ namespace {
 // Each connection reads in blocks of this size: with several fetches at once, memory stays at
 // a few hundred KiB in all.
 constexpr std::size_t kFetchBlock = 64 * 1024;
+// The longest a request on a reused connection waits for its reply's first byte before it is
+// asked again on a new connection.
+constexpr int kReusedReplyWaitMs = 5000;
 // Reply codes up to this one are a success, as for the single gets.
 constexpr int kLastSuccessCode = 298;
 constexpr int kPartialContent = 206;
@@ -193,9 +196,20 @@ std::size_t HttpFetchPool::OpenTo(const std::string& server) const {
                       [&](const auto& c) { return c->persistent && c->server == server; }));
 }
 
+bool HttpFetchPool::Reused(const Connection& connection) {
+    return connection.served > 0 && connection.fetch && !connection.fetch->replyStarted;
+}
+
 void HttpFetchPool::ArmTimer(const ConnectionPtr& connection) {
-    connection->waitEnd = m_timeOutMs > 0 ? Clock::now() + std::chrono::milliseconds(m_timeOutMs)
-                                          : Clock::time_point::max();
+    int waitMs = m_timeOutMs;
+    // A kept connection whose server stays silent after a request (a middlebox that carries
+    // one request a connection, a server that forgot it) is given up soon and the request
+    // asked again on a new connection: an answer on a kept connection takes a round trip.
+    if (Reused(*connection) && (waitMs <= 0 || waitMs > kReusedReplyWaitMs)) {
+        waitMs = kReusedReplyWaitMs;
+    }
+    connection->waitEnd =
+        waitMs > 0 ? Clock::now() + std::chrono::milliseconds(waitMs) : Clock::time_point::max();
     ArmWake(connection);
 }
 
@@ -573,7 +587,8 @@ void HttpFetchPool::ConnectionFailed(const ConnectionPtr& connection, std::error
     // closes after each reply without saying so): the request never reached an answer, so it
     // is asked again on another connection without counting against its attempts.
     const bool stale =
-        connection->served > 0 && fetch && !fetch->replyStarted && !connection->stopped;
+        Reused(*connection) &&
+        (!connection->stopped || connection->stopped == make_error_code(NetError::TimedOut));
     Close(connection);
     if (!fetch)
         return;

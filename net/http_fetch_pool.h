@@ -104,6 +104,9 @@ private:
     void FallBack();
     void EndAttempt(const FetchPtr& fetch, std::error_code error);
     void Finished(Fetch& fetch);
+    // A request went out on a connection that already carried one, and no byte of its reply
+    // has come yet.
+    static bool Reused(const Connection& connection);
     void ArmTimer(const ConnectionPtr& connection);
     void ArmWake(const ConnectionPtr& connection);
     std::size_t OpenTo(const std::string& server) const;
