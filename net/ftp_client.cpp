@@ -47,6 +47,12 @@ FtpEvents& NoEvents() {
 
 }  // namespace
 
+std::string DataOverLimitText(const std::string& serverName, std::uint64_t limit,
+                              const std::string& remoteName) {
+    return serverName + ": the server sent more than the " + std::to_string(limit) +
+           " bytes expected of " + remoteName + ". Tell the server's operator.";
+}
+
 FtpClient::FtpClient(FtpEvents* events)
     : m_events(events), m_control(m_io.Context()), m_reader(m_io, m_control) {}
 
@@ -549,9 +555,7 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
                                                     SocketIo::Clock::now() + kAbandonedReplyTime)) {
             CloseControl(true);
         }
-        failure = ServerName(m_host, m_port) + ": the server sent more than the " +
-                  std::to_string(m_sizeLimit) + " bytes expected of " + remoteName + ". " +
-                  "Tell the server's operator.";
+        failure = DataOverLimitText(ServerName(m_host, m_port), m_sizeLimit, remoteName);
         return false;
     }
     if (error) {

@@ -20,6 +20,10 @@ namespace orvane::net {
 // The size of the blocks a download reads and reports.
 inline constexpr std::size_t kDownloadBlockSize = 256 * 1024;
 
+// The text of a download stopped past the `limit` bytes expected of `remoteName`.
+std::string DataOverLimitText(const std::string& serverName, std::uint64_t limit,
+                              const std::string& remoteName);
+
 // An FTP client for the update servers: connect and log in, list the login directory, and
 // download files, over one control connection and an active-mode data connection per
 // transfer (the client listens, the server connects). Every operation blocks its caller
