@@ -28,6 +28,7 @@
 namespace orvane::net {
 class FtpClient;
 class FtpHandlers;
+struct thostinfo;
 }  // namespace orvane::net
 
 namespace orvane::app {
@@ -250,6 +251,10 @@ private:
     void DoButton1Click();
     // The run's fetch-ahead over HTTP with [HTTP] PARALLEL above 1; nullptr otherwise.
     std::unique_ptr<FetchAhead> MakeFetchAhead();
+    // Over FTP with [FTP] PARALLEL above 1: sessions of their own to the server in use.
+    std::unique_ptr<FetchAhead> MakeFtpFetchAhead();
+    // The server the logged-in client is connected to, for further sessions.
+    net::thostinfo FtpServerInUse() const;
     // The overall progress: begun with the run, moved on by each entry and each body block,
     // shown at most a few times a second unless `now`; ended with the run.
     void BeginRunProgress();

@@ -54,6 +54,8 @@ public:
     void SetUserID(std::string userId) { m_userId = std::move(userId); }
     const std::string& UserID() const { return m_userId; }
     void SetPassword(std::string password) { m_password = std::move(password); }
+    // For further sessions to the same server; never shown or logged.
+    const std::string& Password() const { return m_password; }
 
     // Logged in over an open control connection.
     bool Connected() const { return m_connected; }

@@ -137,14 +137,6 @@ std::size_t FtpFetchPool::Running() const {
                                                   [](const auto& f) { return !f->result.done; }));
 }
 
-std::size_t FtpFetchPool::LoggedInSessions() const {
-    return static_cast<std::size_t>(
-        std::count_if(m_sessions.begin(), m_sessions.end(), [](const SessionPtr& s) {
-            return s->phase != Session::Phase::Connecting && s->phase != Session::Phase::Greeting &&
-                   s->phase != Session::Phase::User && s->phase != Session::Phase::Pass;
-        }));
-}
-
 void FtpFetchPool::Dispatch() {
     m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
                                  [](const FetchPtr& f) { return f->result.done; }),
@@ -338,7 +330,7 @@ void FtpFetchPool::OnReply(const SessionPtr& session, int code, const std::strin
         case Phase::Greeting:
             // A server with all the sessions it takes says so in its greeting, then closes.
             if (code == kServiceNotAvailable) {
-                LoginFailed(session, {}, code, line);
+                LoginFailed(session, {}, code, ReplyText(line));
                 return;
             }
             session->phase = Phase::User;
@@ -346,7 +338,7 @@ void FtpFetchPool::OnReply(const SessionPtr& session, int code, const std::strin
             return;
         case Phase::User:
             if (Within(code, kFirstLoginFailure, kLastFailure)) {
-                LoginFailed(session, {}, code, line);
+                LoginFailed(session, {}, code, ReplyText(line));
                 return;
             }
             // Only a server that asks for a password gets one.
@@ -359,7 +351,7 @@ void FtpFetchPool::OnReply(const SessionPtr& session, int code, const std::strin
             return;
         case Phase::Pass:
             if (Within(code, kFirstLoginFailure, kLastFailure)) {
-                LoginFailed(session, {}, code, line);
+                LoginFailed(session, {}, code, ReplyText(line));
                 return;
             }
             LoggedIn(session);
@@ -367,7 +359,7 @@ void FtpFetchPool::OnReply(const SessionPtr& session, int code, const std::strin
         case Phase::Port:
             session->portAnswered = true;
             if (Within(code, kFirstStepFailure, kLastFailure)) {
-                EndAttempt(session, {}, line, true);
+                EndAttempt(session, {}, ReplyText(line), true);
                 return;
             }
             if (session->held > 0) {
@@ -389,7 +381,7 @@ void FtpFetchPool::OnReply(const SessionPtr& session, int code, const std::strin
             return;
         case Phase::Retr: {
             if (Within(code, kFirstStepFailure, kLastFailure)) {
-                EndAttempt(session, {}, line, true);
+                EndAttempt(session, {}, ReplyText(line), true);
                 return;
             }
             Fetch& fetch = *session->fetch;
@@ -423,12 +415,16 @@ void FtpFetchPool::OnReply(const SessionPtr& session, int code, const std::strin
             // A server that reports the transfer as failed (426 after a cut) has sent less
             // than the file; what arrived stays with the sink for a later REST.
             if (Within(code, kFirstFinalFailure, kLastFailure)) {
-                EndAttempt(session, {}, line, true);
+                EndAttempt(session, {}, ReplyText(line), true);
                 return;
             }
             MaybeComplete(session);
             return;
     }
+}
+
+std::string FtpFetchPool::ReplyText(const std::string& line) const {
+    return ServerName(m_server.host, m_server.port) + ": " + line;
 }
 
 std::string FtpFetchPool::OverLimitText(const Fetch& fetch) const {
@@ -608,9 +604,10 @@ void FtpFetchPool::LoginFailed(const SessionPtr& session, std::error_code error,
     FetchPtr fetch = std::move(session->fetch);
     session->fetch = nullptr;
     CloseSession(session);
-    if (RefusedAsBusy(error, code) && LoggedInSessions() > 0) {
-        // The server takes no more sessions than it has now: the file waits for one of them.
-        m_limit = std::max<std::size_t>(1, LoggedInSessions());
+    if (RefusedAsBusy(error, code) && !m_sessions.empty()) {
+        // The server takes no more sessions than it has now (some may still be logging in):
+        // the file waits for one of them, and costs no attempt.
+        m_limit = std::max<std::size_t>(1, m_sessions.size());
         if (fetch && !fetch->result.done) {
             m_queue.push_front(fetch);
         }

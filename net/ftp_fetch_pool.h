@@ -15,6 +15,9 @@
 
 namespace orvane::net {
 
+// Tries of each file a pool of the update run makes: a cut session costs a file no more.
+inline constexpr int kFtpFetchAttempts = 3;
+
 // Several FTP downloads at once over a few sessions to one server, on one io_context that runs
 // on the calling thread. Each session connects and logs in once as FtpClient does (USER, and
 // PASS when asked with 331), then fetches one file after the other with FtpClient's commands
@@ -45,8 +48,8 @@ public:
     // all does not count against it.
     void SetMinRate(const RateFloor& floor) override { m_rate = floor; }
 
-    // `failure` is the text a person sees when the last attempt failed: the server's reply
-    // line, or the server's name with the cause and what to do.
+    // `failure` is the text a person sees when the last attempt failed: the server's name,
+    // then its reply line or the cause and what to do.
     const FetchResult& Result(Id id) const override;
     std::size_t Running() const override;
 
@@ -77,6 +80,8 @@ private:
     // and with it the login or the attempt that ran on it.
     void Broken(const SessionPtr& session, std::error_code error);
     std::string OverLimitText(const Fetch& fetch) const;
+    // A failure the server's reply line says, as a person sees it: after the server's name.
+    std::string ReplyText(const std::string& line) const;
     void OnReply(const SessionPtr& session, int code, const std::string& line);
     void Send(const SessionPtr& session, std::string command);
     void LoggedIn(const SessionPtr& session);
@@ -98,7 +103,6 @@ private:
     void ArmWake(const SessionPtr& session);
     void Resume();
     std::string Describe(const std::error_code& error) const;
-    std::size_t LoggedInSessions() const;
 
     asio::io_context m_context{1};
     thostinfo m_server;

@@ -46,6 +46,11 @@ inline constexpr std::uint32_t kMaxRateTimeSeconds = 24 * 3600;
 // being applied included; 1 fetches one at a time. Values from 1 to kMaxHttpParallel.
 inline constexpr std::uint32_t kDefaultHttpParallel = 32;
 inline constexpr std::uint32_t kMaxHttpParallel = 64;
+// [FTP] PARALLEL: how many FTP sessions an update run fetches its files over at once, the one
+// of the entry being applied included; 1 is the one session of the check, one file at a time.
+// Values from 1 to kMaxFtpParallel; a server that takes fewer sessions keeps the run at those.
+inline constexpr std::uint32_t kDefaultFtpParallel = 8;
+inline constexpr std::uint32_t kMaxFtpParallel = 32;
 // [HTTP] MEMORY: the most, in MiB, that fetches running at once may hold in memory together.
 // Fetched files stream to temporary files, so they hold only a few blocks each.
 inline constexpr std::uint32_t kDefaultHttpMemoryMB = 256;
@@ -84,6 +89,8 @@ struct RFtpConfigType {
     std::string TrustKey;
     // [HTTP] PARALLEL (decimal, 1 to kMaxHttpParallel); any other value keeps the default.
     std::uint32_t HttpParallel = kDefaultHttpParallel;
+    // [FTP] PARALLEL (decimal, 1 to kMaxFtpParallel); any other value keeps the default.
+    std::uint32_t FtpParallel = kDefaultFtpParallel;
     // [HTTP] MEMORY in MiB (decimal, 1 to kMaxMaxFileMB); any other value keeps the default.
     std::uint32_t HttpMemoryMB = kDefaultHttpMemoryMB;
 

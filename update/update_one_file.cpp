@@ -11,6 +11,7 @@
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/permissions.h"
+#include "platform/user_prompt.h"
 #include "update/chunked_entry.h"
 #include "update/entry_bounds.h"
 #include "update/entry_digests.h"
@@ -106,6 +107,78 @@ EntryResult InUse(const TodoEntry& entry, const std::string& file) {
     return NotAppliedResult(EntryOutcome::FileInUse, entry.localName, {Reason::InUse, {file}});
 }
 
+// The FTP steps after the download of an entry's file into `sink`, with the outcomes the FTP
+// run has always had: the size against what arrived, the served digest, the lists, then the
+// file decoded and put in place ("E", "O") or the package unpacked ("C"). Nothing when the
+// file is in place and the line is to be recorded.
+std::optional<EntryResult> PlaceFtpFile(std::string_view entryLine, const TodoEntry& entry,
+                                        std::int64_t size, FileType type,
+                                        const std::string& localPath, std::int64_t received,
+                                        EntryFileSink& sink, const UpdateTarget& target) {
+    auto notApplied = [&](EntryReason why) {
+        sink.Discard();
+        return NotApplied(entry, std::move(why));
+    };
+    if (received != size) {
+        // Not the announced bytes: nothing of them stays in the game folder.
+        return notApplied(
+            SizeMismatchReason(size, static_cast<std::uint64_t>(received < 0 ? 0 : received)));
+    }
+    const EntryFileSink::Outcome outcome = sink.Finish();
+    if (!ServedDigestMatches(entryLine, sink.ServedDigest())) {
+        return notApplied(ServedDigestFault(entry.remoteName));
+    }
+    if (target.localList() == nullptr) {
+        sink.Discard();
+        return Outcome(EntryOutcome::ListGone, entry.localName + ": the lists are closed");
+    }
+    MakeDirs(localPath);
+    // The boxes and outcomes of decoding the download to disk (GunzipFile) for the same bytes.
+    if (type != FileType::PlainFile && outcome.decodeError) {
+        const DecodeBound bound =
+            DecodeBoundOf(entryLine, entry.localName, target.gunzipLimitBytes, false);
+        if (*outcome.decodeError == bound.overText) {
+            return notApplied(bound.over);
+        }
+        platform::UserPrompt().ShowError(kGunzipCloseError, platform::Charset::Ascii);
+        return notApplied({Reason::DownloadDamaged, {entry.remoteName}});
+    }
+    if (outcome.writeFailed) {
+        if (type == FileType::PlainFile) {
+            return notApplied({Reason::NotWritten, {localPath}});
+        }
+        platform::UserPrompt().ShowError(kGunzipCantWrite + localPath, platform::Charset::Ascii);
+        return notApplied({Reason::DownloadDamaged, {entry.remoteName}});
+    }
+    if (type != FileType::Package) {
+        // The new file keeps what the old one allowed (on POSIX: a program stays executable).
+        if (const auto bits = platform::FilePermissions(platform::NativePath(localPath))) {
+            platform::SetFilePermissions(platform::NativePath(sink.TemporaryPath()), *bits);
+        }
+        if (!sink.ReplaceTarget()) {
+            return InUse(entry, localPath);
+        }
+        return std::nullopt;
+    }
+    const DecodeBound bound =
+        DecodeBoundOf(entryLine, entry.localName, target.gunzipLimitBytes, false);
+    bool allWritten = false;
+    try {
+        allWritten = WithinBound(bound, [&] {
+            return UnpackFile(target.appDir, sink.TemporaryPath(), bound.bytes, bound.overText);
+        });
+    } catch (...) {
+        sink.Discard();
+        throw;
+    }
+    sink.Discard();
+    if (!allWritten) {
+        return NotAppliedResult(EntryOutcome::FileInUse, entry.localName,
+                                {Reason::MemberInUse, {}});
+    }
+    return std::nullopt;
+}
+
 // Records the entry's local line (appended, or put at its index), once its file is in place.
 EntryResult RecordLocalLine(const TodoEntry& entry, std::optional<std::size_t> localIndex,
                             const UpdateTarget& target);
@@ -179,6 +252,35 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
     std::string downloaded;  // FTP: the file the download went to (HTTP: HttpBuffer)
     if (type == FileType::PlainFile) {
         MakeDirs(localPath);
+    }
+    if (!httpMode && target.fetched != nullptr) {
+        // Fetched ahead over several sessions into a temporary file beside the target.
+        FetchedFile* file = target.fetched->Take(entry.remoteName);
+        if (file == nullptr || target.localList() == nullptr) {
+            return Outcome(EntryOutcome::ListGone, entry.localName + ": the lists are closed");
+        }
+        const HttpGetResult& got = file->got;
+        if (!got.GetSucceeded) {
+            // Stopped past the entry's size: a size mismatch, as a short file is.
+            const std::uint64_t past = std::max(got.BytesReceived, got.ByteTotal);
+            if (past > sizeLimit) {
+                file->sink->Discard();
+                return NotApplied(entry, SizeMismatchReason(size, past));
+            }
+            // As the single download's failure: the run ends with the server's word.
+            file->sink->Discard();
+            throw Error(got.Failure.empty() ? entry.remoteName + ": the download failed."
+                                            : got.Failure);
+        }
+        if (auto failed =
+                PlaceFtpFile(entryLine, entry, size, type, localPath,
+                             static_cast<std::int64_t>(got.BytesReceived), *file->sink, target)) {
+            failed->chunkFallback = std::move(chunkFallback);
+            return *failed;
+        }
+        EntryResult recorded = RecordLocalLine(entry, localIndex, target);
+        recorded.chunkFallback = std::move(chunkFallback);
+        return recorded;
     }
     if (httpMode && target.fetched != nullptr) {
         // Fetched ahead into a temporary file: the same checks, then the file put in place.

@@ -241,7 +241,8 @@ TEST(FtpFetchPool, OnlySessionRefusedEndsTheFetchWithTheServersReply) {
     EXPECT_FALSE(result.succeeded);
     EXPECT_EQ(result.attempts, 2);
     EXPECT_EQ(result.replyCode, 421);
-    EXPECT_EQ(result.failure, "421 Too many connections from your address.");
+    EXPECT_EQ(result.failure, server.Address() + ":" + std::to_string(server.Port()) +
+                                  ": 421 Too many connections from your address.");
     EXPECT_EQ(sink.bytes, "");
 }
 
@@ -293,7 +294,8 @@ TEST(FtpFetchPool, RefusedFileFailsWithTheReplyLineAndOthersStillArrive) {
     RunAll(pool);
     EXPECT_FALSE(pool.Result(a).succeeded);
     EXPECT_EQ(pool.Result(a).replyCode, 550);
-    EXPECT_EQ(pool.Result(a).failure, "550 Failed to open file.");
+    EXPECT_EQ(pool.Result(a).failure, server.Address() + ":" + std::to_string(server.Port()) +
+                                          ": 550 Failed to open file.");
     EXPECT_TRUE(pool.Result(b).succeeded);
     EXPECT_EQ(there.bytes, "here it is");
 }

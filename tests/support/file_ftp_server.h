@@ -25,6 +25,7 @@ public:
     FileFtpServer& operator=(const FileFtpServer&) = delete;
 
     void AddFile(const std::string& name, std::string bytes) { m_files[name] = std::move(bytes); }
+    void RemoveFile(const std::string& name) { m_files.erase(name); }
     // Sessions beyond this many at once are greeted with 421 and closed (0: no bound).
     void SetMaxSessions(int sessions) { m_maxSessions = sessions; }
     // USER answers 331 and PASS 230 (otherwise USER answers 230).
