@@ -9,6 +9,7 @@
 #include "app/player_error.h"
 #include "app/server_order.h"
 #include "app/tform1.h"
+#include "net/ftp_fetch_pool.h"
 #include "net/ftp_client.h"
 #include "net/ftp_session.h"
 #include "net/http_error.h"
@@ -915,14 +916,29 @@ update::HttpGetResult Form1Transfer::Get(std::string_view name, std::string& buf
 }
 
 update::ParallelGet* Form1Transfer::Parallel() {
-    if (!m_form.HttpMode || m_form.FtpConfig.HttpParallel <= 1) {
-        return nullptr;
-    }
     ParallelGetSettings settings;
-    settings.baseUrl = m_form.HttpBaseUrl;
-    settings.parallel = m_form.FtpConfig.HttpParallel;
-    settings.timeOutMs = m_form.NMHTTP1.TimeOut();
-    settings.attempts = net::kHttpGetAttempts;
+    if (m_form.HttpMode) {
+        if (m_form.FtpConfig.HttpParallel <= 1) {
+            return nullptr;
+        }
+        settings.baseUrl = m_form.HttpBaseUrl;
+        settings.parallel = m_form.FtpConfig.HttpParallel;
+        settings.timeOutMs = m_form.NMHTTP1.TimeOut();
+        settings.attempts = net::kHttpGetAttempts;
+    } else {
+        // Over FTP the chunks go over sessions of their own, as the files fetched ahead do.
+        const net::FtpClient* client = m_form.FtpClient.get();
+        if (m_form.FtpConfig.FtpParallel <= 1 || client == nullptr || !client->Connected()) {
+            return nullptr;
+        }
+        settings.parallel = m_form.FtpConfig.FtpParallel;
+        settings.timeOutMs = client->TimeOut();
+        settings.attempts = net::kFtpFetchAttempts;
+        settings.makePool = [server = m_form.FtpServerInUse(), sessions = settings.parallel,
+                             attempts = settings.attempts] {
+            return std::make_unique<net::FtpFetchPool>(server, sessions, attempts);
+        };
+    }
     TForm1& form = m_form;
     settings.stopped = [&form] { return form.LiveLocalList() == nullptr; };
     settings.arrived = [&form](std::uint64_t bytes) { form.CountTransferred(bytes); };

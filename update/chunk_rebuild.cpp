@@ -234,7 +234,8 @@ ChunkRebuildResult RebuildFromChunks(Transfer& transfer, const ChunkPlan& plan,
     LocalChunks written;
     // With several gets at once, the next chunks to fetch are fetched together, a window at a
     // time, and wait here (served, at most kParallelWindow of them) until their turn.
-    ParallelGet* const parallel = transfer.HttpMode() ? transfer.Parallel() : nullptr;
+    // The transfer says whether it can (over HTTP or FTP, PARALLEL above 1).
+    ParallelGet* const parallel = transfer.Parallel();
     std::unordered_map<Sha256Digest, std::string, DigestHash> ahead;
     std::size_t scanned = 0;  // records before this one have been looked at for the window
     const auto fetchWindow = [&](std::size_t from) {

@@ -56,7 +56,8 @@ public:
     virtual HttpGetResult Get(std::string_view name, std::string& buffer,
                               std::uint64_t sizeLimit) = 0;
 
-    // HTTP: several gets at once when the settings allow them; nullptr gets one at a time.
+    // Several gets at once (HTTP, or FTP sessions of their own) when the settings allow them;
+    // nullptr gets one at a time.
     virtual ParallelGet* Parallel() { return nullptr; }
 };
 
