@@ -19,6 +19,7 @@ constexpr int kFirstStepFailure = 301;
 constexpr int kFirstFinalFailure = 400;
 constexpr int kLastFailure = 599;
 constexpr int kNeedPassword = 331;
+constexpr int kRestAccepted = 350;
 constexpr int kFirstPreliminary = 100;
 constexpr int kLastPreliminary = 199;
 
@@ -214,6 +215,17 @@ void FtpClient::Download(const std::string& remoteName, const std::string& local
         Events().OnFailure(handled, kFtpDownloadOperation);
         throw ServerError(m_failureCause, ServerName(m_host, m_port), failure, m_failureDetails);
     }
+}
+
+void FtpClient::Download(const std::string& remoteName, FetchSink& sink,
+                         std::uint64_t sizeLimit) {
+    RefuseIfBusy();
+    struct Into {
+        FetchSink*& slot;
+        ~Into() { slot = nullptr; }
+    } into{m_sink};
+    m_sink = &sink;
+    Download(remoteName, std::string(), sizeLimit);
 }
 
 asio::error_code FtpClient::OpenDataListener(tcp::acceptor& acceptor, std::string& portArgument) {
@@ -413,8 +425,9 @@ asio::error_code FtpClient::ReceiveListing(tcp::socket& data, ControlWatch& watc
 asio::error_code FtpClient::ReceiveFile(tcp::socket& data, const std::string& localPath,
                                         ControlWatch& watch) {
     platform::File file;
-    if (!file.Open(platform::NativePath(localPath), platform::OpenMode::CreateTruncate,
-                   platform::ShareMode::Read)) {
+    if (m_sink == nullptr && !file.Open(platform::NativePath(localPath),
+                                        platform::OpenMode::CreateTruncate,
+                                        platform::ShareMode::Read)) {
         return make_error_code(NetError::FileNotCreated);
     }
     // A file announced larger than expected is not read at all.
@@ -437,13 +450,15 @@ asio::error_code FtpClient::ReceiveFile(tcp::socket& data, const std::string& lo
             m_bytesRecvd += static_cast<std::int64_t>(received);
             return make_error_code(NetError::DataOverLimit);
         }
-        if (!file.Write(block.data(), received)) {
+        if (m_sink != nullptr) {
+            m_sink->Body(std::string_view(block.data(), received));
+        } else if (!file.Write(block.data(), received)) {
             return make_error_code(NetError::FileNotWritten);
         }
         m_bytesRecvd += static_cast<std::int64_t>(received);
         Events().OnPacketRecvd();
     }
-    if (!file.Close()) {
+    if (m_sink == nullptr && !file.Close()) {
         return make_error_code(NetError::FileNotWritten);
     }
     return {};
@@ -493,6 +508,23 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
             announced = ByteTotalFromLine(line);
         }
     };
+    // What the sink already holds is not asked for again; anything but 350 sends it all.
+    if (download && m_sink != nullptr) {
+        const std::uint64_t held = m_sink->HeldBytes();
+        bool resumed = false;
+        if (held > 0 && held < m_sizeLimit) {
+            error = Command("REST ", std::to_string(held), reply);
+            if (error) {
+                return broken(error);
+            }
+            resumed = reply.code == kRestAccepted;
+        }
+        if (resumed) {
+            m_bytesRecvd = static_cast<std::int64_t>(held);
+        } else {
+            m_sink->Restart();
+        }
+    }
     if (download) {
         error = Command("RETR ", remoteName, reply, onLine);
     } else {
@@ -509,6 +541,11 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
     if (Within(reply.code, kFirstStepFailure, kLastFailure)) {
         failure = reply.line;
         return false;
+    }
+    // After REST a server may name the whole file or only what follows the skipped bytes.
+    if (m_bytesRecvd > 0 && announced > 0 && m_sizeLimit != kNoSizeLimit &&
+        static_cast<std::uint64_t>(announced + m_bytesRecvd) == m_sizeLimit) {
+        announced += m_bytesRecvd;
     }
     m_bytesTotal = announced;
     m_bytesAnnounced = download ? announced : 0;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/fetch_pool.h"
 #include "net/ftp_events.h"
 #include "net/ftp_listing.h"
 #include "net/ftp_reply.h"
@@ -91,6 +92,12 @@ public:
     // announced.
     void Download(const std::string& remoteName, const std::string& localPath,
                   std::uint64_t sizeLimit = kNoSizeLimit);
+    // As above into `sink` instead of a file. When the sink already holds the file's first N
+    // bytes, "REST N" goes before RETR; a server that answers it with anything but 350 sends
+    // the whole file, and the sink is restarted first. The byte totals then count the held
+    // bytes too, so that they are the file's.
+    void Download(const std::string& remoteName, FetchSink& sink,
+                  std::uint64_t sizeLimit = kNoSizeLimit);
 
 private:
     enum class TransferKind { NameList, Download };
@@ -139,6 +146,7 @@ private:
     std::int64_t m_bytesAnnounced = 0;
     std::int64_t m_bytesRecvd = 0;
     std::uint64_t m_sizeLimit = kNoSizeLimit;  // of the download that runs
+    FetchSink* m_sink = nullptr;               // where it goes instead of a file
     RateFloor m_rate;
     // Why the last transfer failed, for its ServerError (empty: a reply line says it).
     asio::error_code m_failureCause;

@@ -8,6 +8,8 @@
 
 namespace orvane::update {
 
+class EntryFileSink;
+
 // What one HTTP get of the update run left behind.
 struct HttpGetResult {
     bool GetSucceeded = false;        // the server answered with a successful reply
@@ -48,6 +50,12 @@ public:
     // arrived, more than the limit; the file then holds at most the limit.
     virtual std::int64_t Download(const std::string& remoteName, const std::string& localPath,
                                   std::uint64_t sizeLimit) = 0;
+
+    // FTP: downloads `remoteName` into `sink` as its bytes arrive, with Download's commands,
+    // byte total and errors; REST first when the sink holds the file's start. This default
+    // downloads into a file beside the sink's temporary one and feeds the sink from it.
+    virtual std::int64_t DownloadInto(const std::string& remoteName, EntryFileSink& sink,
+                                      std::uint64_t sizeLimit);
 
     // HTTP: fetches the base address + `name` into `buffer`, retries included. `buffer` is
     // changed only by a successful get; nothing is raised, the result tells what happened. A
