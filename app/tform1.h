@@ -29,6 +29,7 @@ namespace orvane::net {
 class FtpClient;
 class FtpHandlers;
 struct thostinfo;
+class FetchSink;
 }  // namespace orvane::net
 
 namespace orvane::app {
@@ -227,9 +228,11 @@ private:
     // events have told what happened).
     void FtpConnect(net::FtpClient& client);
     void FtpNameList();
-    // `sizeLimit`: the most the file may be (see FtpClient::Download, HttpClient::Get).
+    // `sizeLimit`: the most the file may be (see FtpClient::Download, HttpClient::Get). With
+    // `sink` the bytes go there instead of the file at `localPath`.
     std::int64_t FtpDownload(const std::string& remoteName, const std::string& localPath,
-                             std::uint64_t sizeLimit = net::kNoSizeLimit);
+                             std::uint64_t sizeLimit = net::kNoSizeLimit,
+                             net::FetchSink* sink = nullptr);
     void HttpGet(std::string_view name, std::string& buffer,
                  std::uint64_t sizeLimit = net::kNoSizeLimit);
 

@@ -217,8 +217,7 @@ void FtpClient::Download(const std::string& remoteName, const std::string& local
     }
 }
 
-void FtpClient::Download(const std::string& remoteName, FetchSink& sink,
-                         std::uint64_t sizeLimit) {
+void FtpClient::Download(const std::string& remoteName, FetchSink& sink, std::uint64_t sizeLimit) {
     RefuseIfBusy();
     struct Into {
         FetchSink*& slot;
@@ -425,9 +424,9 @@ asio::error_code FtpClient::ReceiveListing(tcp::socket& data, ControlWatch& watc
 asio::error_code FtpClient::ReceiveFile(tcp::socket& data, const std::string& localPath,
                                         ControlWatch& watch) {
     platform::File file;
-    if (m_sink == nullptr && !file.Open(platform::NativePath(localPath),
-                                        platform::OpenMode::CreateTruncate,
-                                        platform::ShareMode::Read)) {
+    if (m_sink == nullptr &&
+        !file.Open(platform::NativePath(localPath), platform::OpenMode::CreateTruncate,
+                   platform::ShareMode::Read)) {
         return make_error_code(NetError::FileNotCreated);
     }
     // A file announced larger than expected is not read at all.

@@ -200,7 +200,8 @@ std::int64_t Transfer::DownloadInto(const std::string& remoteName, EntryFileSink
     const std::int64_t received = Download(remoteName, whole, sizeLimit);
     sink.Restart();
     platform::File file;
-    if (file.Open(platform::NativePath(whole), platform::OpenMode::Read, platform::ShareMode::Read)) {
+    if (file.Open(platform::NativePath(whole), platform::OpenMode::Read,
+                  platform::ShareMode::Read)) {
         std::string block(64 * 1024, '\0');
         for (;;) {
             const std::int64_t count = file.Read(block.data(), block.size());
