@@ -544,6 +544,7 @@ TEST(TForm1FtpTest, ADataConnectionFromAnotherAddressEndsTheRunAtOnceInThePlayer
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
         FormFixture f;
+        OneSession(f);
         f.Create();
         f.form->LangCode = c.lang;
         const std::vector<std::string> order = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
