@@ -10,22 +10,15 @@
 namespace orvane::net {
 namespace {
 
-// Reply codes that fail a step. Login rejections start one higher than the rest: a 3xx
-// reply to USER or PASS still lets the connect succeed.
-constexpr int kFirstLoginFailure = 401;
-constexpr int kFirstStepFailure = 301;
-// A final reply from here on reports a failed transfer (425 no data connection, 426 cut,
-// 451 aborted, 550 refused).
-constexpr int kFirstFinalFailure = 400;
-constexpr int kLastFailure = 599;
-constexpr int kNeedPassword = 331;
-constexpr int kRestAccepted = 350;
-constexpr int kFirstPreliminary = 100;
-constexpr int kLastPreliminary = 199;
-
-bool Within(int code, int first, int last) {
-    return code >= first && code <= last;
-}
+using ftp_codes::kFirstFinalFailure;
+using ftp_codes::kFirstLoginFailure;
+using ftp_codes::kFirstPreliminary;
+using ftp_codes::kFirstStepFailure;
+using ftp_codes::kLastFailure;
+using ftp_codes::kLastPreliminary;
+using ftp_codes::kNeedPassword;
+using ftp_codes::kRestAccepted;
+using ftp_codes::Within;
 
 // A listener accepts a few connections at once, so a stray one cannot crowd out the
 // server's data connection.

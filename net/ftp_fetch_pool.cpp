@@ -13,21 +13,18 @@ namespace {
 constexpr std::size_t kDataBlock = 64 * 1024;
 constexpr std::size_t kControlBlock = 4 * 1024;
 
-// Reply-code bounds, as FtpClient judges them.
-constexpr int kFirstLoginFailure = 401;
-constexpr int kFirstStepFailure = 301;
-constexpr int kFirstFinalFailure = 400;
-constexpr int kLastFailure = 599;
-constexpr int kNeedPassword = 331;
-constexpr int kRestAccepted = 350;
-constexpr int kFirstPreliminary = 100;
-constexpr int kLastPreliminary = 199;
+// Replies are judged as FtpClient judges them.
+using ftp_codes::kFirstFinalFailure;
+using ftp_codes::kFirstLoginFailure;
+using ftp_codes::kFirstPreliminary;
+using ftp_codes::kFirstStepFailure;
+using ftp_codes::kLastFailure;
+using ftp_codes::kLastPreliminary;
+using ftp_codes::kNeedPassword;
+using ftp_codes::kRestAccepted;
+using ftp_codes::Within;
 // A server that has as many sessions as it takes greets a further one with this and closes.
 constexpr int kServiceNotAvailable = 421;
-
-bool Within(int code, int first, int last) {
-    return code >= first && code <= last;
-}
 
 // How a server turns away one session more than it takes.
 bool RefusedAsBusy(const std::error_code& error, int code) {
