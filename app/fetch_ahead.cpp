@@ -97,6 +97,8 @@ namespace {
 // Reply codes of a server that takes no more requests for now.
 constexpr int kServiceUnavailable = 503;
 constexpr int kTooManyRequests = 429;
+// An FTP server that has all the sessions it takes greets one more with this.
+constexpr int kFtpServiceNotAvailable = 421;
 
 }  // namespace
 
@@ -112,7 +114,8 @@ bool ServerWasBusy(const net::FetchResult& result) {
                result.error == asio::error::connection_aborted ||
                (result.error == net::HttpError::HeaderCut && result.replyCode == 0);
     }
-    return result.replyCode == kServiceUnavailable || result.replyCode == kTooManyRequests;
+    return result.replyCode == kServiceUnavailable || result.replyCode == kTooManyRequests ||
+           result.replyCode == kFtpServiceNotAvailable;
 }
 
 FetchAhead::FetchAhead(std::vector<std::string> todo, FetchAheadSettings settings,
@@ -331,7 +334,10 @@ update::FetchedFile* FetchAhead::Take(std::string_view remoteName) {
     slot.file.got.GetSucceeded = result.succeeded;
     slot.file.got.ByteTotal = result.byteTotal;
     slot.file.got.BytesReceived = result.bytesReceived;
-    slot.file.got.Failure = result.error ? net::CauseAndAdvice(result.error) : std::string();
+    // A pool that words its failures itself (FTP: the server's reply) is taken at its word.
+    slot.file.got.Failure = !result.failure.empty() ? result.failure
+                            : result.error          ? net::CauseAndAdvice(result.error)
+                                                    : std::string();
     slot.file.sink = slot.sink.get();
     if (m_finished) {
         m_finished(result.succeeded);

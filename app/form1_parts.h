@@ -70,6 +70,9 @@ public:
     bool HttpMode() const override;
     std::int64_t Download(const std::string& remoteName, const std::string& localPath,
                           std::uint64_t sizeLimit) override;
+    // FtpClient's download straight into the entry's sink, REST first when it holds a part.
+    std::int64_t DownloadInto(const std::string& remoteName, update::EntryFileSink& sink,
+                              std::uint64_t sizeLimit) override;
     update::HttpGetResult Get(std::string_view name, std::string& buffer,
                               std::uint64_t sizeLimit) override;
     update::HttpGetResult GetInto(std::string_view name, update::EntryFileSink& sink,
@@ -82,6 +85,8 @@ public:
 private:
     // How NMHTTP1's last get ended, counted in the run's progress.
     update::HttpGetResult LastGet();
+    std::int64_t Download(const std::string& remoteName, const std::string& localPath,
+                          std::uint64_t sizeLimit, net::FetchSink* sink);
 
     TForm1& m_form;
     std::unique_ptr<update::ParallelGet> m_parallel;

@@ -31,6 +31,7 @@ namespace orvane::net {
 class FtpClient;
 class FtpHandlers;
 struct thostinfo;
+class FetchSink;
 }  // namespace orvane::net
 
 namespace orvane::ui {
@@ -323,9 +324,11 @@ private:
     // events have told what happened).
     void FtpConnect(net::FtpClient& client);
     void FtpNameList();
-    // `sizeLimit`: the most the file may be (see FtpClient::Download, HttpClient::Get).
+    // `sizeLimit`: the most the file may be (see FtpClient::Download, HttpClient::Get). With
+    // `sink` the bytes go there instead of the file at `localPath`.
     std::int64_t FtpDownload(const std::string& remoteName, const std::string& localPath,
-                             std::uint64_t sizeLimit = net::kNoSizeLimit);
+                             std::uint64_t sizeLimit = net::kNoSizeLimit,
+                             net::FetchSink* sink = nullptr);
     void HttpGet(std::string_view name, std::string& buffer,
                  std::uint64_t sizeLimit = net::kNoSizeLimit);
 
@@ -347,6 +350,10 @@ private:
     void DoButton1Click();
     // The run's fetch-ahead over HTTP with [HTTP] PARALLEL above 1; nullptr otherwise.
     std::unique_ptr<FetchAhead> MakeFetchAhead();
+    // Over FTP with [FTP] PARALLEL above 1: sessions of their own to the server in use.
+    std::unique_ptr<FetchAhead> MakeFtpFetchAhead();
+    // The server the logged-in client is connected to, for further sessions.
+    net::thostinfo FtpServerInUse() const;
     // The overall progress: begun with the run, moved on by each entry and each body block,
     // shown at most a few times a second unless `now`; ended with the run.
     void BeginRunProgress();

@@ -11,6 +11,7 @@
 #include "app/server_order.h"
 #include "app/tform1.h"
 #include "net/ftp_client.h"
+#include "net/ftp_fetch_pool.h"
 #include "net/ftp_session.h"
 #include "net/http_error.h"
 #include "net/net_error.h"
@@ -24,6 +25,7 @@
 #include "ui/dialogs_charset.h"
 #include "ui/server_dialog_model.h"
 #include "update/entry_digests.h"
+#include "update/entry_file_sink.h"
 #include "update/file_routines.h"
 #include "update/list_line.h"
 #include "update/signed_list.h"
@@ -191,7 +193,7 @@ void TForm1::FtpNameList() {
 }
 
 std::int64_t TForm1::FtpDownload(const std::string& remoteName, const std::string& localPath,
-                                 std::uint64_t sizeLimit) {
+                                 std::uint64_t sizeLimit, net::FetchSink* sink) {
     if (!FtpClient) {
         throw PlayerError(MessageId::NoFtpConnection, LangCode, {remoteName});
     }
@@ -199,7 +201,11 @@ std::int64_t TForm1::FtpDownload(const std::string& remoteName, const std::strin
     std::int64_t total = 0;
     {
         FtpOperation operation(m_ftpOperations);
-        client->Download(remoteName, localPath, sizeLimit);
+        if (sink != nullptr) {
+            client->Download(remoteName, *sink, sizeLimit);
+        } else {
+            client->Download(remoteName, localPath, sizeLimit);
+        }
         total = client->BytesTotal();
     }
     FreeRetiredFtpClients();
@@ -996,11 +1002,45 @@ bool Form1Transfer::HttpMode() const {
     return m_form.HttpMode;
 }
 
+namespace {
+
+// How much of its file a sink holds from an earlier attempt, where the sink keeps one.
+template <typename Sink>
+std::uint64_t HeldOf(const Sink& sink) {
+    if constexpr (requires { sink.HeldBytes(); }) {
+        return sink.HeldBytes();
+    } else {
+        return 0;
+    }
+}
+
+// The entry's sink as the FTP client feeds it.
+struct EntrySinkFeed final : net::FetchSink {
+    explicit EntrySinkFeed(update::EntryFileSink& s) : sink(s) {}
+    update::EntryFileSink& sink;
+    void Restart() override { sink.Restart(); }
+    void Body(std::string_view bytes) override { sink.Body(bytes); }
+    std::uint64_t HeldBytes() const override { return HeldOf(sink); }
+};
+
+}  // namespace
+
+std::int64_t Form1Transfer::DownloadInto(const std::string& remoteName, update::EntryFileSink& sink,
+                                         std::uint64_t sizeLimit) {
+    EntrySinkFeed feed(sink);
+    return Download(remoteName, std::string(), sizeLimit, &feed);
+}
+
 std::int64_t Form1Transfer::Download(const std::string& remoteName, const std::string& localPath,
                                      std::uint64_t sizeLimit) {
+    return Download(remoteName, localPath, sizeLimit, nullptr);
+}
+
+std::int64_t Form1Transfer::Download(const std::string& remoteName, const std::string& localPath,
+                                     std::uint64_t sizeLimit, net::FetchSink* sink) {
     std::int64_t total = 0;
     try {
-        total = m_form.FtpDownload(remoteName, localPath, sizeLimit);
+        total = m_form.FtpDownload(remoteName, localPath, sizeLimit, sink);
     } catch (const std::exception&) {
         // Stopped past the entry's size: a size mismatch, as a short file is.
         const net::FtpClient* client = m_form.FtpClient.get();
@@ -1046,14 +1086,29 @@ update::HttpGetResult Form1Transfer::LastGet() {
 }
 
 update::ParallelGet* Form1Transfer::Parallel() {
-    if (!m_form.HttpMode || m_form.FtpConfig.HttpParallel <= 1) {
-        return nullptr;
-    }
     ParallelGetSettings settings;
-    settings.baseUrl = m_form.HttpBaseUrl;
-    settings.parallel = m_form.FtpConfig.HttpParallel;
-    settings.timeOutMs = m_form.NMHTTP1.TimeOut();
-    settings.attempts = net::kHttpGetAttempts;
+    if (m_form.HttpMode) {
+        if (m_form.FtpConfig.HttpParallel <= 1) {
+            return nullptr;
+        }
+        settings.baseUrl = m_form.HttpBaseUrl;
+        settings.parallel = m_form.FtpConfig.HttpParallel;
+        settings.timeOutMs = m_form.NMHTTP1.TimeOut();
+        settings.attempts = net::kHttpGetAttempts;
+    } else {
+        // Over FTP the chunks go over sessions of their own, as the files fetched ahead do.
+        const net::FtpClient* client = m_form.FtpClient.get();
+        if (m_form.FtpConfig.FtpParallel <= 1 || client == nullptr || !client->Connected()) {
+            return nullptr;
+        }
+        settings.parallel = m_form.FtpConfig.FtpParallel;
+        settings.timeOutMs = client->TimeOut();
+        settings.attempts = net::kFtpFetchAttempts;
+        settings.makePool = [server = m_form.FtpServerInUse(), sessions = settings.parallel,
+                             attempts = settings.attempts] {
+            return std::make_unique<net::FtpFetchPool>(server, sessions, attempts);
+        };
+    }
     TForm1& form = m_form;
     settings.stopped = [&form] { return form.LiveLocalList() == nullptr; };
     settings.arrived = [&form](std::uint64_t bytes) { form.CountTransferred(bytes); };

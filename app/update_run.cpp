@@ -205,7 +205,7 @@ void TForm1::DoButton1Click() {
     // The forced run is the repair: files that already match the list stay as they are. So
     // is a run after a local list that said nothing sure.
     target.keepMatching = ForceUpdating || Lists->InstallStateUnknown;
-    // Over HTTP the next entries' files are fetched while one is applied.
+    // The next entries' files are fetched while one is applied (PARALLEL above 1).
     const std::unique_ptr<FetchAhead> fetchAhead = MakeFetchAhead();
     target.fetched = fetchAhead.get();
     m_fetchAhead = fetchAhead.get();

@@ -11,6 +11,8 @@
 #include "app/form1_parts.h"
 #include "app/overall_progress.h"
 #include "app/tform1.h"
+#include "net/ftp_fetch_pool.h"
+#include "net/ftp_session.h"
 #include "ui/dialogs_charset.h"
 #include "update/chunk_plans.h"
 #include "update/entry_digests.h"
@@ -18,8 +20,11 @@
 namespace orvane::app {
 
 std::unique_ptr<FetchAhead> TForm1::MakeFetchAhead() {
-    if (!HttpMode || !Lists) {
+    if (!Lists) {
         return nullptr;
+    }
+    if (!HttpMode) {
+        return MakeFtpFetchAhead();
     }
     if (FtpConfig.HttpParallel <= 1) {
         // One at a time: each get at its entry's turn, into a temporary as fetched ahead.
@@ -63,6 +68,65 @@ std::unique_ptr<FetchAhead> TForm1::MakeFetchAhead() {
         StatusText = std::string(succeeded ? net::HttpSuccessText(net::kHttpCmdGet)
                                            : net::HttpFailureText(net::kHttpCmdGet));
         m_view.SetStatusText(StatusText);
+    });
+    return fetchAhead;
+}
+
+net::thostinfo TForm1::FtpServerInUse() const {
+    net::thostinfo server;
+    server.host = FtpClient->Host();
+    server.port = FtpClient->Port();
+    server.timeOut = FtpClient->TimeOut();
+    server.userId = FtpClient->UserID();
+    server.password = FtpClient->Password();
+    return server;
+}
+
+std::unique_ptr<FetchAhead> TForm1::MakeFtpFetchAhead() {
+    // One at a time is the check's session downloading each file at its turn, as ever.
+    if (!Lists || FtpConfig.FtpParallel <= 1 || !FtpClient || !FtpClient->Connected()) {
+        return nullptr;
+    }
+    FetchAheadSettings settings;
+    settings.appDir = AppDir;  // remote names are given to RETR as they stand: no base
+    settings.parallel = FtpConfig.FtpParallel;
+    settings.timeOutMs = FtpClient->TimeOut();
+    settings.attempts = net::kFtpFetchAttempts;
+    settings.maxBody = net::kNoSizeLimit;  // every file is bounded by its entry's size
+    settings.decodeLimit = FtpConfig.MaxFileBytes();
+    settings.minRate = net::RateFloor(FtpConfig.MinRate, FtpConfig.RateWindow());
+    if (ForceUpdating) {
+        settings.keeps = [appDir = AppDir](std::string_view entry) {
+            return update::InstalledFileMatches(entry, appDir);
+        };
+    } else {
+        settings.keeps = [](std::string_view entry) { return update::IsChunkedEntry(entry); };
+    }
+    settings.makePool = [server = FtpServerInUse(), sessions = settings.parallel,
+                         attempts = settings.attempts] {
+        return std::make_unique<net::FtpFetchPool>(server, sessions, attempts);
+    };
+    auto fetchAhead = std::make_unique<FetchAhead>(Lists->TodoList, std::move(settings),
+                                                   [this] { return LiveLocalList() == nullptr; });
+    fetchAhead->SetProgress([this](std::uint64_t received, std::uint64_t total) {
+        // What the packet handler shows for a single download.
+        if (!ProgressEnabled) {
+            return;
+        }
+        m_ftpView->StartGauge(static_cast<std::int64_t>(total));
+        m_ftpView->ShowProgress(
+            static_cast<std::int64_t>(received),
+            net::FtpProgressText(FirstPendingName(), static_cast<std::int64_t>(received),
+                                 static_cast<std::int64_t>(total)));
+        ShowRunProgress(false);
+    });
+    fetchAhead->SetFinished([this](bool succeeded) {
+        // The status lines of the single download's end and failure.
+        if (succeeded) {
+            SetStatus(net::kFtpStatusTransferStop);
+        } else {
+            SetStatus(net::FtpFailureText(net::kFtpDownloadOperation));
+        }
     });
     return fetchAhead;
 }

@@ -122,8 +122,16 @@ measure "patcher idle (up to date)" "$work/d-http" "${ns[@]}" "$bin/orvane" --he
 if [ -n "$ftp" ]; then
     patcher_dir "$work/d-ftp" "$ftp_host 21 30000 anonymous"
     [ "$ftp_port" = 21 ] || echo "note: vsftpd is on port $ftp_port, the patcher needs 21 (run as root)" >&2
-    measure "patcher FTP" "$work/d-ftp" "$bin/orvane" --headless --dir "$work/d-ftp" --yes
+    measure "patcher FTP, default" "$work/d-ftp" "$bin/orvane" --headless --dir "$work/d-ftp" --yes
+    patcher_dir "$work/d-ftp-serial" "$ftp_host 21 30000 anonymous"
+    printf '[FTP]\r\nPARALLEL=1\r\n' >"$work/d-ftp-serial/FtpConfig.ini"
+    measure "patcher FTP, P=1" "$work/d-ftp-serial" "$bin/orvane" --headless --dir "$work/d-ftp-serial" --yes
     fresh "$work/d-curl-ftp"
     measure "curl+gzip FTP" "$work/d-curl-ftp" bash "$root/bench/peer_fetch.sh" "ftp://$ftp_host:$ftp_port" "$work/d-curl-ftp"
+    if command -v lftp >/dev/null; then
+        # The mirroring peer: eight transfers at once, then gzip -d on every core.
+        fresh "$work/d-lftp"
+        measure "lftp mirror P=8 + gzip" "$work/d-lftp" bash "$root/bench/peer_fetch.sh" --lftp "ftp://$ftp_host:$ftp_port" "$work/d-lftp"
+    fi
 fi
 echo "results in $results"

@@ -41,6 +41,9 @@ struct FetchResult {
     std::uint64_t byteTotal = 0;
     std::uint64_t bytesReceived = 0;  // body bytes of the current or last attempt
     std::error_code error;            // why the last attempt failed, if it did
+    // The whole text a person sees for that failure when the pool words it (FTP: the server's
+    // name with its reply line, or with the cause and what to do); empty otherwise.
+    std::string failure;
     int attempts = 0;
 };
 

@@ -10,21 +10,15 @@
 namespace orvane::net {
 namespace {
 
-// Reply codes that fail a step. Login rejections start one higher than the rest: a 3xx
-// reply to USER or PASS still lets the connect succeed.
-constexpr int kFirstLoginFailure = 401;
-constexpr int kFirstStepFailure = 301;
-// A final reply from here on reports a failed transfer (425 no data connection, 426 cut,
-// 451 aborted, 550 refused).
-constexpr int kFirstFinalFailure = 400;
-constexpr int kLastFailure = 599;
-constexpr int kNeedPassword = 331;
-constexpr int kFirstPreliminary = 100;
-constexpr int kLastPreliminary = 199;
-
-bool Within(int code, int first, int last) {
-    return code >= first && code <= last;
-}
+using ftp_codes::kFirstFinalFailure;
+using ftp_codes::kFirstLoginFailure;
+using ftp_codes::kFirstPreliminary;
+using ftp_codes::kFirstStepFailure;
+using ftp_codes::kLastFailure;
+using ftp_codes::kLastPreliminary;
+using ftp_codes::kNeedPassword;
+using ftp_codes::kRestAccepted;
+using ftp_codes::Within;
 
 // A listener accepts a few connections at once, so a stray one cannot crowd out the
 // server's data connection.
@@ -46,6 +40,12 @@ FtpEvents& NoEvents() {
 }
 
 }  // namespace
+
+std::string DataOverLimitText(const std::string& serverName, std::uint64_t limit,
+                              const std::string& remoteName) {
+    return serverName + ": the server sent more than the " + std::to_string(limit) +
+           " bytes expected of " + remoteName + ". Tell the server's operator.";
+}
 
 FtpClient::FtpClient(FtpEvents* events)
     : m_events(events), m_control(m_io.Context()), m_reader(m_io, m_control) {}
@@ -208,6 +208,16 @@ void FtpClient::Download(const std::string& remoteName, const std::string& local
         Events().OnFailure(handled, kFtpDownloadOperation);
         throw ServerError(m_failureCause, ServerName(m_host, m_port), failure, m_failureDetails);
     }
+}
+
+void FtpClient::Download(const std::string& remoteName, FetchSink& sink, std::uint64_t sizeLimit) {
+    RefuseIfBusy();
+    struct Into {
+        FetchSink*& slot;
+        ~Into() { slot = nullptr; }
+    } into{m_sink};
+    m_sink = &sink;
+    Download(remoteName, std::string(), sizeLimit);
 }
 
 asio::error_code FtpClient::OpenDataListener(tcp::acceptor& acceptor, std::string& portArgument) {
@@ -407,7 +417,8 @@ asio::error_code FtpClient::ReceiveListing(tcp::socket& data, ControlWatch& watc
 asio::error_code FtpClient::ReceiveFile(tcp::socket& data, const std::string& localPath,
                                         ControlWatch& watch) {
     platform::File file;
-    if (!file.Open(platform::NativePath(localPath), platform::OpenMode::CreateTruncate,
+    if (m_sink == nullptr &&
+        !file.Open(platform::NativePath(localPath), platform::OpenMode::CreateTruncate,
                    platform::ShareMode::Read)) {
         return make_error_code(NetError::FileNotCreated);
     }
@@ -431,13 +442,15 @@ asio::error_code FtpClient::ReceiveFile(tcp::socket& data, const std::string& lo
             m_bytesRecvd += static_cast<std::int64_t>(received);
             return make_error_code(NetError::DataOverLimit);
         }
-        if (!file.Write(block.data(), received)) {
+        if (m_sink != nullptr) {
+            m_sink->Body(std::string_view(block.data(), received));
+        } else if (!file.Write(block.data(), received)) {
             return make_error_code(NetError::FileNotWritten);
         }
         m_bytesRecvd += static_cast<std::int64_t>(received);
         Events().OnPacketRecvd();
     }
-    if (!file.Close()) {
+    if (m_sink == nullptr && !file.Close()) {
         return make_error_code(NetError::FileNotWritten);
     }
     return {};
@@ -487,6 +500,23 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
             announced = ByteTotalFromLine(line);
         }
     };
+    // What the sink already holds is not asked for again; anything but 350 sends it all.
+    if (download && m_sink != nullptr) {
+        const std::uint64_t held = m_sink->HeldBytes();
+        bool resumed = false;
+        if (held > 0 && held < m_sizeLimit) {
+            error = Command("REST ", std::to_string(held), reply);
+            if (error) {
+                return broken(error);
+            }
+            resumed = reply.code == kRestAccepted;
+        }
+        if (resumed) {
+            m_bytesRecvd = static_cast<std::int64_t>(held);
+        } else {
+            m_sink->Restart();
+        }
+    }
     if (download) {
         error = Command("RETR ", remoteName, reply, onLine);
     } else {
@@ -503,6 +533,11 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
     if (Within(reply.code, kFirstStepFailure, kLastFailure)) {
         failure = reply.line;
         return false;
+    }
+    // After REST a server may name the whole file or only what follows the skipped bytes.
+    if (m_bytesRecvd > 0 && announced > 0 && m_sizeLimit != kNoSizeLimit &&
+        static_cast<std::uint64_t>(announced + m_bytesRecvd) == m_sizeLimit) {
+        announced += m_bytesRecvd;
     }
     m_bytesTotal = announced;
     m_bytesAnnounced = download ? announced : 0;
@@ -549,9 +584,7 @@ bool FtpClient::Transfer(TransferKind kind, const std::string& remoteName,
                                                     SocketIo::Clock::now() + kAbandonedReplyTime)) {
             CloseControl(true);
         }
-        failure = ServerName(m_host, m_port) + ": the server sent more than the " +
-                  std::to_string(m_sizeLimit) + " bytes expected of " + remoteName + ". " +
-                  "Tell the server's operator.";
+        failure = DataOverLimitText(ServerName(m_host, m_port), m_sizeLimit, remoteName);
         return false;
     }
     if (error) {

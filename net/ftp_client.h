@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/fetch_pool.h"
 #include "net/ftp_events.h"
 #include "net/ftp_listing.h"
 #include "net/ftp_reply.h"
@@ -19,6 +20,10 @@ namespace orvane::net {
 
 // The size of the blocks a download reads and reports.
 inline constexpr std::size_t kDownloadBlockSize = 256 * 1024;
+
+// The text of a download stopped past the `limit` bytes expected of `remoteName`.
+std::string DataOverLimitText(const std::string& serverName, std::uint64_t limit,
+                              const std::string& remoteName);
 
 // An FTP client for the update servers: connect and log in, list the login directory, and
 // download files, over one control connection and an active-mode data connection per
@@ -50,6 +55,8 @@ public:
     void SetUserID(std::string userId) { m_userId = std::move(userId); }
     const std::string& UserID() const { return m_userId; }
     void SetPassword(std::string password) { m_password = std::move(password); }
+    // For further sessions to the same server; never shown or logged.
+    const std::string& Password() const { return m_password; }
 
     // Logged in over an open control connection.
     bool Connected() const { return m_connected; }
@@ -84,6 +91,12 @@ public:
     // `sizeLimit` bytes, and BytesRecvd() counts what arrived, BytesAnnounced() what was
     // announced.
     void Download(const std::string& remoteName, const std::string& localPath,
+                  std::uint64_t sizeLimit = kNoSizeLimit);
+    // As above into `sink` instead of a file. When the sink already holds the file's first N
+    // bytes, "REST N" goes before RETR; a server that answers it with anything but 350 sends
+    // the whole file, and the sink is restarted first. The byte totals then count the held
+    // bytes too, so that they are the file's.
+    void Download(const std::string& remoteName, FetchSink& sink,
                   std::uint64_t sizeLimit = kNoSizeLimit);
 
 private:
@@ -133,6 +146,7 @@ private:
     std::int64_t m_bytesAnnounced = 0;
     std::int64_t m_bytesRecvd = 0;
     std::uint64_t m_sizeLimit = kNoSizeLimit;  // of the download that runs
+    FetchSink* m_sink = nullptr;               // where it goes instead of a file
     RateFloor m_rate;
     // Why the last transfer failed, for its ServerError (empty: a reply line says it).
     asio::error_code m_failureCause;

@@ -9,6 +9,27 @@
 
 namespace orvane::net {
 
+// The reply codes a client judges replies by.
+namespace ftp_codes {
+// Reply codes that fail a step. Login rejections start one higher than the rest: a 3xx
+// reply to USER or PASS still lets the connect succeed.
+inline constexpr int kFirstLoginFailure = 401;
+inline constexpr int kFirstStepFailure = 301;
+// A final reply from here on reports a failed transfer (425 no data connection, 426 cut,
+// 451 aborted, 550 refused).
+inline constexpr int kFirstFinalFailure = 400;
+inline constexpr int kLastFailure = 599;
+inline constexpr int kNeedPassword = 331;
+// REST taken: the server will skip the bytes named.
+inline constexpr int kRestAccepted = 350;
+inline constexpr int kFirstPreliminary = 100;
+inline constexpr int kLastPreliminary = 199;
+
+inline bool Within(int code, int first, int last) {
+    return code >= first && code <= last;
+}
+}  // namespace ftp_codes
+
 // A reply may have at most this many lines; a server that keeps sending continuation lines
 // fails the operation instead of holding it forever.
 inline constexpr int kMaxReplyLines = 1000;

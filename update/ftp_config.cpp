@@ -78,6 +78,7 @@ constexpr FtpSetting kSettings[] = {
     // The shell reads the key or keys from the text (update/signature.h).
     {"TRUST", "KEY", Kind::Text, &C::TrustKey},
     {"HTTP", "PARALLEL", Kind::Decimal, &C::HttpParallel, 1, kMaxHttpParallel},
+    {"FTP", "PARALLEL", Kind::Decimal, &C::FtpParallel, 1, kMaxFtpParallel},
     {"HTTP", "MEMORY", Kind::Decimal, &C::HttpMemoryMB, 1, kMaxMaxFileMB},
 };
 constexpr std::size_t kSettingCount = std::size(kSettings);

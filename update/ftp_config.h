@@ -46,6 +46,11 @@ inline constexpr std::uint32_t kMaxRateTimeSeconds = 24 * 3600;
 // being applied included; 1 fetches one at a time. Values from 1 to kMaxHttpParallel.
 inline constexpr std::uint32_t kDefaultHttpParallel = 32;
 inline constexpr std::uint32_t kMaxHttpParallel = 64;
+// [FTP] PARALLEL: how many FTP sessions an update run fetches its files over at once, the one
+// of the entry being applied included; 1 is the one session of the check, one file at a time.
+// Values from 1 to kMaxFtpParallel; a server that takes fewer sessions keeps the run at those.
+inline constexpr std::uint32_t kDefaultFtpParallel = 8;
+inline constexpr std::uint32_t kMaxFtpParallel = 32;
 // [HTTP] MEMORY: the most disk, in MiB, that the files fetched ahead of the entry being
 // applied may take together, running or waiting for their turn (the key keeps its old name).
 // Chosen by measurement over a 50 ms link (bench/README.md).
@@ -85,6 +90,8 @@ struct RFtpConfigType {
     std::string TrustKey;
     // [HTTP] PARALLEL (decimal, 1 to kMaxHttpParallel); any other value keeps the default.
     std::uint32_t HttpParallel = kDefaultHttpParallel;
+    // [FTP] PARALLEL (decimal, 1 to kMaxFtpParallel); any other value keeps the default.
+    std::uint32_t FtpParallel = kDefaultFtpParallel;
     // [HTTP] MEMORY, disk in MiB (decimal, 1 to kMaxMaxFileMB); any other value keeps the default.
     std::uint32_t HttpMemoryMB = kDefaultHttpMemoryMB;
 

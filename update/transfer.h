@@ -51,6 +51,12 @@ public:
     virtual std::int64_t Download(const std::string& remoteName, const std::string& localPath,
                                   std::uint64_t sizeLimit) = 0;
 
+    // FTP: downloads `remoteName` into `sink` as its bytes arrive, with Download's commands,
+    // byte total and errors; REST first when the sink holds the file's start. This default
+    // downloads into a file beside the sink's temporary one and feeds the sink from it.
+    virtual std::int64_t DownloadInto(const std::string& remoteName, EntryFileSink& sink,
+                                      std::uint64_t sizeLimit);
+
     // HTTP: fetches the base address + `name` into `buffer`, retries included. `buffer` is
     // changed only by a successful get; nothing is raised, the result tells what happened. A
     // body announced or running past `sizeLimit` bytes (the entry's size) fails the get, with
@@ -71,7 +77,8 @@ public:
         return got;
     }
 
-    // HTTP: several gets at once when the settings allow them; nullptr gets one at a time.
+    // Several gets at once (HTTP, or FTP sessions of their own) when the settings allow them;
+    // nullptr gets one at a time.
     virtual ParallelGet* Parallel() { return nullptr; }
 
     // Called between slices of long local work (cutting or rebuilding a large file): lets the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/permissions.h"
+#include "platform/user_prompt.h"
 #include "update/chunked_entry.h"
 #include "update/entry_bounds.h"
 #include "update/entry_digests.h"
@@ -91,11 +93,112 @@ EntryResult InUse(const TodoEntry& entry, const std::string& file) {
     return NotAppliedResult(EntryOutcome::FileInUse, entry.localName, {Reason::InUse, {file}});
 }
 
+// The FTP steps after the download of an entry's file into `sink`, with the outcomes the FTP
+// run has always had: the size against what arrived, the served digest, the lists, then the
+// file decoded and put in place ("E", "O") or the package unpacked ("C"). Nothing when the
+// file is in place and the line is to be recorded.
+std::optional<EntryResult> PlaceFtpFile(std::string_view entryLine, const TodoEntry& entry,
+                                        std::int64_t size, FileType type,
+                                        const std::string& localPath, std::int64_t received,
+                                        EntryFileSink& sink, const UpdateTarget& target) {
+    auto notApplied = [&](EntryReason why) {
+        sink.Discard();
+        return NotApplied(entry, std::move(why));
+    };
+    if (received != size) {
+        // Not the announced bytes: nothing of them stays in the game folder.
+        return notApplied(
+            SizeMismatchReason(size, static_cast<std::uint64_t>(received < 0 ? 0 : received)));
+    }
+    const EntryFileSink::Outcome outcome = sink.Finish();
+    if (!ServedDigestMatches(entryLine, sink.ServedDigest())) {
+        return notApplied(ServedDigestFault(entry.remoteName));
+    }
+    if (target.localList() == nullptr) {
+        sink.Discard();
+        return Outcome(EntryOutcome::ListGone, entry.localName + ": the lists are closed");
+    }
+    MakeDirs(localPath);
+    // The boxes and outcomes of decoding the download to disk (GunzipFile) for the same bytes.
+    if (type != FileType::PlainFile && outcome.decodeError) {
+        const DecodeBound bound =
+            DecodeBoundOf(entryLine, entry.localName, target.gunzipLimitBytes, false);
+        if (*outcome.decodeError == bound.overText) {
+            return notApplied(bound.over);
+        }
+        platform::UserPrompt().ShowError(kGunzipCloseError, platform::Charset::Ascii);
+        return notApplied({Reason::DownloadDamaged, {entry.remoteName}});
+    }
+    if (outcome.writeFailed) {
+        if (type == FileType::PlainFile) {
+            return notApplied({Reason::NotWritten, {localPath}});
+        }
+        platform::UserPrompt().ShowError(kGunzipCantWrite + localPath, platform::Charset::Ascii);
+        return notApplied({Reason::DownloadDamaged, {entry.remoteName}});
+    }
+    if (type != FileType::Package) {
+        // The new file keeps what the old one allowed (on POSIX: a program stays executable).
+        if (const auto bits = platform::FilePermissions(platform::NativePath(localPath))) {
+            platform::SetFilePermissions(platform::NativePath(sink.TemporaryPath()), *bits);
+        }
+        if (!sink.ReplaceTarget()) {
+            return InUse(entry, localPath);
+        }
+        return std::nullopt;
+    }
+    // A package is unpacked from its decoded copy at AppDir + local name, the name its texts
+    // give, and that copy is removed again.
+    if (!sink.ReplaceTarget()) {
+        return InUse(entry, localPath);
+    }
+    const DecodeBound bound =
+        DecodeBoundOf(entryLine, entry.localName, target.gunzipLimitBytes, false);
+    bool allWritten = false;
+    try {
+        allWritten = WithinBound(bound, [&] {
+            return UnpackFile(target.appDir, localPath, bound.bytes, bound.overText);
+        });
+    } catch (...) {
+        platform::RemoveFile(platform::NativePath(localPath));
+        throw;
+    }
+    platform::RemoveFile(platform::NativePath(localPath));
+    if (!allWritten) {
+        return NotAppliedResult(EntryOutcome::FileInUse, entry.localName,
+                                {Reason::MemberInUse, {}});
+    }
+    return std::nullopt;
+}
+
 // Records the entry's local line (appended, or put at its index), once its file is in place.
 EntryResult RecordLocalLine(const TodoEntry& entry, std::optional<std::size_t> localIndex,
                             const UpdateTarget& target);
 
 }  // namespace
+
+std::int64_t Transfer::DownloadInto(const std::string& remoteName, EntryFileSink& sink,
+                                    std::uint64_t sizeLimit) {
+    const std::string whole = sink.TemporaryPath() + "-whole";
+    struct Gone {
+        const std::string& path;
+        ~Gone() { platform::RemoveFile(platform::NativePath(path)); }
+    } gone{whole};
+    const std::int64_t received = Download(remoteName, whole, sizeLimit);
+    sink.Restart();
+    platform::File file;
+    if (file.Open(platform::NativePath(whole), platform::OpenMode::Read,
+                  platform::ShareMode::Read)) {
+        std::string block(64 * 1024, '\0');
+        for (;;) {
+            const std::int64_t count = file.Read(block.data(), block.size());
+            if (count <= 0) {
+                break;
+            }
+            sink.Body(std::string_view(block.data(), static_cast<std::size_t>(count)));
+        }
+    }
+    return received;
+}
 
 EntryResult NotAppliedResult(EntryOutcome outcome, const std::string& localName, EntryReason why) {
     EntryResult result{outcome, localName + ": " + EnglishReason(why)};
@@ -124,7 +227,8 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
     }
     Transfer& transfer = *target.transfer;
     const bool httpMode = transfer.HttpMode();
-    // Over FTP a gzip file and a package are downloaded to AppDir + remote name.
+    // Over FTP a gzip file's or package's remote name once named its download below AppDir: one
+    // that climbs out is still refused, as it always was.
     const bool downloadsToRemoteName = !httpMode && type != FileType::PlainFile;
     if (!IsUsableLocalName(entry.localName) ||
         (downloadsToRemoteName && ClimbsOut(entry.remoteName))) {
@@ -164,13 +268,52 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
 
     // 1. Fetch, and check what arrived against the sizes before anything is decoded or
     //    written below AppDir.
-    std::string downloaded;  // FTP: the file the download went to
     if (type == FileType::PlainFile) {
         MakeDirs(localPath);
     }
-    if (httpMode) {
-        // Fetched ahead, or now, into a temporary file: the same checks either way, then the
-        // file put in place.
+    if (!httpMode) {
+        // The file lands in a temporary file beside its target, counted and hashed as its
+        // bytes arrive and a gzip file or package decoded on the way: fetched ahead over
+        // sessions of their own, or now over the check's one session.
+        EntryFileSink* sink = nullptr;
+        std::int64_t received = 0;
+        std::unique_ptr<EntryFileSink> now;
+        if (target.fetched != nullptr) {
+            FetchedFile* file = target.fetched->Take(entry.remoteName);
+            if (file == nullptr || target.localList() == nullptr) {
+                return Outcome(EntryOutcome::ListGone, entry.localName + ": the lists are closed");
+            }
+            const HttpGetResult& got = file->got;
+            sink = file->sink;
+            if (!got.GetSucceeded) {
+                sink->Discard();
+                // Stopped past the entry's size: a size mismatch, as a short file is.
+                const std::uint64_t past = std::max(got.BytesReceived, got.ByteTotal);
+                if (past > sizeLimit) {
+                    return NotApplied(entry, SizeMismatchReason(size, past));
+                }
+                // As the single download's failure: the run ends with the server's word.
+                throw Error(got.Failure.empty() ? entry.remoteName + ": the download failed."
+                                                : got.Failure);
+            }
+            received = static_cast<std::int64_t>(got.BytesReceived);
+        } else {
+            now = MakeEntrySink(entryLine, entry, target.appDir, target.gunzipLimitBytes);
+            sink = now.get();
+            received = transfer.DownloadInto(entry.remoteName, *sink, sizeLimit);
+        }
+        if (auto failed =
+                PlaceFtpFile(entryLine, entry, size, type, localPath, received, *sink, target)) {
+            failed->chunkFallback = std::move(chunkFallback);
+            return *failed;
+        }
+        EntryResult recorded = RecordLocalLine(entry, localIndex, target);
+        recorded.chunkFallback = std::move(chunkFallback);
+        return recorded;
+    }
+    {
+        // HTTP: fetched ahead, or now, into a temporary file: the same checks either way,
+        // then the file put in place.
         std::unique_ptr<EntryFileSink> sink;
         FetchedFile now;
         FetchedFile* file = nullptr;
@@ -193,103 +336,7 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
         EntryResult recorded = RecordLocalLine(entry, localIndex, target);
         recorded.chunkFallback = std::move(chunkFallback);
         return recorded;
-    } else {
-        if (type == FileType::PlainFile) {
-            // A plain file is downloaded to a new file beside its target and put in place only
-            // once its size is right, so a short download never replaces a working file.
-            platform::File reserved;
-            if (!OpenTemporaryBeside(platform::NativePath(localPath), reserved, downloaded)) {
-                return InUse(entry, localPath);
-            }
-            reserved.Close();
-        } else {
-            downloaded = target.appDir + entry.remoteName;
-        }
-        std::int64_t received = 0;
-        try {
-            received = transfer.Download(entry.remoteName, downloaded, sizeLimit);
-        } catch (...) {
-            // What a failed download left (up to the entry's size) is no file of the game.
-            platform::RemoveFile(platform::NativePath(downloaded));
-            throw;
-        }
-        if (received != size) {
-            // Not the announced bytes: nothing of them stays in the game folder (a gzip file
-            // or package would otherwise lie there under its remote name for good); a plain
-            // file's old version is untouched.
-            platform::RemoveFile(platform::NativePath(downloaded));
-            return NotApplied(
-                entry,
-                SizeMismatchReason(size, static_cast<std::uint64_t>(received < 0 ? 0 : received)));
-        }
-        if (!ServedFileMatches(entryLine, downloaded)) {
-            // Not the published bytes: nothing of them is kept, whatever the type.
-            platform::RemoveFile(platform::NativePath(downloaded));
-            return NotApplied(entry, ServedDigestFault(entry.remoteName));
-        }
     }
-    // The bytes are the ones the update list announced, by size and (when it names one) by
-    // digest; only now may the game folder change.
-    if (target.localList() == nullptr) {
-        if (!httpMode && type == FileType::PlainFile) {
-            platform::RemoveFile(platform::NativePath(downloaded));
-        }
-        return Outcome(EntryOutcome::ListGone, entry.localName + ": the lists are closed");
-    }
-
-    // 2. Decode and write below AppDir.
-    if (type == FileType::PlainFile) {
-        const std::string nativeLocal = platform::NativePath(localPath);
-        const std::string nativeDownload = platform::NativePath(downloaded);
-        // The new file keeps what the old one allowed (on POSIX: a program stays executable).
-        if (const auto bits = platform::FilePermissions(nativeLocal)) {
-            platform::SetFilePermissions(nativeDownload, *bits);
-        }
-        if (!platform::RenameReplace(nativeDownload, nativeLocal)) {
-            platform::RemoveFile(nativeDownload);
-            return InUse(entry, localPath);
-        }
-    } else {
-        MakeDirs(localPath);
-        // Decoded to disk: bounded by the recorded installed size, else by MAXFILEMB.
-        const DecodeBound bound =
-            DecodeBoundOf(entryLine, entry.localName, target.gunzipLimitBytes, false);
-        // A package is first decoded into AppDir + local name, unpacked from there and
-        // removed again.
-        switch (GunzipFile(downloaded, localPath, bound.bytes)) {
-            case GunzipFileResult::Done:
-                break;
-            case GunzipFileResult::CantOpenSource:
-                return InUse(entry, downloaded);
-            case GunzipFileResult::CantCreateDestination:
-                return InUse(entry, localPath);
-            case GunzipFileResult::DecodeFailed:
-                return NotApplied(entry, {Reason::DownloadDamaged, {entry.remoteName}});
-            case GunzipFileResult::TooLarge:
-                return NotApplied(entry, bound.over);
-        }
-        if (type == FileType::Package) {
-            bool allWritten = false;
-            try {
-                allWritten = WithinBound(bound, [&] {
-                    return UnpackFile(target.appDir, localPath, bound.bytes, bound.overText);
-                });
-            } catch (...) {
-                platform::RemoveFile(platform::NativePath(localPath));
-                throw;
-            }
-            platform::RemoveFile(platform::NativePath(localPath));
-            if (!allWritten) {
-                return NotAppliedResult(EntryOutcome::FileInUse, entry.localName,
-                                        {Reason::MemberInUse, {}});
-            }
-        }
-    }
-
-    // 3. Record the local line, now that the file is in place.
-    EntryResult recorded = RecordLocalLine(entry, localIndex, target);
-    recorded.chunkFallback = std::move(chunkFallback);
-    return recorded;
 }
 
 namespace {

@@ -165,11 +165,18 @@ TEST(TForm1FtpTest, AClientReplacedInsideItsOwnOperationIsFreedOnlyAfterIt) {
     EXPECT_EQ(slow.Recorded(), "USER u\r\nPASS -\r\n");
 }
 
+// These runs are the check's one session downloading each file at its turn: the fake scripts
+// that session's dialogue alone.
+void OneSession(FormFixture& f) {
+    f.dir.Write("FtpConfig.ini", "[FTP]\r\nPARALLEL=1\r\n");
+}
+
 TEST(TForm1FtpTest, TheRunOverFtpShowsNameAndBytesAndRecordsTheFile) {
     FakeFtpServer server;
     ServeHelloForEveryFile(server);
 
     FormFixture f;
+    OneSession(f);
     f.Create();
     const std::vector<std::string> order = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
     int position = 0;
@@ -199,6 +206,7 @@ TEST(TForm1FtpTest, TheRunOverFtpShowsNameAndBytesAndRecordsTheFile) {
 // The form in `lang`, connected to `server` as the check leaves it, with lists of a game that
 // has nothing installed, for a run to be started; false when the connection failed.
 bool ConnectForRun(FormFixture& f, const FakeFtpServer& server, char lang) {
+    OneSession(f);
     f.Create();
     f.form->LangCode = lang;
     const std::vector<std::string> order = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
@@ -561,6 +569,7 @@ TEST(TForm1FtpTest, ADataConnectionFromAnotherAddressEndsTheRunAtOnceInThePlayer
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
         FormFixture f;
+        OneSession(f);
         f.Create();
         f.form->LangCode = c.lang;
         const std::vector<std::string> order = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};

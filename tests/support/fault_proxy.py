@@ -103,6 +103,9 @@ class FaultProxy:
         try:
             request = await creader.readuntil(b"\r\n\r\n")
             target = request.split(b" ")[1] if b" " in request else b""
+            # One request a connection, as this proxy relays: a client asking to keep the
+            # connection is told it closes, as any server may.
+            request = request.replace(b"Connection: keep-alive\r\n", b"Connection: close\r\n")
             swriter.write(request)
             await swriter.drain()
             head = await sreader.readuntil(b"\r\n\r\n")
