@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "net/http_error.h"
@@ -300,6 +301,44 @@ TEST(HttpFetchPoolKeepAlive, AReplyThatDoesNotComeOnAReusedConnectionTimesOut) {
     ASSERT_GE(requests.size(), 2u);
     EXPECT_EQ(requests[1].path, "/stall");
     EXPECT_EQ(requests[1].index, 2);  // it was the connection's second request
+}
+
+// A kept connection whose server stays silent after a request (a relay that carries one
+// request a connection) costs a few seconds, not the run's long time-out and not an attempt:
+// the request is asked again on a new connection. A reply that is slow to start but comes
+// within those seconds is taken on the kept connection.
+TEST(HttpFetchPoolKeepAlive, ASilentKeptConnectionIsLeftForANewOne) {
+    for (const int delayMs : {7000, 2000}) {
+        SCOPED_TRACE("second reply after " + std::to_string(delayMs) + " ms");
+        const bool silent = delayMs > 5000;
+        KeepAliveHttpServer server([&](const Request& r) {
+            if (r.path == "/second" && r.connection == 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            return Answer{KeepAliveHttpServer::Ok(BodyOf(r.path))};
+        });
+        HttpFetchPool pool(600000, 1);  // the run's time-out once a server has answered is long
+        pool.SetPersistent(true, 1);
+        HoldingSink first, second;
+        const auto a = pool.Start(server.Url("/first"), first);
+        const auto b = pool.Start(server.Url("/second"), second);
+        pool.Wait(a);
+        pool.Wait(b);
+        EXPECT_TRUE(pool.Result(b).succeeded) << pool.Result(b).error.message();
+        EXPECT_EQ(second.body, BodyOf("/second"));
+        const std::vector<Request> requests = server.Requests();
+        std::vector<std::pair<int, int>> asked;  // (connection, index) of each /second
+        for (const Request& r : requests)
+            if (r.path == "/second")
+                asked.emplace_back(r.connection, r.index);
+        if (silent) {
+            ASSERT_EQ(asked.size(), 2u);
+            EXPECT_EQ(asked[0], std::make_pair(1, 2));
+            EXPECT_EQ(asked[1].second, 1);  // the first request of a new connection
+        } else {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0], std::make_pair(1, 2));
+        }
+    }
 }
 
 // A get waiting for a connection has no clock running: the last of four, behind three replies
