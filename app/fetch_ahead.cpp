@@ -229,6 +229,17 @@ void FetchAhead::Fill() {
         return;
     }
     BackOff();
+    // A file fetched whole that waits for its turn is finished now: its decoding ends, its
+    // temporary is closed and its buffers go, so what waits costs disk, not memory or handles.
+    for (const auto& slot : m_slots) {
+        if (slot->started && !slot->pending && !slot->settled && slot->index > m_current) {
+            const net::FetchResult& result = m_pool.Result(slot->id);
+            if (result.done && result.succeeded) {
+                slot->sink->Finish();
+                slot->settled = true;
+            }
+        }
+    }
     // What a busy server refused goes first, in the run's order, under the lowered limit.
     std::size_t running = Running();
     for (const auto& slot : m_slots) {

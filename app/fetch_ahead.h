@@ -125,6 +125,7 @@ private:
         std::unique_ptr<update::EntryFileSink> sink;
         bool started = false;
         bool pending = false;          // refused by a busy server, waiting to be tried again
+        bool settled = false;          // fetched whole and finished while waiting for its turn
         std::size_t limitAtStart = 0;  // the connection limit when its fetch began
         net::FetchPool::Id id = 0;
         update::FetchedFile file;

@@ -260,6 +260,10 @@ EntryFileSink::Outcome EntryFileSink::Finish() {
     if (!m_file.Close())
         m_outcome.writeFailed = true;
     m_raw.Close();
+    // A finished file may wait a while for its turn: it keeps no buffers (a new attempt
+    // makes them again).
+    std::string().swap(m_buffer);
+    m_decoder.reset();
     return m_outcome;
 }
 
