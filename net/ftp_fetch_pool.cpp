@@ -750,7 +750,10 @@ void FtpFetchPool::PollFor(Id id, std::chrono::milliseconds slice) {
     if (m_context.stopped()) {
         m_context.restart();
     }
-    m_context.poll();
+    // Whatever else is ready runs too, within the slice: on a fast link reads complete as soon
+    // as they are asked, and running until nothing is ready would keep the window waiting.
+    while (Clock::now() < end && m_context.poll_one() > 0) {
+    }
 }
 
 void FtpFetchPool::Wait(Id id) {

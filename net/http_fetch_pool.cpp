@@ -150,10 +150,13 @@ void HttpFetchPool::PollFor(Id id, std::chrono::milliseconds slice) {
         if (m_context.stopped() && !m_fetches.at(id)->result.done)
             return;  // nothing left to run: the fetch cannot end by waiting
     }
-    // Whatever else is ready runs too, without waiting.
+    // Whatever else is ready runs too, without waiting, within the slice: on a fast link reads
+    // complete as soon as they are asked, and running until nothing is ready would keep the
+    // window waiting.
     if (m_context.stopped())
         m_context.restart();
-    m_context.poll();
+    while (Clock::now() < end && m_context.poll_one() > 0) {
+    }
 }
 
 void HttpFetchPool::Wait(Id id) {
