@@ -9,6 +9,7 @@
 
 #include "net/http_error.h"
 #include "net/http_fetch_pool.h"
+#include "net/net_error.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/file.h"
@@ -352,6 +353,17 @@ update::FetchedFile* FetchAhead::Take(std::string_view remoteName) {
     slot.file.sink = slot.sink.get();
     if (m_finished) {
         m_finished(result.succeeded);
+    }
+    if (!result.succeeded && !m_settings.failingServer.empty() &&
+        std::max(result.bytesReceived, result.byteTotal) <= slot.size) {
+        // The text after the server's name, as the single download words it.
+        std::string text =
+            result.failure.empty() ? net::CauseAndAdvice(result.error) : result.failure;
+        const std::string named = m_settings.failingServer + ": ";
+        if (text.compare(0, named.size(), named) == 0) {
+            text.erase(0, named.size());
+        }
+        throw net::ServerError(result.error, m_settings.failingServer, text);
     }
     return &slot.file;
 }

@@ -52,6 +52,10 @@ struct FetchAheadSettings {
     // Makes the pool the files are fetched by; without it, an HTTP pool of the time-out and
     // attempts above.
     std::function<std::unique_ptr<net::FetchPool>()> makePool;
+    // When set ("host:port"), a file that cannot be fetched at all (not one past its size)
+    // ends the run with a net::ServerError naming this server, as a failed single download
+    // over FTP does, so the face says its cause in the player's language.
+    std::string failingServer;
 };
 
 // Byte counts of the whole run so far, for the overall progress.

@@ -13,6 +13,7 @@
 #include "app/tform1.h"
 #include "net/ftp_fetch_pool.h"
 #include "net/ftp_session.h"
+#include "net/net_error.h"
 #include "ui/dialogs_charset.h"
 #include "update/chunk_plans.h"
 #include "update/entry_digests.h"
@@ -102,6 +103,7 @@ std::unique_ptr<FetchAhead> TForm1::MakeFtpFetchAhead() {
     } else {
         settings.keeps = [](std::string_view entry) { return update::IsChunkedEntry(entry); };
     }
+    settings.failingServer = net::ServerName(FtpClient->Host(), FtpClient->Port());
     settings.makePool = [server = FtpServerInUse(), sessions = settings.parallel,
                          attempts = settings.attempts] {
         return std::make_unique<net::FtpFetchPool>(server, sessions, attempts);
