@@ -51,26 +51,7 @@ trap stop_servers EXIT
 
 . "$root/bench/nginx_conf.sh"
 
-# check DIR: the install equals the game (the launcher arrives as PlayGate.exe.tmp).
-check() {
-    local dir=$1
-    (cd "$game" && find . -type f | sort) >"$work/want"
-    (cd "$dir" && find . -type f ! -name 'update2.dat' ! -name 'update3.dat' ! -name 'isp*.dat' \
-        ! -name FtpConfig.ini ! -name 'bulletin.htm' | sed 's/PlayGate.exe.tmp$/PlayGate.exe/' | sort) >"$work/got"
-    cmp -s "$work/want" "$work/got" || return 1
-    (cd "$game" && find . -type f ! -name PlayGate.exe -print0 | xargs -0 -n 200 sh -c \
-        'for f; do cmp -s "$f" "'"$dir"'/$f" || exit 1; done' sh)
-}
-
-# timed FILE COMMAND...: runs COMMAND, appends "seconds peak-KiB" to FILE.
-timed() {
-    local file=$1; shift
-    /usr/bin/time -o "$work/time.out" -f '%e %M' "$@" >/dev/null 2>"$work/run.log" || {
-        echo "FAILED: $*" >&2; tail -n 5 "$work/run.log" >&2; return 1; }
-    cat "$work/time.out" >>"$file"
-}
-
-median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+. "$root/bench/bench_lib.sh"
 
 printf '%-10s %9s %9s %9s %9s %11s %11s %9s\n' case patcher peer bulk limit patcher/peer patcher/limit peakMiB
 for case in "${cases[@]}"; do
@@ -103,10 +84,10 @@ for case in "${cases[@]}"; do
         printf 'bench %s:%s 80 30000 anonymous\r\nend\r\n' "$addr" "$port" >"$dir/isp0.dat"
         printf '0\r\n' >"$dir/isp1.dat"
         timed "$work/t-patcher" "${ns[@]}" "$bin/orvane" --headless --dir "$dir" --yes
-        check "$dir" || { echo "MISMATCH: the patcher's install in $dir differs from the game" >&2; exit 1; }
+        check_install "$game" "$dir" || { echo "MISMATCH: the patcher's install in $dir differs from the game" >&2; exit 1; }
         rm -rf "$peerdir" && mkdir -p "$peerdir"
         timed "$work/t-peer" "${ns[@]}" env PEER_GZIP_JOBS="$jobs" bash "$root/bench/peer_fetch.sh" "http://$addr:$port" "$peerdir"
-        check "$peerdir" || { echo "MISMATCH: the peer's install in $peerdir differs from the game" >&2; exit 1; }
+        check_install "$game" "$peerdir" || { echo "MISMATCH: the peer's install in $peerdir differs from the game" >&2; exit 1; }
         timed "$work/t-bulk" "${ns[@]}" curl -sSf -o /dev/null "http://$addr:$port/bulk.bin"
     done
     patcher=$(cut -d' ' -f1 "$work/t-patcher" | median)

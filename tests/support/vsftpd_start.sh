@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Starts vsftpd for the FTP tests: anonymous, active mode only, on a random 127.x.y.z
 # (port 21 when run as root, as the patcher's server lines have it; a random high port
-# otherwise). Usage: vsftpd_start.sh DIR. Leaves in DIR: root/ (the login directory, which
+# otherwise). Usage: vsftpd_start.sh DIR [HOST]: with HOST, on that address alone (a
+# benchmark's link end). Leaves in DIR: root/ (the login directory, which
 # tests fill), address ("HOST PORT"), pid, vsftpd.conf, log.
 set -euo pipefail
 dir=$1
+fixed_host=${2:-}
 vsftpd=$(command -v vsftpd || echo /usr/sbin/vsftpd)
 mkdir -p "$dir/root" "$dir/empty"
 chmod 755 "$dir/root"
@@ -15,7 +17,7 @@ listening() {  # HOST PORT: a greeting comes back
 }
 
 for attempt in $(seq 1 30); do
-    host="127.$((RANDOM % 254 + 1)).$((RANDOM % 254 + 1)).$((RANDOM % 253 + 2))"
+    host=${fixed_host:-"127.$((RANDOM % 254 + 1)).$((RANDOM % 254 + 1)).$((RANDOM % 253 + 2))"}
     # Port 21 needs root and a free 127.x.y.z:21; after 20 tries a high port will do.
     if [ "$(id -u)" -eq 0 ] && [ "$attempt" -le 20 ]; then
         port=21
