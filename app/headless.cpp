@@ -146,7 +146,7 @@ int RunHeadless(const Options& options) {
     const long exitAfter = TestExitAfter();
     platform::WatchInterrupts();
     bool exitRequested = false;
-    platform::PumpFunction previousPump = platform::SetPump([&] {
+    const platform::PumpFunction watch = [&] {
         if (exitRequested || console.Closed()) {
             return;
         }
@@ -160,7 +160,8 @@ int RunHeadless(const Options& options) {
         prompt.AnswerNext(true);
         form.Button4Click();
         prompt.ForgetNextAnswer();
-    });
+    };
+    platform::PumpFunction previousPump = platform::SetPump(watch);
 
     int status = kExitError;
     try {
@@ -168,8 +169,10 @@ int RunHeadless(const Options& options) {
         form.FormShow();
         if (!console.Closed()) {
             form.FormResize();  // the check's first step
-            // No window: its steps run from the queue of posted calls until the check ends.
-            platform::RunPostedCalls();
+            // No window: its steps run from the queue of posted calls until the check ends;
+            // while one waits for the network (on a thread of its own), the interrupt is
+            // watched as the pump would.
+            platform::RunPostedCalls(watch);
         }
         bool verifyFound = false;
         if (options.verify && !console.Closed() && form.Lists &&

@@ -21,6 +21,7 @@
 #include "net/ftp_listing.h"
 #include "net/http_client.h"
 #include "net/http_handlers.h"
+#include "platform/background.h"
 #include "ui/text/messages.h"
 #include "update/ftp_config.h"
 #include "update/signature.h"
@@ -272,11 +273,14 @@ private:
     void TryHttpServer(const net::thostinfo& info, int position);
     CheckPhase StepHttpSignature();
     CheckPhase StepFtpListing();
+    CheckPhase FtpListingArrived();
     CheckPhase StepFtpNextServer();
     CheckPhase StepFtpList();
     CheckPhase StepFtpSignature();
+    CheckPhase FtpSignatureArrived(std::exception_ptr failure);
     CheckPhase StepVerifyList();
     CheckPhase StepFtpNews();
+    CheckPhase FtpNewsArrived(std::exception_ptr failure);
     CheckPhase StepCompare();
     CheckPhase StepCompared();
     CheckPhase StepResult();
@@ -297,8 +301,21 @@ private:
     // accepted.
     std::string ListPartPath() const;
     std::string SignaturePartPath() const;
-    // With TrustKey, over HTTP: update3.sig of the server in use, nothing when it failed.
+    // With TrustKey, over HTTP: update3.sig of the server in use, nothing when it failed;
+    // HttpSignature makes the same of the get that has ended with `body`.
     std::optional<std::string> HttpGetSignature();
+    std::optional<std::string> HttpSignature(std::string& body) const;
+    // The check's network operations: started by a step on m_net, and the step goes on with
+    // `then` once it has arrived (Then, given at once when none was started). A close or an
+    // exit meanwhile cancels it (StopNetWait) and nothing of it arrives.
+    using NetThen = std::function<CheckPhase(std::exception_ptr failure)>;
+    void AwaitFtp(std::function<void(net::FtpClient&)> operation);
+    void AwaitHttpGet(std::string name, std::uint64_t sizeLimit, std::string* into);
+    void AwaitFtpDownload(std::string remoteName, std::string localPath, std::uint64_t sizeLimit);
+    CheckPhase Then(NetThen then);
+    void StopNetWait();
+    // After an HTTP get of update3.dat from `host`: why it gave no list, when it gave none.
+    void HttpListEnded(const std::string& host);
     // The news page fetched over FTP waits under this name until the list's header vouches
     // for it; PlaceFetchedNews puts it in place then, or refuses it (the view stays empty).
     std::string NewsPartPath() const;
@@ -436,6 +453,10 @@ private:
     FetchAhead* m_fetchAhead = nullptr;
     // The running update's overall progress, shown as the gauge's tool tip.
     std::unique_ptr<RunProgress> m_runProgress;
+    // The check's network operation and what its step does with it; last, so that it is
+    // stopped before anything it uses goes.
+    CheckWait m_wait;
+    platform::BackgroundWork m_net;
 };
 
 }  // namespace orvane::app
