@@ -2,6 +2,7 @@
 
 #include <asio.hpp>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -87,6 +88,27 @@ TEST_F(NetCoreTest, AWaitEndsWithTheTimeOutAndPumpsMeanwhile) {
     // The socket stays usable after a time-out.
     Send("k");
     m_io.SetTimeOut(0);
+    ASSERT_FALSE(m_io.ReadSome(m_client, &byte, 1, received));
+    EXPECT_EQ(byte, 'k');
+}
+
+// The stop flag ends a wait from another thread: set before the read or while it waits, the
+// read ends with operation_aborted, not by its (long) time-out, and the socket stays usable.
+TEST_F(NetCoreTest, TheStopFlagEndsAWaitFromAnotherThread) {
+    m_io.SetTimeOut(60000);
+    std::atomic<bool> stop{false};
+    m_io.SetStopFlag(&stop);
+    char byte = 0;
+    std::size_t received = 0;
+    std::thread stopper([&stop] { stop = true; });
+    EXPECT_EQ(m_io.ReadSome(m_client, &byte, 1, received), asio::error::operation_aborted);
+    stopper.join();
+    EXPECT_EQ(received, 0u);
+    // Still set: the next wait ends at once too, also one that would have data.
+    Send("k");
+    EXPECT_EQ(m_io.ReadSome(m_client, &byte, 1, received), asio::error::operation_aborted);
+    EXPECT_EQ(m_io.WriteAll(m_client, "x"), asio::error::operation_aborted);
+    m_io.SetStopFlag(nullptr);
     ASSERT_FALSE(m_io.ReadSome(m_client, &byte, 1, received));
     EXPECT_EQ(byte, 'k');
 }
