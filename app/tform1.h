@@ -3,8 +3,9 @@
 // The main window's logic, TForm1: the program-wide state and every handler of the launcher
 // shell (start-up, the connection and update check, the update run, exit and game start).
 // It includes no toolkit: a face (Qt, Win32, console) implements IForm1View and calls the
-// handlers below for its events. Everything runs on one thread. The check runs as steps that
-// the face's event loop delivers one at a time (app/check_machine.h); the update run still
+// handlers below for its events. It is used on the window's thread alone (the check's network
+// operations run on a thread of their own and hand their results back). The check runs as steps
+// that the face's event loop delivers one at a time (app/check_machine.h); the update run still
 // waits in place, pumping, and re-checks the state it relies on after each wait.
 
 #include <cstdint>

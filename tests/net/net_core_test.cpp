@@ -73,7 +73,8 @@ TEST_F(NetCoreTest, AMebibyteWithoutLineEndFailsWithinTheLimit) {
         asio::write(m_server, asio::buffer(std::string(1 << 20, 'z')), ignored);
     });
     EXPECT_EQ(reader.ReadLine(line), NetError::LineTooLong);
-    m_server.close();
+    // The writer is unblocked from this end: the server's socket is the writer's alone.
+    m_client.close();
     flood.join();
 }
 
