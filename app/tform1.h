@@ -339,9 +339,9 @@ private:
     void FreeRetiredFtpClients();
     // The FTP operations of the check and the run, counted so that a replaced client is freed
     // only once no operation of it is running. A connect swallows every error (the client's
-    // events have told what happened).
+    // events have told what happened); from a step of the check it only starts the login
+    // (AwaitFtp), and the step takes its failure when it arrives.
     void FtpConnect(net::FtpClient& client);
-    void FtpNameList();
     // `sizeLimit`: the most the file may be (see FtpClient::Download, HttpClient::Get). With
     // `sink` the bytes go there instead of the file at `localPath`.
     std::int64_t FtpDownload(const std::string& remoteName, const std::string& localPath,

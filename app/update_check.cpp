@@ -181,22 +181,6 @@ void TForm1::FtpConnect(net::FtpClient& client) {
     FreeRetiredFtpClients();
 }
 
-void TForm1::FtpNameList() {
-    if (!FtpClient) {
-        return;
-    }
-    net::FtpClient* client = FtpClient.get();
-    {
-        FtpOperation operation(m_ftpOperations);
-        try {
-            client->NameList();
-        } catch (const std::exception&) {
-            // FtpListing keeps what arrived; the caller looks there.
-        }
-    }
-    FreeRetiredFtpClients();
-}
-
 std::int64_t TForm1::FtpDownload(const std::string& remoteName, const std::string& localPath,
                                  std::uint64_t sizeLimit, net::FetchSink* sink) {
     if (!FtpClient) {
