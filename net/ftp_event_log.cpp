@@ -20,6 +20,22 @@ void FtpEventLog::OnPacketRecvd() {
     Add(Kind::PacketRecvd);
 }
 
+void FtpEventLog::OnListItem(const std::string& listing) {
+    const std::size_t index = m_lines.size();
+    if (!m_lines.Append(listing)) {
+        // Refused by the window's listing too: handed on as it came, to be counted there.
+        Add(Kind::ListItem, listing);
+        return;
+    }
+    if (!m_events.empty() && m_events.back().kind == Kind::ListItems) {
+        ++m_events.back().number;
+        m_events.back().totals = Now();
+        return;
+    }
+    Add(Kind::ListItems, {}, 1);
+    m_events.back().first = index;
+}
+
 void FtpEventLog::Replay(FtpEvents& to, FtpTotals& totals) const {
     for (const Event& event : m_events) {
         totals = event.totals;
@@ -48,6 +64,11 @@ void FtpEventLog::Replay(FtpEvents& to, FtpTotals& totals) const {
                 break;
             case Kind::PacketRecvd:
                 to.OnPacketRecvd();
+                break;
+            case Kind::ListItems:
+                for (std::size_t i = 0; i < static_cast<std::size_t>(event.number); ++i) {
+                    to.OnListItem(std::string(m_lines[event.first + i]));
+                }
                 break;
             case Kind::ListItem:
                 to.OnListItem(event.text);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "net/ftp_events.h"
+#include "net/ftp_listing.h"
 
 namespace orvane::net {
 
@@ -20,8 +21,9 @@ struct FtpTotals {
 // each with the client's byte totals at that moment, to be handed to the window's handlers
 // on the window's thread once the operation is over (Replay). Both flags of OnInvalidHost and
 // OnFailure stay false, as the window's handlers leave them. Consecutive block events are
-// kept as the last of them, which alone the progress shows; the lines of a name list are
-// bounded by the client's own bound of a listing (kMaxListingBytes).
+// kept as the last of them, which alone the progress shows; the lines of a name list are held
+// as compactly as the window's own listing (FtpListing, kMaxListingBytes), so a log costs
+// about what the listing it fills will.
 class FtpEventLog final : public FtpEvents {
 public:
     explicit FtpEventLog(const FtpClient& client) : m_client(client) {}
@@ -34,7 +36,7 @@ public:
     void OnTransactionStart() override { Add(Kind::TransactionStart); }
     void OnTransactionStop() override { Add(Kind::TransactionStop); }
     void OnPacketRecvd() override;
-    void OnListItem(const std::string& listing) override { Add(Kind::ListItem, listing); }
+    void OnListItem(const std::string& listing) override;
     void OnFailure(bool&, int transType) override { Add(Kind::Failure, {}, transType); }
     void OnUnSupportedFunction(int transType) override {
         Add(Kind::UnSupportedFunction, {}, transType);
@@ -61,7 +63,8 @@ private:
         TransactionStart,
         TransactionStop,
         PacketRecvd,
-        ListItem,
+        ListItems,  // `number` lines of m_lines from `first`
+        ListItem,   // one line m_lines refused (past its bound), in `text`
         Failure,
         UnSupportedFunction,
         PacketSent,
@@ -73,6 +76,7 @@ private:
         FtpTotals totals;
         std::string text;
         int number = 0;
+        std::size_t first = 0;
     };
 
     void Add(Kind kind, const std::string& text = {}, int number = 0);
@@ -80,6 +84,7 @@ private:
 
     const FtpClient& m_client;
     std::vector<Event> m_events;
+    FtpListing m_lines;
 };
 
 }  // namespace orvane::net
