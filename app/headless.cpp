@@ -142,7 +142,7 @@ int RunHeadless(const Options& options) {
     });
 
     // The pump has no window to serve; it is where an interrupt (or the test hook) becomes
-    // a confirmed exit, as a click on the exit button would during a wait.
+    // a confirmed exit, as a click on the exit button would between two steps or in a wait.
     const long exitAfter = TestExitAfter();
     platform::WatchInterrupts();
     bool exitRequested = false;
@@ -162,14 +162,21 @@ int RunHeadless(const Options& options) {
         prompt.ForgetNextAnswer();
     });
 
+    // No window: the steps of the check and the run come from the queue of posted calls,
+    // with the pump before each one as a window's loop takes its events between them.
+    const auto runLoop = [] {
+        do {
+            platform::Pump();
+        } while (platform::RunOnePostedCall());
+    };
+
     int status = kExitError;
     try {
         form.FormCreate();
         form.FormShow();
         if (!console.Closed()) {
             form.FormResize();  // the check's first step
-            // No window: its steps run from the queue of posted calls until the check ends.
-            platform::RunPostedCalls();
+            runLoop();
         }
         bool verifyFound = false;
         if (options.verify && !console.Closed() && form.Lists &&
@@ -198,6 +205,7 @@ int RunHeadless(const Options& options) {
             } else if (form.LastCheck() == CheckOutcome::FilesPending) {
                 form.Image2MouseUp();
             }
+            runLoop();
         }
         status = HeadlessStatus(form, interrupted);
         if (!console.Closed()) {

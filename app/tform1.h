@@ -3,9 +3,9 @@
 // The main window's logic, TForm1: the program-wide state and every handler of the launcher
 // shell (start-up, the connection and update check, the update run, exit and game start).
 // It includes no toolkit: a face (Qt, Win32, console) implements IForm1View and calls the
-// handlers below for its events. Everything runs on one thread. The check runs as steps that
-// the face's event loop delivers one at a time (app/check_machine.h); the update run still
-// waits in place, pumping, and re-checks the state it relies on after each wait.
+// handlers below for its events. Everything runs on one thread. The check and the update run
+// are steps that the face's event loop delivers one at a time (app/check_machine.h,
+// app/run_machine.h); what an event does while one of them goes on is decided by its table.
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +18,7 @@
 
 #include "app/check_machine.h"
 #include "app/form1_view.h"
+#include "app/run_machine.h"
 #include "net/ftp_listing.h"
 #include "net/http_client.h"
 #include "net/http_handlers.h"
@@ -36,6 +37,14 @@ class FetchSink;
 
 namespace orvane::ui {
 class IServerDialog;
+}
+
+namespace orvane::platform {
+class PathLookupCache;
+}
+
+namespace orvane::update {
+class RunChunkPlans;
 }
 
 namespace orvane::app {
@@ -149,7 +158,7 @@ public:
     // --- Buttons ------------------------------------------------------------------------
     void Image2MouseUp();  // update
     void Image1MouseUp();  // forced complete update, after its question
-    void Button1Click();   // the update run
+    void Button1Click();   // the update run, begun here and gone on with in steps
     void Button4Click();   // exit, after its question (Image4 and Button4)
     void Image3Click();    // start the game
     void Image6Click();    // home page
@@ -243,6 +252,17 @@ public:
     // Tells the check of an event from outside and returns what it makes of it; the
     // handlers call it first (a close, the exit question and its answer, the buttons).
     CheckReaction OnCheckEvent(CheckEvent event);
+
+    // --- The update run (its state is the machine's own) --------------------------------
+    RunPhase PhaseOfRun() const { return m_runPhase; }
+    // True from the run's first step until it has ended, its last box included; LastRun is
+    // final only once this is false.
+    bool RunGoesOn() const { return RunGoesOnIn(m_runPhase); }
+    // Tells the run of an event from outside and returns what it makes of it.
+    CheckReaction OnRunEvent(CheckEvent event);
+    // Tells both machines; at most one of them goes on at a time, so its reaction is the one
+    // returned (Pass when neither does). The handlers call it first.
+    CheckReaction OnEvent(CheckEvent event);
 
     // --- Pieces the handlers share (public for the faces' and tests' use) ----------------
     // FindInFtpListing: a line of FtpListing equal to `name` under ASCII case folding.
@@ -347,7 +367,24 @@ private:
     // The handlers' bodies; errors escape them to the boundary of the handler the face
     // called, which shows the text in an error box.
     void Guarded(const std::function<void()>& body);
-    void DoButton1Click();
+    // The run's steps: BeginRun makes what the run keeps and enters its first phase (false,
+    // nothing begun, without lists or while closing or updating); each posted call runs the
+    // step of the phase it finds (DeliverRunStep), whose result is the next phase (Enter).
+    bool BeginRun();
+    void PostRunStep();
+    void DeliverRunStep();
+    RunPhase Step(RunPhase phase);
+    void Enter(RunPhase next);
+    void EndRun(RunPhase last);
+    RunPhase StepRebuild();
+    RunPhase StepPlan();
+    RunPhase StepEntry();
+    RunPhase StepRemovals();
+    RunPhase StepSave();
+    RunPhase StepFinish();
+    // A close or a confirmed exit came while a step of the run was on the stack: after its
+    // wait the step touches nothing the close has freed.
+    bool RunStopCame() const;
     // The run's fetch-ahead over HTTP with [HTTP] PARALLEL above 1; nullptr otherwise.
     std::unique_ptr<FetchAhead> MakeFetchAhead();
     // Over FTP with [FTP] PARALLEL above 1: sessions of their own to the server in use.
@@ -436,6 +473,37 @@ private:
     FetchAhead* m_fetchAhead = nullptr;
     // The running update's overall progress, shown as the gauge's tool tip.
     std::unique_ptr<RunProgress> m_runProgress;
+    // The run's machine: its phase, and what a step leaves for the next one.
+    RunPhase m_runPhase = RunPhase::Idle;
+    // What one run keeps from its beginning to its end.
+    struct RunWork {
+        // Each folder's names read once for the run, not probed for every component of every
+        // path.
+        std::unique_ptr<platform::PathLookupCache> lookups;
+        update::UpdateTarget target;
+        std::unique_ptr<FetchAhead> fetchAhead;
+        std::unique_ptr<update::RunChunkPlans> plans;
+        // The entry the next Entry step takes, of `count`.
+        std::size_t next = 0;
+        std::size_t count = 0;
+        // Why entries of this run were not applied, each naming its file, for the closing box.
+        std::vector<std::string> notApplied;
+        std::size_t notAppliedCount = 0;
+        // The files to remove the Removals step found, counted in the closing box.
+        std::size_t removals = 0;
+    };
+    struct RunSteps {
+        bool stepRunning = false;
+        bool stepPosted = false;
+        // A close or a confirmed exit came while a step was on the stack.
+        bool stopRequested = false;
+        // Questions open that hold the steps, and whether a step came due meanwhile.
+        int holds = 0;
+        bool stepDue = false;
+        RunWork work;
+    };
+    // Last, so it goes first: its fetch-ahead still asks the form for the lists.
+    RunSteps m_run;
 };
 
 }  // namespace orvane::app

@@ -202,6 +202,13 @@ struct FormFixture {
     // Runs the check's steps that wait in the queue of posted calls (there is no event loop
     // here), until the check has ended.
     void RunSteps() { platform::RunPostedCalls(); }
+    // Runs the posted calls as a face's event loop does: the window's own events (the pump)
+    // before each one, so a click a test makes from the pump comes between two steps.
+    void RunLoop() {
+        do {
+            platform::Pump();
+        } while (platform::RunOnePostedCall());
+    }
     // Creation, show and the check, as the first timer tick after the show starts it.
     void CreateAndCheck(char langCode = 'n') {
         Create(langCode);

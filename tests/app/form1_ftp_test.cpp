@@ -188,6 +188,7 @@ TEST(TForm1FtpTest, TheRunOverFtpShowsNameAndBytesAndRecordsTheFile) {
     f.form->Lists->TodoList = {"O a.txt data\\a.txt 4 5"};
     f.form->Lists->PendingNames = {"data\\a.txt"};
     f.form->Button1Click();
+    f.RunLoop();
 
     EXPECT_TRUE(f.prompt.boxes.empty());
     EXPECT_EQ(f.view.label4, "data\\a.txt 5 of 5");
@@ -275,6 +276,7 @@ TEST(TForm1FtpTest, EntriesNotAppliedAreNamedAndTheRunIsNotUpToDate) {
             f.form->Lists->PendingNames.push_back(c.localName);
         }
         f.form->Button1Click();
+        f.RunLoop();
 
         std::string reasons;
         for (const NotApplied& c : cases) {
@@ -323,6 +325,7 @@ TEST(TForm1FtpTest, TheWindowClosesAfterTheInUseMessage) {
         f.form->Lists->TodoList = {"O a.txt a.txt 1 5", "O held held 1 5", "O b.txt b.txt 1 5"};
         f.form->Lists->PendingNames = {"a.txt", "held", "b.txt"};
         f.form->Button1Click();
+        f.RunLoop();
 
         EXPECT_EQ(f.prompt.Texts("message"),
                   std::vector<std::string>{text::GetText(text::MessageId::FileInUse, lang).bytes});
@@ -350,6 +353,7 @@ TEST(TForm1FtpTest, AnUnreadablePackageEndsTheRunInThePlayersLanguage) {
         f.form->Lists->TodoList = {"C p.gz p.pak 1 5", "O a.txt a.txt 1 5"};
         f.form->Lists->PendingNames = {"p.pak", "a.txt"};
         f.form->Button1Click();
+        f.RunLoop();
 
         const std::string package = f.dir.Path() + "p.pak";
         ASSERT_EQ(f.prompt.boxes.size(), 1u);
@@ -583,6 +587,7 @@ TEST(TForm1FtpTest, ADataConnectionFromAnotherAddressEndsTheRunAtOnceInThePlayer
         f.form->Lists->TodoList = {"O a.txt data\\a.txt 4 5"};
         f.form->Lists->PendingNames = {"data\\a.txt"};
         f.form->Button1Click();
+        f.RunLoop();
 
         EXPECT_EQ(f.prompt.Texts("error"), std::vector<std::string>{c.box});
         EXPECT_EQ(f.prompt.boxes.size(), 1u);

@@ -94,6 +94,8 @@ TEST_P(TForm1HttpRunTest, FirstServerRefusesSecondGivesTheListAndTheRunAppliesIt
         EXPECT_EQ(f.dir.Read("isp1.dat"), "0\r\n");
 
         f.form->Image2MouseUp();
+
+        f.RunLoop();
         EXPECT_TRUE(f.prompt.boxes.empty());
         EXPECT_EQ(f.dir.Read("a.txt"), kFileA);
         EXPECT_EQ(f.dir.Read("data/b.txt"), kFileB);
@@ -254,6 +256,7 @@ TEST_P(TForm1HttpRunTest, ASizeMismatchShowsBusyClosesAndKeepsWhatWasApplied) {
     UsePath(f);
     f.CreateAndCheck();
     f.form->Image2MouseUp();
+    f.RunLoop();
     EXPECT_EQ(f.prompt.Texts("message"),
               std::vector<std::string>{"Web is busy, try later, please"});
     EXPECT_EQ(f.view.closeRequests, 1);
@@ -288,6 +291,7 @@ TEST(TForm1HttpTest, AnExitConfirmedDuringTheRunStopsItAndRecordsWhatWasApplied)
         }
     });
     f.form->Image2MouseUp();
+    f.RunLoop();
     EXPECT_TRUE(handled);
     EXPECT_TRUE(f.form->AbortRequested);
     EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\n");
@@ -364,6 +368,7 @@ TEST(TForm1HttpTest, AForcedRunWhoseListFetchFailsShowsBusyAndChangesNothing) {
     const update::LineList serverList = f.form->Lists->ServerList;
     f.prompt.answers = {true};
     f.form->Image1MouseUp();
+    f.RunLoop();
     EXPECT_EQ(f.prompt.Texts("message"),
               std::vector<std::string>{"Web is busy, try later, please"});
     EXPECT_EQ(live.Requests().size(), 4u);
@@ -402,6 +407,7 @@ TEST_P(TForm1HttpRunTest, AnExitDuringAForcedRunSavesWhatTheRunAppliedSoFar) {
     });
     f.prompt.answers = {true};
     f.form->Image1MouseUp();
+    f.RunLoop();
     ASSERT_TRUE(handled);
     // a.txt now holds version 1 and b.txt was not fetched again: the list says exactly that.
     EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\n");
@@ -422,6 +428,7 @@ TEST_P(TForm1HttpRunTest, AForcedRunFetchesEverythingAgainAndRewritesTheLocalLis
     ASSERT_EQ(f.form->Stage, Stage::NothingToUpdate);
     f.prompt.answers = {true};
     f.form->Image1MouseUp();
+    f.RunLoop();
     EXPECT_EQ(f.prompt.Texts("question").size(), 1u);
     EXPECT_EQ(f.prompt.Texts("message").size(), 0u);
     EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\ndata\\b.txt 7\r\n");

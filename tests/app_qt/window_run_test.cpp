@@ -222,7 +222,7 @@ TEST_F(WindowRun, FreshInstallOverHttpThenStart) {
     EXPECT_TRUE(window->WebBrowser1->isVisible());
 
     QTest::mouseClick(window->Image2, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return form->LastRun != RunOutcome::NotRun; }));
+    ASSERT_TRUE(WaitFor([&] { return !form->RunGoesOn() && form->LastRun != RunOutcome::NotRun; }));
     EXPECT_EQ(form->LastRun, RunOutcome::Finished) << testing::PrintToString(prompt.messages);
     EXPECT_EQ(Label3(), "files updated");
     EXPECT_TRUE(window->Image3->isVisible());
@@ -276,7 +276,7 @@ TEST_F(WindowRun, OtherChosenInTheDialogTriesTheServersUntilOneGivesTheList) {
     EXPECT_EQ(ReadAll(game.Path() + "isp1.dat"), "2\r\n");
 
     QTest::mouseClick(window->Image2, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return form->LastRun != RunOutcome::NotRun; }));
+    ASSERT_TRUE(WaitFor([&] { return !form->RunGoesOn() && form->LastRun != RunOutcome::NotRun; }));
     EXPECT_EQ(form->LastRun, RunOutcome::Finished) << testing::PrintToString(prompt.messages);
     EXPECT_EQ(Label3(), "files updated");
     EXPECT_EQ(ReadAll(game.Path() + "readme.txt"), published.readme);
@@ -347,7 +347,7 @@ TEST_F(WindowRun, FreshInstallOverFtpShowsTheServedNews) {
         << testing::PrintToString(prompt.messages);
     EXPECT_EQ(window->WebBrowser1->toPlainText().trimmed().toStdString(), "served news");
     QTest::mouseClick(window->Image2, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return form->LastRun != RunOutcome::NotRun; }));
+    ASSERT_TRUE(WaitFor([&] { return !form->RunGoesOn() && form->LastRun != RunOutcome::NotRun; }));
     EXPECT_EQ(form->LastRun, RunOutcome::Finished) << testing::PrintToString(prompt.messages);
     EXPECT_EQ(ReadAll(game.Path() + "data/map.dat"), published.map);
     EXPECT_EQ(Label3(), "files updated");
