@@ -103,9 +103,9 @@ int HeadlessStatus(const TForm1& form, bool interrupted) {
     if (interrupted) {
         return kExitInterrupted;
     }
-    switch (form.LastRun) {
+    switch (form.LastRun()) {
         case RunOutcome::Finished:
-            return form.EntriesNotApplied == 0 ? kExitUpToDate : kExitNotUpToDate;
+            return form.EntriesNotApplied() == 0 ? kExitUpToDate : kExitNotUpToDate;
         case RunOutcome::Stopped:
             return kExitNotUpToDate;
         case RunOutcome::NotRun:

@@ -134,6 +134,9 @@ class Form1FtpAttempts;
 class FetchAhead;
 struct RunProgress;
 
+// The tests' way to put the form in a state the machines own (tests/app/form1_fixture.h).
+struct FormHooks;
+
 class TForm1 : private net::HttpWindowState {
 public:
     // `appDir`: native, with its trailing separator. The view must outlive the form.
@@ -168,7 +171,7 @@ public:
     // How FormClose ends the process at once while a client is still connected.
     void SetExitFunction(ExitFunction exitFunction);
 
-    // --- Program-wide state (read by the faces and by tests; written only by TForm1) -----
+    // --- Program-wide state (read by the faces and by tests) ------------------------------
     std::string AppDir;
     update::RFtpConfigType FtpConfig;
     // [TRUST] KEY read as one or two keys; nothing without the setting (or when it is
@@ -176,7 +179,12 @@ public:
     std::optional<update::TrustKeys> TrustKey;
     char LangCode = 0;
     bool AgreementDeclined = false;
+
+private:
+    // A confirmed exit or a declined agreement: no further server is tried.
     bool AbortRequested = false;
+
+public:
     bool ProgressEnabled = false;
     // Shared with the HTTP handlers of net/, so both clients' events write one flag.
     bool& Connected;
@@ -184,21 +192,15 @@ public:
 private:
     // The check's own: the mode of the server in use, set by each attempt.
     bool HttpMode = false;
-
-public:
+    // update2.dat holds what LocalList holds: the close need not save it.
     bool LocalListSaved = false;
+    // A forced run goes on, from its question's Yes to its end (an error leaves it set).
     bool ForceUpdating = false;
-
-private:
     // The run's own: the entry in hand was applied over HTTP.
     bool EntryApplied = false;
-
-public:
     // Shared with the HTTP handlers of net/ (a successful get moves it on from nothing
     // fetched).
     StageField Stage;
-
-private:
     // The check's own: "http://" + host + "/" of the server in use.
     std::string& HttpBaseUrl;
 
@@ -219,24 +221,35 @@ private:
 public:
     // Created by FormCreate, freed by FormDestroy.
     std::unique_ptr<std::string> HttpBuffer;
-    // Button1's enabled state (it gates the update button) and Image3's visibility.
-    bool Button1Enabled = true;
-    bool StartVisible = false;
 
 private:
+    // Button1's enabled state (it gates the update button) and Image3's visibility, as the
+    // view was last told them.
+    bool Button1Enabled = true;
+    bool StartVisible = false;
     // The hidden status line's text, as the view was last told it.
     std::string& StatusText;
-
-public:
     // The window has begun to close: no handler touches the lists any more.
     bool Closing = false;
+    // What the last run came to, and the entries of runs so far that were not recorded.
+    RunOutcome m_lastRun = RunOutcome::NotRun;
+    int m_entriesNotApplied = 0;
+
+public:
     // The server in use is reached over HTTP (any port but 21): HttpMode.
     bool OverHttp() const { return HttpMode; }
-
-    // What the last run came to, and the entries of runs so far that were not recorded (over
-    // FTP a size mismatch passes on to the next entry without a word).
-    RunOutcome LastRun = RunOutcome::NotRun;
-    int EntriesNotApplied = 0;
+    bool AbortIsRequested() const { return AbortRequested; }
+    bool LocalListIsSaved() const { return LocalListSaved; }
+    bool Forcing() const { return ForceUpdating; }
+    app::Stage CurrentStage() const { return Stage; }
+    bool UpdateButtonEnabled() const { return Button1Enabled; }
+    bool StartShown() const { return StartVisible; }
+    bool IsClosing() const { return Closing; }
+    // What the last run came to; final once RunGoesOn() is false.
+    RunOutcome LastRun() const { return m_lastRun; }
+    // The entries of runs so far that were not recorded (over FTP a size mismatch passes on
+    // to the next entry without a word), and the removed files that could not be deleted.
+    int EntriesNotApplied() const { return m_entriesNotApplied; }
 
     // --- The check (its state is the machine's own) -------------------------------------
     // The check has yet to start: FormCreate sets it, the first resize or armed tick clears it.
@@ -273,6 +286,7 @@ public:
 
 private:
     friend class Form1FtpView;
+    friend struct FormHooks;
     friend class Form1FtpAttempts;
     friend class Form1Transfer;
 

@@ -184,7 +184,7 @@ bool TForm1::BeginRun() {
         return false;
     }
     Stage = Stage::Updating;
-    LastRun = RunOutcome::Stopped;
+    m_lastRun = RunOutcome::Stopped;
     RunWork& run = m_run.work;
     run.lookups = std::make_unique<platform::PathLookupCache>();
     update::UpdateTarget& target = run.target;
@@ -419,7 +419,7 @@ RunPhase TForm1::StepEntry() {
     }
     if (!applied) {
         // Found again at the next start (over FTP); a refused name is passed over on both.
-        ++EntriesNotApplied;
+        ++m_entriesNotApplied;
         if (++run.notAppliedCount <= kNotAppliedShown) {
             run.notApplied.push_back(NotAppliedLine(result.localName, result.why, LangCode).bytes);
         }
@@ -439,7 +439,7 @@ RunPhase TForm1::StepRemovals() {
     run.removals = Lists->Removals.size();
     const std::size_t notRemoved = RemoveDroppedFiles(run.notApplied);
     run.notAppliedCount += notRemoved;
-    EntriesNotApplied += static_cast<int>(notRemoved);
+    m_entriesNotApplied += static_cast<int>(notRemoved);
     if (run.count + run.removals > 0) {
         if (run.notAppliedCount == 0) {
             SetLabel(Form1Label::Label3, MessageId::FilesUpdated);
@@ -476,7 +476,7 @@ RunPhase TForm1::StepFinish() {
         ShowNewsPage();
     }
     Stage = Stage::Updated;
-    LastRun = RunOutcome::Finished;
+    m_lastRun = RunOutcome::Finished;
     return RunPhase::Done;
 }
 

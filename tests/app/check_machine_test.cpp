@@ -350,13 +350,13 @@ TEST_P(CheckEvents, EveryEventInEveryPhase) {
             const Course run = Drive(f, index, [&] {
                 askedAtEvent = scenario->Asked();
                 questionsBefore = f.prompt.Texts("question").size();
-                stageBefore = f.form->Stage != Stage::Updating;
+                stageBefore = f.form->CurrentStage() != Stage::Updating;
                 Deliver(f, event);
                 boxesAtEvent = f.prompt.boxes.size();
             });
             EXPECT_TRUE(stageBefore);
             EXPECT_FALSE(f.form->CheckRunning());
-            EXPECT_NE(f.form->Stage, Stage::Updating);
+            EXPECT_NE(f.form->CurrentStage(), Stage::Updating);
             EXPECT_FALSE(f.dir.Exists("a.txt"));  // no run started
             EXPECT_FALSE(f.dir.Exists("update3.dat.part"));
             EXPECT_FALSE(f.dir.Exists("update3.sig.part"));
@@ -372,8 +372,8 @@ TEST_P(CheckEvents, EveryEventInEveryPhase) {
                 EXPECT_EQ(scenario->Asked(), askedAtEvent);
                 EXPECT_EQ(f.prompt.boxes.size(), boxesAtEvent);
                 EXPECT_FALSE(f.form->Lists);
-                EXPECT_TRUE(f.form->Closing);
-                EXPECT_EQ(f.form->AbortRequested, event == Delivered::ExitYes);
+                EXPECT_TRUE(f.form->IsClosing());
+                EXPECT_EQ(f.form->AbortIsRequested(), event == Delivered::ExitYes);
                 EXPECT_TRUE(starts.started.empty());
                 continue;
             }
@@ -381,8 +381,8 @@ TEST_P(CheckEvents, EveryEventInEveryPhase) {
             EXPECT_EQ(Trace(run.phases), Trace(course.phases));
             EXPECT_EQ(run.outcome, course.outcome);
             EXPECT_EQ(run.labelAtEnd, course.labelAtEnd);
-            EXPECT_FALSE(f.form->Closing);
-            EXPECT_FALSE(f.form->AbortRequested);
+            EXPECT_FALSE(f.form->IsClosing());
+            EXPECT_FALSE(f.form->AbortIsRequested());
             EXPECT_FALSE(f.view.hidden);
             std::vector<std::string> boxes = AllBoxes(f);
             if (event == Delivered::ExitNo) {
@@ -398,7 +398,7 @@ TEST_P(CheckEvents, EveryEventInEveryPhase) {
             EXPECT_EQ(boxes, course.boxes);
             EXPECT_EQ(starts.started.size(), event == Delivered::WebPage ? 1u : 0u);
             if (course.outcome == CheckOutcome::FilesPending) {
-                EXPECT_TRUE(f.form->Button1Enabled);
+                EXPECT_TRUE(f.form->UpdateButtonEnabled());
                 EXPECT_TRUE(f.form->Lists);
             }
         }

@@ -97,7 +97,7 @@ TEST(TForm1FtpTest, NothingIsTriedAtTheLastServerAndAnAbortStopsBeforeConnecting
 
     // With the exit confirmed: one new client, not connected.
     const std::vector<std::string> two = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
-    f.form->AbortRequested = true;
+    FormHooks::RequestAbort(*f.form);
     position = 0;
     f.form->ConnectNextFtpServer(two, position);
     EXPECT_EQ(position, 1);
@@ -113,7 +113,7 @@ TEST(TForm1FtpTest, AClosingWindowStopsBeforeConnecting) {
     server.Start();
     FormFixture f;
     f.Create();
-    f.form->Closing = true;
+    f.form->FormClose();
     const std::vector<std::string> order = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
     int position = 0;
     f.form->ConnectNextFtpServer(order, position);
@@ -300,7 +300,7 @@ TEST(TForm1FtpTest, EntriesNotAppliedAreNamedAndTheRunIsNotUpToDate) {
         EXPECT_EQ(f.view.label3,
                   text::FormatText(text::MessageId::FilesNotUpdated, lang, {count}).bytes);
         EXPECT_FALSE(f.view.startVisible);
-        EXPECT_EQ(f.form->LastRun, RunOutcome::Finished);
+        EXPECT_EQ(f.form->LastRun(), RunOutcome::Finished);
         EXPECT_EQ(HeadlessStatus(*f.form, false), kExitNotUpToDate);
         // Only what was installed is recorded, and no download of the wrong bytes stays.
         EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\ndata\\a.txt 4\r\n");
@@ -330,7 +330,7 @@ TEST(TForm1FtpTest, TheWindowClosesAfterTheInUseMessage) {
         EXPECT_EQ(f.prompt.Texts("message"),
                   std::vector<std::string>{text::GetText(text::MessageId::FileInUse, lang).bytes});
         EXPECT_EQ(f.view.closeRequests, 1);
-        EXPECT_TRUE(f.form->Closing);
+        EXPECT_TRUE(f.form->IsClosing());
         EXPECT_EQ(f.exits, std::vector<int>{0});
         EXPECT_FALSE(f.view.startVisible);
         EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\n");

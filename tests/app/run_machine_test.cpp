@@ -333,7 +333,7 @@ Course Drive(FormFixture& f, const Scenario& scenario, std::size_t index,
     run.labelAtEnd = f.view.label3;
     run.update2 = f.dir.Exists("update2.dat") ? f.dir.Read("update2.dat") : "";
     run.startShown = f.view.startVisible;
-    run.outcome = f.form->LastRun;
+    run.outcome = f.form->LastRun();
     return run;
 }
 
@@ -385,7 +385,7 @@ TEST_P(RunEvents, EveryEventInEveryPhase) {
                 boxesAtEvent = f.prompt.boxes.size();
             });
             EXPECT_FALSE(f.form->RunGoesOn());
-            EXPECT_FALSE(f.form->ForceUpdating);
+            EXPECT_FALSE(f.form->Forcing());
             // The steps that ran before the event, whose work the close keeps.
             const auto ran = [&](RunPhase p) {
                 return std::find(course.phases.begin(),
@@ -405,8 +405,8 @@ TEST_P(RunEvents, EveryEventInEveryPhase) {
                 EXPECT_NE(run.outcome, RunOutcome::Finished);
                 EXPECT_EQ(run.startShown, run.startShownBefore);
                 EXPECT_FALSE(f.form->Lists);
-                EXPECT_TRUE(f.form->Closing);
-                EXPECT_EQ(f.form->AbortRequested, event == Delivered::ExitYes);
+                EXPECT_TRUE(f.form->IsClosing());
+                EXPECT_EQ(f.form->AbortIsRequested(), event == Delivered::ExitYes);
                 EXPECT_TRUE(starts.started.empty());
                 EXPECT_EQ(f.dir.Exists("gone.dat"),
                           scenario->Removes() && !ran(RunPhase::Removals));
@@ -435,8 +435,8 @@ TEST_P(RunEvents, EveryEventInEveryPhase) {
             EXPECT_EQ(run.labelAtEnd, course.labelAtEnd);
             EXPECT_EQ(run.update2, course.update2);
             EXPECT_EQ(run.startShown, course.startShown);
-            EXPECT_FALSE(f.form->Closing);
-            EXPECT_FALSE(f.form->AbortRequested);
+            EXPECT_FALSE(f.form->IsClosing());
+            EXPECT_FALSE(f.form->AbortIsRequested());
             EXPECT_FALSE(f.view.hidden);
             EXPECT_FALSE(f.dir.Exists("gone.dat"));
             std::vector<std::string> boxes = AllBoxes(f);
@@ -496,7 +496,7 @@ TEST(RunMachineHold, TheExitQuestionHoldsTheStepsUntilItIsAnswered) {
         EXPECT_EQ(scenario.Asked(), "GET /update3.dat HTTP/1.0;");
         f.RunSteps();
         EXPECT_EQ(f.form->PhaseOfRun(), yes ? RunPhase::Stopped : RunPhase::Done);
-        EXPECT_EQ(f.form->LastRun, yes ? RunOutcome::Stopped : RunOutcome::Finished);
+        EXPECT_EQ(f.form->LastRun(), yes ? RunOutcome::Stopped : RunOutcome::Finished);
         EXPECT_EQ(f.dir.Exists("data/b.txt"), !yes);
     }
 }
@@ -529,7 +529,7 @@ TEST(RunMachineInsideAStep, AnEventDuringAnEntrysWaitActsOnceTheWaitIsOver) {
         EXPECT_TRUE(runningInside);
         if (Stops(event)) {
             EXPECT_EQ(f.form->PhaseOfRun(), RunPhase::Stopped);
-            EXPECT_EQ(f.form->LastRun, RunOutcome::Stopped);
+            EXPECT_EQ(f.form->LastRun(), RunOutcome::Stopped);
             EXPECT_EQ(f.view.entries.size(), 2u);
             EXPECT_EQ(f.dir.Read("update2.dat").find("data\\b.txt"), std::string::npos);
             EXPECT_FALSE(f.dir.Exists("data/b.txt"));
@@ -538,7 +538,7 @@ TEST(RunMachineInsideAStep, AnEventDuringAnEntrysWaitActsOnceTheWaitIsOver) {
             EXPECT_EQ(f.prompt.Texts("message").size(), 0u);
         } else {
             EXPECT_EQ(f.form->PhaseOfRun(), RunPhase::Done);
-            EXPECT_EQ(f.form->LastRun, RunOutcome::Finished);
+            EXPECT_EQ(f.form->LastRun(), RunOutcome::Finished);
             EXPECT_EQ(f.dir.Read("data/b.txt"), kFileB);
             EXPECT_FALSE(f.dir.Exists("gone.dat"));
             // The closing box names the refused entry.
