@@ -94,6 +94,14 @@ bool ReportInstallMismatches(ConsoleView& console, const TForm1& form) {
     return !mismatches.empty();
 }
 
+// No window: the steps of the check and the run come from the queue of posted calls, with
+// the pump before each one as a window's loop takes its events between them.
+void RunEventLoop() {
+    do {
+        platform::Pump();
+    } while (platform::RunOnePostedCall());
+}
+
 }  // namespace
 
 int HeadlessStatus(const TForm1& form, bool interrupted) {
@@ -122,6 +130,39 @@ int HeadlessStatus(const TForm1& form, bool interrupted) {
     }
     return kExitCheckFailed;
 }
+
+namespace {
+
+// After the check: the forced or plain run the options ask for, then the game's start or the
+// close.
+void UpdateAndStart(TForm1& form, ConsoleView& console, ConsolePrompt& prompt,
+                    const Options& options, const bool& interrupted) {
+    if (!console.Closed()) {
+        if (options.force && (form.LastCheck() == CheckOutcome::FilesPending ||
+                              form.LastCheck() == CheckOutcome::NothingToUpdate)) {
+            prompt.AnswerNext(true);  // --force answers the force question
+            form.Image1MouseUp();
+            prompt.ForgetNextAnswer();
+        } else if (form.LastCheck() == CheckOutcome::FilesPending) {
+            form.Image2MouseUp();
+        }
+        RunEventLoop();
+    }
+    if (console.Closed()) {
+        return;
+    }
+    if (options.start && HeadlessStatus(form, interrupted) == kExitUpToDate) {
+        console.Line("starting the game");
+        form.Image3Click();
+        return;
+    }
+    if (options.start) {
+        console.Line("the game is not started: the install is not up to date");
+    }
+    console.CloseWindow();
+}
+
+}  // namespace
 
 int RunHeadless(const Options& options) {
     platform::UseUtf8Console();
@@ -162,21 +203,13 @@ int RunHeadless(const Options& options) {
         prompt.ForgetNextAnswer();
     });
 
-    // No window: the steps of the check and the run come from the queue of posted calls,
-    // with the pump before each one as a window's loop takes its events between them.
-    const auto runLoop = [] {
-        do {
-            platform::Pump();
-        } while (platform::RunOnePostedCall());
-    };
-
     int status = kExitError;
     try {
         form.FormCreate();
         form.FormShow();
         if (!console.Closed()) {
             form.FormResize();  // the check's first step
-            runLoop();
+            RunEventLoop();
         }
         bool verifyFound = false;
         if (options.verify && !console.Closed() && form.Lists &&
@@ -196,29 +229,7 @@ int RunHeadless(const Options& options) {
             platform::SetUserPrompt(previousPrompt);
             return status;
         }
-        if (!console.Closed()) {
-            if (options.force && (form.LastCheck() == CheckOutcome::FilesPending ||
-                                  form.LastCheck() == CheckOutcome::NothingToUpdate)) {
-                prompt.AnswerNext(true);  // --force answers the force question
-                form.Image1MouseUp();
-                prompt.ForgetNextAnswer();
-            } else if (form.LastCheck() == CheckOutcome::FilesPending) {
-                form.Image2MouseUp();
-            }
-            runLoop();
-        }
-        status = HeadlessStatus(form, interrupted);
-        if (!console.Closed()) {
-            if (options.start && status == kExitUpToDate) {
-                console.Line("starting the game");
-                form.Image3Click();
-            } else {
-                if (options.start) {
-                    console.Line("the game is not started: the install is not up to date");
-                }
-                console.CloseWindow();
-            }
-        }
+        UpdateAndStart(form, console, prompt, options, interrupted);
         status = HeadlessStatus(form, interrupted);
         form.FormDestroy();
     } catch (const std::exception& e) {

@@ -393,6 +393,10 @@ private:
     RunPhase StepRebuild();
     RunPhase StepPlan();
     RunPhase StepEntry();
+    // What the entry at `i` came to: shown, counted, its name taken off PendingNames; a box
+    // that closes the window for a file in use or a busy server.
+    RunPhase RecordEntry(std::size_t i, const std::string& localName,
+                         const update::EntryResult& result);
     RunPhase StepRemovals();
     RunPhase StepSave();
     RunPhase StepFinish();

@@ -169,11 +169,14 @@ void TForm1::Button1Click() {
     if (OnEvent(CheckEvent::Update) == CheckReaction::Ignore) {
         return;
     }
-    Guarded([this] {
-        if (BeginRun()) {
-            Enter(RunPhase::Plan);
-        }
+    // An error out of the beginning ends the run as one out of a step does: what it made goes.
+    std::optional<RunPhase> first = RunPhase::Failed;
+    Guarded([this, &first] {
+        first = BeginRun() ? std::optional<RunPhase>(RunPhase::Plan) : std::nullopt;
     });
+    if (first) {
+        Enter(*first);
+    }
 }
 
 bool TForm1::BeginRun() {
@@ -400,6 +403,12 @@ RunPhase TForm1::StepEntry() {
     if (RunStopCame() || result.outcome == update::EntryOutcome::ListGone) {
         return RunPhase::Stopped;
     }
+    return RecordEntry(i, localName, result);
+}
+
+RunPhase TForm1::RecordEntry(std::size_t i, const std::string& localName,
+                             const update::EntryResult& result) {
+    RunWork& run = m_run.work;
     EntryApplied = HttpMode && result.outcome == update::EntryOutcome::Applied;
     const bool applied = result.outcome == update::EntryOutcome::Applied;
     m_view.ShowEntryDone(
