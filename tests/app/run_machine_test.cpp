@@ -10,6 +10,7 @@
 
 #include "app/run_machine.h"
 #include "platform/process.h"
+#include "tests/app/form1_events.h"
 #include "tests/app/form1_fixture.h"
 #include "tests/app/form1_ftp_servers.h"
 #include "tests/support/fake_ftp_server.h"
@@ -23,7 +24,15 @@ namespace {
 
 using orvane::test::FakeFtpServer;
 using orvane::test::FakeHttpServer;
+using test::AllBoxes;
+using test::Deliver;
+using test::Delivered;
 using test::FormFixture;
+using test::kEveryEvent;
+using test::NameOf;
+using test::StartLog;
+using test::Stops;
+using test::Trace;
 
 // --- The table itself -------------------------------------------------------------------------
 
@@ -62,64 +71,6 @@ TEST(RunMachineTable, RunningPhasesStopOnACloseOrExitAndIgnoreTheRunButtons) {
 
 // --- Events delivered to a running update -----------------------------------------------------
 
-enum class Delivered { Close, ExitYes, ExitNo, Update, Force, Start, WebPage };
-
-const char* NameOf(Delivered d) {
-    switch (d) {
-        case Delivered::Close:
-            return "close";
-        case Delivered::ExitYes:
-            return "exit, confirmed";
-        case Delivered::ExitNo:
-            return "exit, declined";
-        case Delivered::Update:
-            return "update button";
-        case Delivered::Force:
-            return "force button";
-        case Delivered::Start:
-            return "start button";
-        case Delivered::WebPage:
-            return "home-page button";
-    }
-    return "?";
-}
-
-constexpr Delivered kEveryEvent[] = {Delivered::Close,  Delivered::ExitYes, Delivered::ExitNo,
-                                     Delivered::Update, Delivered::Force,   Delivered::Start,
-                                     Delivered::WebPage};
-
-bool Stops(Delivered d) {
-    return d == Delivered::Close || d == Delivered::ExitYes;
-}
-
-void Deliver(FormFixture& f, Delivered d) {
-    switch (d) {
-        case Delivered::Close:
-            f.view.CloseWindow();
-            return;
-        case Delivered::ExitYes:
-        case Delivered::ExitNo:
-            f.prompt.answers = {d == Delivered::ExitYes};
-            f.form->Button4Click();
-            return;
-        case Delivered::Update:
-            f.form->Image2MouseUp();
-            f.form->Button1Click();
-            return;
-        case Delivered::Force:
-            f.prompt.answers = {true};
-            f.form->Image1MouseUp();
-            f.prompt.answers.clear();
-            return;
-        case Delivered::Start:
-            f.form->Image3Click();
-            return;
-        case Delivered::WebPage:
-            f.form->Image6Click();
-            return;
-    }
-}
-
 FakeHttpServer::Script Ok(const std::string& body) {
     return FakeHttpServer::Reply("HTTP/1.0 200 OK",
                                  {"Content-Length: " + std::to_string(body.size())}, body);
@@ -132,6 +83,15 @@ const std::string kGone = "a file the game no longer uses";
 // has not reached, and a browser for the home-page button.
 const std::string kSettings =
     "[HTTP]\r\nPARALLEL=1\r\n[FTP]\r\nPARALLEL=1\r\n[HOMEPAGE]\r\nBROWSER=browser\r\n";
+
+// The request lines the server was sent ("GET /a.txt HTTP/1.0;...").
+std::string RequestLines(const FakeHttpServer& server) {
+    std::string asked;
+    for (const std::string& request : server.Requests()) {
+        asked += request.substr(0, request.find('\r')) + ";";
+    }
+    return asked;
+}
 
 // A game directory and the server it names, made afresh for every run; the run's button is
 // pressed once the check has ended.
@@ -171,13 +131,7 @@ public:
         f.dialogs.serverAnswers = {{0, true}};
         return true;
     }
-    std::string Asked() override {
-        std::string asked;
-        for (const std::string& request : m_live.Requests()) {
-            asked += request.substr(0, request.find('\r')) + ";";
-        }
-        return asked;
-    }
+    std::string Asked() override { return RequestLines(m_live); }
     std::vector<std::pair<std::string, std::string>> Recorded() const override {
         return {{"a.txt", "a.txt 1"}, {"..\\up.txt", ""}, {"data\\b.txt", "data\\b.txt 7"}};
     }
@@ -212,13 +166,7 @@ public:
         f.prompt.answers = {true};
         f.form->Image1MouseUp();
     }
-    std::string Asked() override {
-        std::string asked;
-        for (const std::string& request : m_live.Requests()) {
-            asked += request.substr(0, request.find('\r')) + ";";
-        }
-        return asked;
-    }
+    std::string Asked() override { return RequestLines(m_live); }
     std::vector<std::pair<std::string, std::string>> Recorded() const override {
         return {{"a.txt", "a.txt 1"}, {"data\\b.txt", "data\\b.txt 7"}};
     }
@@ -273,37 +221,6 @@ struct Course {
     std::string update2Before;
     bool startShownBefore = false;
 };
-
-// Records what is started (the browser, the game) instead of starting it.
-class StartLog {
-public:
-    StartLog() {
-        platform::SetStartRecorder([this](const platform::StartRequest& request) {
-            started.push_back(request.commandLine);
-            return true;
-        });
-    }
-    ~StartLog() { platform::SetStartRecorder({}); }
-    std::vector<std::string> started;
-};
-
-// The kinds of the boxes, in order (their texts name the game directory, which differs from
-// run to run).
-std::vector<std::string> AllBoxes(const FormFixture& f) {
-    std::vector<std::string> boxes;
-    for (const auto& box : f.prompt.boxes) {
-        boxes.push_back(box.kind);
-    }
-    return boxes;
-}
-
-std::string Trace(const std::vector<RunPhase>& phases) {
-    std::string trace;
-    for (const RunPhase phase : phases) {
-        trace += std::string(PhaseName(phase)) + " ";
-    }
-    return trace;
-}
 
 // Checks, presses the run's button and steps the run one posted call at a time, recording its
 // phases; `at` is called once, when the run enters the phase at `index` of its course, before
@@ -396,8 +313,9 @@ TEST_P(RunEvents, EveryEventInEveryPhase) {
                 // Ended where it was: no further step, request, box or entry.
                 EXPECT_EQ(f.form->PhaseOfRun(), RunPhase::Stopped);
                 EXPECT_EQ(Trace(run.phases),
-                          Trace({course.phases.begin(),
-                                 course.phases.begin() + static_cast<std::ptrdiff_t>(index) + 1}) +
+                          Trace(std::vector<RunPhase>{
+                              course.phases.begin(),
+                              course.phases.begin() + static_cast<std::ptrdiff_t>(index) + 1}) +
                               "Stopped ");
                 EXPECT_EQ(scenario->Asked(), askedAtEvent);
                 EXPECT_EQ(f.prompt.boxes.size(), boxesAtEvent);
