@@ -10,23 +10,23 @@ namespace orvane::app {
 
 void TForm1::Button4Click() {
     Guarded([this] {
-        // The check's steps wait while the question is open; No (or an error out of the
-        // question) lets them go on.
+        // The steps of a check or a run wait while the question is open; No (or an error out
+        // of the question) lets them go on.
         struct Release {
             TForm1& form;
             bool held;
             ~Release() {
                 if (held) {
-                    form.OnCheckEvent(CheckEvent::ExitDeclined);
+                    form.OnEvent(CheckEvent::ExitDeclined);
                 }
             }
-        } release{*this, OnCheckEvent(CheckEvent::ExitAsked) == CheckReaction::Hold};
+        } release{*this, OnEvent(CheckEvent::ExitAsked) == CheckReaction::Hold};
         if (!Ask(text::MessageId::ExitQuestion)) {
             return;
         }
         release.held = false;
-        // Yes ends a running check before anything of the close runs.
-        OnCheckEvent(CheckEvent::ExitConfirmed);
+        // Yes ends a running check or run before anything of the close runs.
+        OnEvent(CheckEvent::ExitConfirmed);
         SetLabel(Form1Label::Label3, text::MessageId::PleaseWait);
         AbortRequested = true;
         Close();
@@ -34,7 +34,7 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Image3Click() {
-    if (OnCheckEvent(CheckEvent::Start) == CheckReaction::Ignore || ForceUpdating ||
+    if (OnEvent(CheckEvent::Start) == CheckReaction::Ignore || ForceUpdating ||
         Stage == Stage::Updating) {
         return;
     }

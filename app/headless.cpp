@@ -94,6 +94,16 @@ bool ReportInstallMismatches(ConsoleView& console, const TForm1& form) {
     return !mismatches.empty();
 }
 
+// No window: the steps of the check and the run come from the queue of posted calls, with
+// the pump before each one as a window's loop takes its events between them, and while a
+// network operation of the check runs on its own thread, every kIdleIntervalMs meanwhile.
+void RunEventLoop() {
+    const auto pump = [] { platform::Pump(); };
+    do {
+        platform::Pump();
+    } while (platform::RunOnePostedCall(pump));
+}
+
 }  // namespace
 
 int HeadlessStatus(const TForm1& form, bool interrupted) {
@@ -103,9 +113,9 @@ int HeadlessStatus(const TForm1& form, bool interrupted) {
     if (interrupted) {
         return kExitInterrupted;
     }
-    switch (form.LastRun) {
+    switch (form.LastRun()) {
         case RunOutcome::Finished:
-            return form.EntriesNotApplied == 0 ? kExitUpToDate : kExitNotUpToDate;
+            return form.EntriesNotApplied() == 0 ? kExitUpToDate : kExitNotUpToDate;
         case RunOutcome::Stopped:
             return kExitNotUpToDate;
         case RunOutcome::NotRun:
@@ -122,6 +132,39 @@ int HeadlessStatus(const TForm1& form, bool interrupted) {
     }
     return kExitCheckFailed;
 }
+
+namespace {
+
+// After the check: the forced or plain run the options ask for, then the game's start or the
+// close.
+void UpdateAndStart(TForm1& form, ConsoleView& console, ConsolePrompt& prompt,
+                    const Options& options, const bool& interrupted) {
+    if (!console.Closed()) {
+        if (options.force && (form.LastCheck() == CheckOutcome::FilesPending ||
+                              form.LastCheck() == CheckOutcome::NothingToUpdate)) {
+            prompt.AnswerNext(true);  // --force answers the force question
+            form.Image1MouseUp();
+            prompt.ForgetNextAnswer();
+        } else if (form.LastCheck() == CheckOutcome::FilesPending) {
+            form.Image2MouseUp();
+        }
+        RunEventLoop();
+    }
+    if (console.Closed()) {
+        return;
+    }
+    if (options.start && HeadlessStatus(form, interrupted) == kExitUpToDate) {
+        console.Line("starting the game");
+        form.Image3Click();
+        return;
+    }
+    if (options.start) {
+        console.Line("the game is not started: the install is not up to date");
+    }
+    console.CloseWindow();
+}
+
+}  // namespace
 
 int RunHeadless(const Options& options) {
     platform::UseUtf8Console();
@@ -142,7 +185,7 @@ int RunHeadless(const Options& options) {
     });
 
     // The pump has no window to serve; it is where an interrupt (or the test hook) becomes
-    // a confirmed exit, as a click on the exit button would during a wait.
+    // a confirmed exit, as a click on the exit button would between two steps or in a wait.
     const long exitAfter = TestExitAfter();
     platform::WatchInterrupts();
     bool exitRequested = false;
@@ -169,10 +212,7 @@ int RunHeadless(const Options& options) {
         form.FormShow();
         if (!console.Closed()) {
             form.FormResize();  // the check's first step
-            // No window: its steps run from the queue of posted calls until the check ends;
-            // while one waits for the network (on a thread of its own), the interrupt is
-            // watched as the pump would.
-            platform::RunPostedCalls(watch);
+            RunEventLoop();
         }
         bool verifyFound = false;
         if (options.verify && !console.Closed() && form.Lists &&
@@ -192,28 +232,7 @@ int RunHeadless(const Options& options) {
             platform::SetUserPrompt(previousPrompt);
             return status;
         }
-        if (!console.Closed()) {
-            if (options.force && (form.LastCheck() == CheckOutcome::FilesPending ||
-                                  form.LastCheck() == CheckOutcome::NothingToUpdate)) {
-                prompt.AnswerNext(true);  // --force answers the force question
-                form.Image1MouseUp();
-                prompt.ForgetNextAnswer();
-            } else if (form.LastCheck() == CheckOutcome::FilesPending) {
-                form.Image2MouseUp();
-            }
-        }
-        status = HeadlessStatus(form, interrupted);
-        if (!console.Closed()) {
-            if (options.start && status == kExitUpToDate) {
-                console.Line("starting the game");
-                form.Image3Click();
-            } else {
-                if (options.start) {
-                    console.Line("the game is not started: the install is not up to date");
-                }
-                console.CloseWindow();
-            }
-        }
+        UpdateAndStart(form, console, prompt, options, interrupted);
         status = HeadlessStatus(form, interrupted);
         form.FormDestroy();
     } catch (const std::exception& e) {

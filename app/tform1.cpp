@@ -17,11 +17,13 @@
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/locale.h"
+#include "platform/paths.h"
 #include "platform/pump.h"
 #include "ui/agreement_check.h"
 #include "ui/dialogs_charset.h"
 #include "ui/text/language.h"
 #include "ui/web_links.h"
+#include "update/chunk_plans.h"
 #include "update/file_routines.h"
 
 namespace orvane::app {
@@ -141,7 +143,7 @@ void TForm1::FormClose() {
         return;
     }
     Closing = true;
-    OnCheckEvent(CheckEvent::Close);
+    OnEvent(CheckEvent::Close);
     // Fetches of a running update end here, their temporary files with them.
     if (m_fetchAhead != nullptr) {
         m_fetchAhead->StopAll();
@@ -178,13 +180,13 @@ void TForm1::Close() {
 // --- Web buttons ------------------------------------------------------------------------------
 
 void TForm1::Image6Click() {
-    if (OnCheckEvent(CheckEvent::WebPage) == CheckReaction::Pass) {
+    if (OnEvent(CheckEvent::WebPage) == CheckReaction::Pass) {
         ui::OpenHomePage(FtpConfig);
     }
 }
 
 void TForm1::Image7Click() {
-    if (OnCheckEvent(CheckEvent::WebPage) == CheckReaction::Pass) {
+    if (OnEvent(CheckEvent::WebPage) == CheckReaction::Pass) {
         ui::OpenAccountPage(FtpConfig);
     }
 }

@@ -4,9 +4,9 @@
 // shell (start-up, the connection and update check, the update run, exit and game start).
 // It includes no toolkit: a face (Qt, Win32, console) implements IForm1View and calls the
 // handlers below for its events. It is used on the window's thread alone (the check's network
-// operations run on a thread of their own and hand their results back). The check runs as steps
-// that the face's event loop delivers one at a time (app/check_machine.h); the update run still
-// waits in place, pumping, and re-checks the state it relies on after each wait.
+// operations run on a thread of their own and hand their results back). The check and the
+// update run are steps that the face's event loop delivers one at a time (app/check_machine.h,
+// app/run_machine.h); what an event does while one of them goes on is decided by its table.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +19,7 @@
 
 #include "app/check_machine.h"
 #include "app/form1_view.h"
+#include "app/run_machine.h"
 #include "net/ftp_listing.h"
 #include "net/http_client.h"
 #include "net/http_handlers.h"
@@ -38,6 +39,14 @@ class FetchSink;
 
 namespace orvane::ui {
 class IServerDialog;
+}
+
+namespace orvane::platform {
+class PathLookupCache;
+}
+
+namespace orvane::update {
+class RunChunkPlans;
 }
 
 namespace orvane::app {
@@ -127,6 +136,9 @@ class Form1FtpAttempts;
 class FetchAhead;
 struct RunProgress;
 
+// The tests' way to put the form in a state the machines own (tests/app/form1_fixture.h).
+struct FormHooks;
+
 class TForm1 : private net::HttpWindowState {
 public:
     // `appDir`: native, with its trailing separator. The view must outlive the form.
@@ -151,7 +163,7 @@ public:
     // --- Buttons ------------------------------------------------------------------------
     void Image2MouseUp();  // update
     void Image1MouseUp();  // forced complete update, after its question
-    void Button1Click();   // the update run
+    void Button1Click();   // the update run, begun here and gone on with in steps
     void Button4Click();   // exit, after its question (Image4 and Button4)
     void Image3Click();    // start the game
     void Image6Click();    // home page
@@ -161,7 +173,7 @@ public:
     // How FormClose ends the process at once while a client is still connected.
     void SetExitFunction(ExitFunction exitFunction);
 
-    // --- Program-wide state (read by the faces and by tests; written only by TForm1) -----
+    // --- Program-wide state (read by the faces and by tests) ------------------------------
     std::string AppDir;
     update::RFtpConfigType FtpConfig;
     // [TRUST] KEY read as one or two keys; nothing without the setting (or when it is
@@ -169,7 +181,12 @@ public:
     std::optional<update::TrustKeys> TrustKey;
     char LangCode = 0;
     bool AgreementDeclined = false;
+
+private:
+    // A confirmed exit or a declined agreement: no further server is tried.
     bool AbortRequested = false;
+
+public:
     bool ProgressEnabled = false;
     // Shared with the HTTP handlers of net/, so both clients' events write one flag.
     bool& Connected;
@@ -177,21 +194,15 @@ public:
 private:
     // The check's own: the mode of the server in use, set by each attempt.
     bool HttpMode = false;
-
-public:
+    // update2.dat holds what LocalList holds: the close need not save it.
     bool LocalListSaved = false;
+    // A forced run goes on, from its question's Yes to its end (an error leaves it set).
     bool ForceUpdating = false;
-
-private:
     // The run's own: the entry in hand was applied over HTTP.
     bool EntryApplied = false;
-
-public:
     // Shared with the HTTP handlers of net/ (a successful get moves it on from nothing
     // fetched).
     StageField Stage;
-
-private:
     // The check's own: "http://" + host + "/" of the server in use.
     std::string& HttpBaseUrl;
 
@@ -212,24 +223,35 @@ private:
 public:
     // Created by FormCreate, freed by FormDestroy.
     std::unique_ptr<std::string> HttpBuffer;
-    // Button1's enabled state (it gates the update button) and Image3's visibility.
-    bool Button1Enabled = true;
-    bool StartVisible = false;
 
 private:
+    // Button1's enabled state (it gates the update button) and Image3's visibility, as the
+    // view was last told them.
+    bool Button1Enabled = true;
+    bool StartVisible = false;
     // The hidden status line's text, as the view was last told it.
     std::string& StatusText;
-
-public:
     // The window has begun to close: no handler touches the lists any more.
     bool Closing = false;
+    // What the last run came to, and the entries of runs so far that were not recorded.
+    RunOutcome m_lastRun = RunOutcome::NotRun;
+    int m_entriesNotApplied = 0;
+
+public:
     // The server in use is reached over HTTP (any port but 21): HttpMode.
     bool OverHttp() const { return HttpMode; }
-
-    // What the last run came to, and the entries of runs so far that were not recorded (over
-    // FTP a size mismatch passes on to the next entry without a word).
-    RunOutcome LastRun = RunOutcome::NotRun;
-    int EntriesNotApplied = 0;
+    bool AbortIsRequested() const { return AbortRequested; }
+    bool LocalListIsSaved() const { return LocalListSaved; }
+    bool Forcing() const { return ForceUpdating; }
+    app::Stage CurrentStage() const { return Stage; }
+    bool UpdateButtonEnabled() const { return Button1Enabled; }
+    bool StartShown() const { return StartVisible; }
+    bool IsClosing() const { return Closing; }
+    // What the last run came to; final once RunGoesOn() is false.
+    RunOutcome LastRun() const { return m_lastRun; }
+    // The entries of runs so far that were not recorded (over FTP a size mismatch passes on
+    // to the next entry without a word), and the removed files that could not be deleted.
+    int EntriesNotApplied() const { return m_entriesNotApplied; }
 
     // --- The check (its state is the machine's own) -------------------------------------
     // The check has yet to start: FormCreate sets it, the first resize or armed tick clears it.
@@ -246,6 +268,17 @@ public:
     // handlers call it first (a close, the exit question and its answer, the buttons).
     CheckReaction OnCheckEvent(CheckEvent event);
 
+    // --- The update run (its state is the machine's own) --------------------------------
+    RunPhase PhaseOfRun() const { return m_runPhase; }
+    // True from the run's first step until it has ended, its last box included; LastRun is
+    // final only once this is false.
+    bool RunGoesOn() const { return RunGoesOnIn(m_runPhase); }
+    // Tells the run of an event from outside and returns what it makes of it.
+    CheckReaction OnRunEvent(CheckEvent event);
+    // Tells both machines; at most one of them goes on at a time, so its reaction is the one
+    // returned (Pass when neither does). The handlers call it first.
+    CheckReaction OnEvent(CheckEvent event);
+
     // --- Pieces the handlers share (public for the faces' and tests' use) ----------------
     // FindInFtpListing: a line of FtpListing equal to `name` under ASCII case folding.
     bool FindInFtpListing(std::string_view name) const;
@@ -255,6 +288,7 @@ public:
 
 private:
     friend class Form1FtpView;
+    friend struct FormHooks;
     friend class Form1FtpAttempts;
     friend class Form1Transfer;
 
@@ -365,7 +399,28 @@ private:
     // The handlers' bodies; errors escape them to the boundary of the handler the face
     // called, which shows the text in an error box.
     void Guarded(const std::function<void()>& body);
-    void DoButton1Click();
+    // The run's steps: BeginRun makes what the run keeps and enters its first phase (false,
+    // nothing begun, without lists or while closing or updating); each posted call runs the
+    // step of the phase it finds (DeliverRunStep), whose result is the next phase (Enter).
+    bool BeginRun();
+    void PostRunStep();
+    void DeliverRunStep();
+    RunPhase Step(RunPhase phase);
+    void Enter(RunPhase next);
+    void EndRun(RunPhase last);
+    RunPhase StepRebuild();
+    RunPhase StepPlan();
+    RunPhase StepEntry();
+    // What the entry at `i` came to: shown, counted, its name taken off PendingNames; a box
+    // that closes the window for a file in use or a busy server.
+    RunPhase RecordEntry(std::size_t i, const std::string& localName,
+                         const update::EntryResult& result);
+    RunPhase StepRemovals();
+    RunPhase StepSave();
+    RunPhase StepFinish();
+    // A close or a confirmed exit came while a step of the run was on the stack: after its
+    // wait the step touches nothing the close has freed.
+    bool RunStopCame() const;
     // The run's fetch-ahead over HTTP with [HTTP] PARALLEL above 1; nullptr otherwise.
     std::unique_ptr<FetchAhead> MakeFetchAhead();
     // Over FTP with [FTP] PARALLEL above 1: sessions of their own to the server in use.
@@ -454,10 +509,41 @@ private:
     FetchAhead* m_fetchAhead = nullptr;
     // The running update's overall progress, shown as the gauge's tool tip.
     std::unique_ptr<RunProgress> m_runProgress;
-    // The check's network operation and what its step does with it; last, so that it is
-    // stopped before anything it uses goes.
+    // The check's network operation and what its step does with it; the destructor stops it
+    // before anything it uses goes.
     CheckWait m_wait;
     platform::BackgroundWork m_net;
+    // The run's machine: its phase, and what a step leaves for the next one.
+    RunPhase m_runPhase = RunPhase::Idle;
+    // What one run keeps from its beginning to its end.
+    struct RunWork {
+        // Each folder's names read once for the run, not probed for every component of every
+        // path.
+        std::unique_ptr<platform::PathLookupCache> lookups;
+        update::UpdateTarget target;
+        std::unique_ptr<FetchAhead> fetchAhead;
+        std::unique_ptr<update::RunChunkPlans> plans;
+        // The entry the next Entry step takes, of `count`.
+        std::size_t next = 0;
+        std::size_t count = 0;
+        // Why entries of this run were not applied, each naming its file, for the closing box.
+        std::vector<std::string> notApplied;
+        std::size_t notAppliedCount = 0;
+        // The files to remove the Removals step found, counted in the closing box.
+        std::size_t removals = 0;
+    };
+    struct RunSteps {
+        bool stepRunning = false;
+        bool stepPosted = false;
+        // A close or a confirmed exit came while a step was on the stack.
+        bool stopRequested = false;
+        // Questions open that hold the steps, and whether a step came due meanwhile.
+        int holds = 0;
+        bool stepDue = false;
+        RunWork work;
+    };
+    // Last, so it goes first: its fetch-ahead still asks the form for the lists.
+    RunSteps m_run;
 };
 
 }  // namespace orvane::app

@@ -73,7 +73,7 @@ void TForm1::Image2MouseUp() {
 }
 
 void TForm1::Image1MouseUp() {
-    if (OnCheckEvent(CheckEvent::Force) == CheckReaction::Ignore || ForceUpdating ||
+    if (OnEvent(CheckEvent::Force) == CheckReaction::Ignore || ForceUpdating ||
         Stage == Stage::Updating || (!Button1Enabled && !StartVisible)) {
         return;
     }
@@ -85,22 +85,11 @@ void TForm1::Image1MouseUp() {
     if (!Ask(MessageId::ForceUpdateQuestion)) {
         return;
     }
-    if (!Lists || Closing) {
+    if (!Lists || Closing || RunGoesOn()) {
         return;
     }
-    Guarded([this] {
-        ForceUpdating = true;
-        if (!DoBuildFullUpdateList()) {
-            ForceUpdating = false;
-            return;
-        }
-        // LocalList now starts from nothing: a close in the middle of the run must save what
-        // it holds, or update2.dat would go on claiming versions of files being replaced.
-        LocalListSaved = false;
-        DoButton1Click();
-        // An error escaping the run leaves ForceUpdating set: the buttons stay dead.
-        ForceUpdating = false;
-    });
+    ForceUpdating = true;
+    Enter(RunPhase::Rebuild);
 }
 
 void TForm1::FindRemovals() {
@@ -143,7 +132,7 @@ bool TForm1::DoBuildFullUpdateList() {
             return false;
         }
         HttpGet(kServerListFile, *HttpBuffer, FtpConfig.MaxListBytes());
-        if (Closing || !Lists) {
+        if (RunStopCame()) {
             return false;
         }
         if (!getSucceeded) {
@@ -155,7 +144,7 @@ bool TForm1::DoBuildFullUpdateList() {
         if (TrustKey) {
             // Fetched again, so checked again: the run installs what this copy names.
             const std::optional<std::string> signature = HttpGetSignature();
-            if (Closing || !Lists) {
+            if (RunStopCame()) {
                 return false;
             }
             if (!AcceptServerList(bytes, signature, HttpBaseUrl)) {
@@ -163,7 +152,7 @@ bool TForm1::DoBuildFullUpdateList() {
                                                    ui::CharsetOf(*m_listRefusal));
                 return false;
             }
-            if (Closing || !Lists) {  // a box of the check may have pumped a close
+            if (RunStopCame()) {  // the box's own loop may have run a close
                 return false;
             }
         }
@@ -177,25 +166,31 @@ bool TForm1::DoBuildFullUpdateList() {
 }
 
 void TForm1::Button1Click() {
-    if (OnCheckEvent(CheckEvent::Update) == CheckReaction::Ignore) {
+    if (OnEvent(CheckEvent::Update) == CheckReaction::Ignore) {
         return;
     }
-    Guarded([this] { DoButton1Click(); });
+    // An error out of the beginning ends the run as one out of a step does: what it made goes.
+    std::optional<RunPhase> first = RunPhase::Failed;
+    Guarded([this, &first] {
+        first = BeginRun() ? std::optional<RunPhase>(RunPhase::Plan) : std::nullopt;
+    });
+    if (first) {
+        Enter(*first);
+    }
 }
 
-void TForm1::DoButton1Click() {
+bool TForm1::BeginRun() {
     SetButton1(false);
     m_view.SetGaugeVisible(true);
     m_view.SetLabelVisible(Form1Label::Label3, true);
     if (!Lists || Closing || Stage == Stage::Updating) {
-        return;
+        return false;
     }
     Stage = Stage::Updating;
-    LastRun = RunOutcome::Stopped;
-    // Each folder's names read once for the run, not probed for every component of every path.
-    const platform::PathLookupCache lookups;
-
-    update::UpdateTarget target;
+    m_lastRun = RunOutcome::Stopped;
+    RunWork& run = m_run.work;
+    run.lookups = std::make_unique<platform::PathLookupCache>();
+    update::UpdateTarget& target = run.target;
     target.appDir = AppDir;
     target.transfer = m_transfer.get();
     target.httpBuffer = HttpBuffer.get();
@@ -206,131 +201,268 @@ void TForm1::DoButton1Click() {
     // is a run after a local list that said nothing sure.
     target.keepMatching = ForceUpdating || Lists->InstallStateUnknown;
     // The next entries' files are fetched while one is applied (PARALLEL above 1).
-    const std::unique_ptr<FetchAhead> fetchAhead = MakeFetchAhead();
-    target.fetched = fetchAhead.get();
-    m_fetchAhead = fetchAhead.get();
-    struct Forget {
-        TForm1& form;
-        ~Forget() {
-            form.m_fetchAhead = nullptr;
-            form.EndRunProgress();
+    run.fetchAhead = MakeFetchAhead();
+    target.fetched = run.fetchAhead.get();
+    m_fetchAhead = run.fetchAhead.get();
+    return true;
+}
+
+// --- The run's machine ----------------------------------------------------------------------
+
+CheckReaction TForm1::OnEvent(CheckEvent event) {
+    const CheckReaction check = OnCheckEvent(event);
+    const CheckReaction run = OnRunEvent(event);
+    return check != CheckReaction::Pass ? check : run;
+}
+
+CheckReaction TForm1::OnRunEvent(CheckEvent event) {
+    const CheckReaction reaction = ReactionTo(m_runPhase, event);
+    RunSteps& run = m_run;
+    switch (reaction) {
+        case CheckReaction::Pass:
+        case CheckReaction::Ignore:
+            break;
+        case CheckReaction::Hold:
+            ++run.holds;
+            break;
+        case CheckReaction::Resume:
+            if (run.holds > 0 && --run.holds == 0 && run.stepDue) {
+                run.stepDue = false;
+                PostRunStep();
+            }
+            break;
+        case CheckReaction::Stop:
+            if (event == CheckEvent::ExitConfirmed && run.holds > 0) {
+                --run.holds;
+            }
+            if (run.stepRunning) {
+                // The step on the stack returns from its wait first; DeliverRunStep ends the
+                // run then.
+                run.stopRequested = true;
+            } else {
+                Enter(RunPhase::Stopped);
+            }
+            break;
+    }
+    return reaction;
+}
+
+void TForm1::PostRunStep() {
+    if (m_run.stepPosted) {
+        return;
+    }
+    m_run.stepPosted = true;
+    platform::PostCall([this, life = std::weak_ptr<char>(m_life)] {
+        if (!life.expired()) {
+            DeliverRunStep();
         }
-    } forget{*this};
+    });
+}
+
+void TForm1::DeliverRunStep() {
+    RunSteps& run = m_run;
+    run.stepPosted = false;
+    if (!RunGoesOn() || run.stepRunning) {
+        return;
+    }
+    if (run.holds > 0) {
+        run.stepDue = true;
+        return;
+    }
+    run.stepRunning = true;
+    // An error that escapes a step ends the run, its text in a box, as it ends a handler.
+    RunPhase next = RunPhase::Failed;
+    Guarded([this, &next] { next = Step(m_runPhase); });
+    run.stepRunning = false;
+    if (run.stopRequested) {
+        next = RunPhase::Stopped;
+    }
+    Enter(next);
+}
+
+void TForm1::Enter(RunPhase next) {
+    m_runPhase = next;
+    if (RunGoesOnIn(next)) {
+        PostRunStep();
+        return;
+    }
+    EndRun(next);
+}
+
+void TForm1::EndRun(RunPhase last) {
+    m_fetchAhead = nullptr;
+    EndRunProgress();
+    // The fetch-ahead goes with its temporary files, the chunk plans, the names' cache. A
+    // call still posted stays counted: it finds the run ended and does nothing.
+    m_run.work = RunWork{};
+    m_run.stopRequested = false;
+    m_run.holds = 0;
+    m_run.stepDue = false;
+    // An error leaves ForceUpdating set: the buttons stay dead.
+    if (last != RunPhase::Failed) {
+        ForceUpdating = false;
+    }
+}
+
+bool TForm1::RunStopCame() const {
+    return m_run.stopRequested || Closing || !Lists;
+}
+
+RunPhase TForm1::Step(RunPhase phase) {
+    switch (phase) {
+        case RunPhase::Rebuild:
+            return StepRebuild();
+        case RunPhase::Plan:
+            return StepPlan();
+        case RunPhase::Entry:
+            return StepEntry();
+        case RunPhase::Removals:
+            return StepRemovals();
+        case RunPhase::Save:
+            return StepSave();
+        case RunPhase::Finish:
+            return StepFinish();
+        default:
+            return phase;
+    }
+}
+
+RunPhase TForm1::StepRebuild() {
+    if (!DoBuildFullUpdateList() || RunStopCame()) {
+        return RunPhase::Stopped;
+    }
+    // LocalList now starts from nothing: a close in the middle of the run must save what it
+    // holds, or update2.dat would go on claiming versions of files being replaced.
+    LocalListSaved = false;
+    return BeginRun() ? RunPhase::Plan : RunPhase::Stopped;
+}
+
+RunPhase TForm1::StepPlan() {
+    RunWork& run = m_run.work;
     // The chunked entries are planned first, before anything is fetched ahead: their indexes
     // fetched and their installed files cut, so the progress counts the chunks to fetch, not
     // the whole files (nor the indexes, fetched before it begins). A forced run has no changed
-    // files.
-    std::unique_ptr<update::RunChunkPlans> plans;
+    // files. One step: its waits for the network are the transfer's.
     if (!ForceUpdating) {
-        const std::vector<std::string> todo = Lists->TodoList;  // the pump may free the lists
-        plans = std::make_unique<update::RunChunkPlans>(todo, AppDir, *m_transfer,
-                                                        [this] { return Closing || !Lists; });
-        if (Closing || !Lists) {
-            return;
+        const std::vector<std::string> todo = Lists->TodoList;  // a wait may free the lists
+        run.plans = std::make_unique<update::RunChunkPlans>(todo, AppDir, *m_transfer,
+                                                            [this] { return RunStopCame(); });
+        if (RunStopCame()) {
+            return RunPhase::Stopped;
         }
     }
     BeginRunProgress();
-    for (std::size_t i = 0; plans && i < plans->Entries().size() && m_runProgress; ++i) {
-        const update::PlannedChunks& planned = plans->Entries()[i];
+    for (std::size_t i = 0; run.plans && i < run.plans->Entries().size() && m_runProgress; ++i) {
+        const update::PlannedChunks& planned = run.plans->Entries()[i];
         if (planned.state == update::PlannedChunks::State::Planned) {
             m_runProgress->Planned(i, planned.bytesToFetch, planned.bytesReused);
         }
     }
+    run.count = Lists->TodoList.size();
+    return run.count > 0 ? RunPhase::Entry : RunPhase::Removals;
+}
 
-    const std::size_t count = Lists->TodoList.size();
-    // Why entries of this run were not applied, each naming its file, for the closing box.
-    std::vector<std::string> notApplied;
-    std::size_t notAppliedCount = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        platform::Pump();
-        // Once the window has begun to close the run takes no further entry.
-        if (Closing || !Lists) {
-            return;
-        }
-        m_view.SetGaugeProgress(0);
-        SetStatus(net::kFtpStatusTransferStart);
-        EntryDoneForProgress(i);
-        const std::string entry(Lists->TodoList[i]);
-        const std::string localName = FirstPendingName();
+RunPhase TForm1::StepEntry() {
+    RunWork& run = m_run.work;
+    const std::size_t i = run.next++;
+    m_view.SetGaugeProgress(0);
+    SetStatus(net::kFtpStatusTransferStart);
+    EntryDoneForProgress(i);
+    const std::string entry(Lists->TodoList[i]);
+    const std::string localName = FirstPendingName();
 
-        EntryApplied = false;
-        if (fetchAhead) {
-            fetchAhead->Advance(i);
-        }
-        const update::PlannedChunks* planned =
-            plans && i < plans->Entries().size() ? &plans->Entries()[i] : nullptr;
-        target.chunkPlan = plans ? plans->PlanOf(i) : nullptr;
-        target.chunkPlanFailure = planned && planned->state == update::PlannedChunks::State::Failed
-                                      ? &planned->reason
-                                      : nullptr;
-        update::EntryResult result;
-        try {
-            result = update::UpdateOneFile(entry, target);
-        } catch (const update::EntryFieldError& error) {
-            throw EntryFieldText(error, LangCode);
-        } catch (const update::ReasonError& error) {
-            throw ReasonFailure(error, LangCode);
-        }
-        target.chunkPlan = nullptr;
-        target.chunkPlanFailure = nullptr;
-        if (plans) {
-            plans->Forget(i);
-        }
-        if (planned && planned->state == update::PlannedChunks::State::Planned &&
-            !result.fromChunks && m_runProgress) {
-            m_runProgress->FellBack(i);
-        }
-        if (Closing || !Lists || result.outcome == update::EntryOutcome::ListGone) {
-            return;
-        }
-        EntryApplied = HttpMode && result.outcome == update::EntryOutcome::Applied;
-        const bool applied = result.outcome == update::EntryOutcome::Applied;
-        m_view.ShowEntryDone(
-            {i, count, localName, applied, result.reason, result.alreadyInstalled});
-
-        if (result.outcome == update::EntryOutcome::FileInUse) {
-            // Closing saves what was applied so far; this entry is not among it.
-            ShowMessage(MessageId::FileInUse);
-            Close();
-            return;
-        }
-        const bool refused = result.outcome == update::EntryOutcome::Refused;
-        if (HttpMode && !EntryApplied && !refused) {
-            ShowMessage(MessageId::WebBusy);
-            Close();
-            return;
-        }
-        if (!applied) {
-            // Found again at the next start (over FTP); a refused name is passed over on both.
-            ++EntriesNotApplied;
-            if (++notAppliedCount <= kNotAppliedShown) {
-                notApplied.push_back(NotAppliedLine(result.localName, result.why, LangCode).bytes);
-            }
-        }
-        if (!Lists->PendingNames.empty()) {
-            Lists->PendingNames.pop_front();
-        }
-        const std::size_t left = Lists->PendingNames.size();
-        SetLabel(Form1Label::Label3, MessageId::FilesRemaining,
-                 static_cast<std::int64_t>(left + Lists->Removals.size()));
-        m_view.CentreOnGauge(Form1Label::Label3);
+    EntryApplied = false;
+    if (run.fetchAhead) {
+        run.fetchAhead->Advance(i);
     }
+    update::UpdateTarget& target = run.target;
+    const update::PlannedChunks* planned =
+        run.plans && i < run.plans->Entries().size() ? &run.plans->Entries()[i] : nullptr;
+    target.chunkPlan = run.plans ? run.plans->PlanOf(i) : nullptr;
+    target.chunkPlanFailure = planned && planned->state == update::PlannedChunks::State::Failed
+                                  ? &planned->reason
+                                  : nullptr;
+    update::EntryResult result;
+    try {
+        result = update::UpdateOneFile(entry, target);
+    } catch (const update::EntryFieldError& error) {
+        throw EntryFieldText(error, LangCode);
+    } catch (const update::ReasonError& error) {
+        throw ReasonFailure(error, LangCode);
+    }
+    target.chunkPlan = nullptr;
+    target.chunkPlanFailure = nullptr;
+    if (run.plans) {
+        run.plans->Forget(i);
+    }
+    if (planned && planned->state == update::PlannedChunks::State::Planned && !result.fromChunks &&
+        m_runProgress) {
+        m_runProgress->FellBack(i);
+    }
+    // The entry's waits are over: a close that came during them has freed the lists.
+    if (RunStopCame() || result.outcome == update::EntryOutcome::ListGone) {
+        return RunPhase::Stopped;
+    }
+    return RecordEntry(i, localName, result);
+}
 
-    const std::size_t removals = Lists->Removals.size();
-    const std::size_t notRemoved = RemoveDroppedFiles(notApplied);
-    notAppliedCount += notRemoved;
-    EntriesNotApplied += static_cast<int>(notRemoved);
-    if (count + removals > 0) {
-        if (notAppliedCount == 0) {
+RunPhase TForm1::RecordEntry(std::size_t i, const std::string& localName,
+                             const update::EntryResult& result) {
+    RunWork& run = m_run.work;
+    EntryApplied = HttpMode && result.outcome == update::EntryOutcome::Applied;
+    const bool applied = result.outcome == update::EntryOutcome::Applied;
+    m_view.ShowEntryDone(
+        {i, run.count, localName, applied, result.reason, result.alreadyInstalled});
+
+    if (result.outcome == update::EntryOutcome::FileInUse) {
+        // Closing saves what was applied so far; this entry is not among it.
+        ShowMessage(MessageId::FileInUse);
+        Close();
+        return RunPhase::Stopped;
+    }
+    const bool refused = result.outcome == update::EntryOutcome::Refused;
+    if (HttpMode && !EntryApplied && !refused) {
+        ShowMessage(MessageId::WebBusy);
+        Close();
+        return RunPhase::Stopped;
+    }
+    if (!applied) {
+        // Found again at the next start (over FTP); a refused name is passed over on both.
+        ++m_entriesNotApplied;
+        if (++run.notAppliedCount <= kNotAppliedShown) {
+            run.notApplied.push_back(NotAppliedLine(result.localName, result.why, LangCode).bytes);
+        }
+    }
+    if (!Lists->PendingNames.empty()) {
+        Lists->PendingNames.pop_front();
+    }
+    const std::size_t left = Lists->PendingNames.size();
+    SetLabel(Form1Label::Label3, MessageId::FilesRemaining,
+             static_cast<std::int64_t>(left + Lists->Removals.size()));
+    m_view.CentreOnGauge(Form1Label::Label3);
+    return run.next < run.count ? RunPhase::Entry : RunPhase::Removals;
+}
+
+RunPhase TForm1::StepRemovals() {
+    RunWork& run = m_run.work;
+    run.removals = Lists->Removals.size();
+    const std::size_t notRemoved = RemoveDroppedFiles(run.notApplied);
+    run.notAppliedCount += notRemoved;
+    m_entriesNotApplied += static_cast<int>(notRemoved);
+    if (run.count + run.removals > 0) {
+        if (run.notAppliedCount == 0) {
             SetLabel(Form1Label::Label3, MessageId::FilesUpdated);
         } else {
             const text::LocalText label = text::FormatText(MessageId::FilesNotUpdated, LangCode,
-                                                           {std::to_string(notAppliedCount)});
+                                                           {std::to_string(run.notAppliedCount)});
             SetLabelBytes(Form1Label::Label3, label.bytes, ui::CharsetOf(label));
         }
         m_view.CentreOnGauge(Form1Label::Label3);
     }
+    return RunPhase::Save;
+}
 
+RunPhase TForm1::StepSave() {
     const std::string localListPath = AppDir + std::string(kLocalListFile);
     if (update::SaveList(Lists->LocalList, localListPath)) {
         LocalListSaved = true;
@@ -338,19 +470,23 @@ void TForm1::DoButton1Click() {
         // Left unsaved, so the close tries once more; the files themselves are in place.
         ShowText(MessageId::LocalListNotSaved, {localListPath});
     }
-    if (notAppliedCount > 0) {
+    return RunPhase::Finish;
+}
+
+RunPhase TForm1::StepFinish() {
+    const RunWork& run = m_run.work;
+    if (run.notAppliedCount > 0) {
         // Not up to date: the player hears which files and why, and gets no start button
         // that would say all was done.
-        ShowNotApplied(notApplied, notAppliedCount, count + removals);
+        ShowNotApplied(run.notApplied, run.notAppliedCount, run.count + run.removals);
         m_view.ShowNews(AppDir + std::string(kNewsFile));
-        Stage = Stage::Updated;
-        LastRun = RunOutcome::Finished;
-        return;
+    } else {
+        ShowStart();
+        ShowNewsPage();
     }
-    ShowStart();
-    ShowNewsPage();
     Stage = Stage::Updated;
-    LastRun = RunOutcome::Finished;
+    m_lastRun = RunOutcome::Finished;
+    return RunPhase::Done;
 }
 
 }  // namespace orvane::app

@@ -141,8 +141,8 @@ PostsToCome::~PostsToCome() {
     Shared().changed.notify_all();
 }
 
-bool RunOnePostedCall() {
-    return RunOne({});
+bool RunOnePostedCall(const std::function<void()>& idle) {
+    return RunOne(idle);
 }
 
 bool WaitForPostedCall() {

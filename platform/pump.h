@@ -74,9 +74,9 @@ private:
 // kIdleIntervalMs.
 std::size_t RunPostedCalls(const std::function<void()>& idle = {});
 
-// Runs the first call waiting in that queue, waiting for one while a PostsToCome is held;
-// false when there was none to come.
-bool RunOnePostedCall();
+// Runs the first call waiting in that queue, waiting for one while a PostsToCome is held
+// (calling `idle`, when given, as RunPostedCalls does); false when there was none to come.
+bool RunOnePostedCall(const std::function<void()>& idle = {});
 
 // Waits until a call waits in that queue or none is to come; true when one waits. Runs none.
 bool WaitForPostedCall();

@@ -133,7 +133,7 @@ void DemoAutorun::Poll() {
         return;
     }
     ui::TForm1View& window = m_view.Window();
-    if (m_form.StartVisible && !m_startPressed && window.isVisible()) {
+    if (m_form.StartShown() && !m_startPressed && window.isVisible()) {
         // Let the finished run settle on screen first.
         if (m_startSeen++ < kSettlePolls)
             return;
@@ -143,7 +143,7 @@ void DemoAutorun::Poll() {
         return;
     }
     if (!m_updatePressed && m_form.LastCheck() == CheckOutcome::FilesPending &&
-        m_form.Button1Enabled) {
+        m_form.UpdateButtonEnabled()) {
         Shoot("main-before-update");
         m_updatePressed = true;
         Press(window.Image2, "update");

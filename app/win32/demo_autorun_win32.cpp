@@ -129,7 +129,7 @@ struct Win32DemoAutorun::State {
             --settle;
             return;
         }
-        if (form.StartVisible && !startPressed && IsWindowVisible(window.Handle())) {
+        if (form.StartShown() && !startPressed && IsWindowVisible(window.Handle())) {
             if (startSeen++ < kSettlePolls)
                 return;
             Shoot(updatePressed ? "main-after-update" : "main-up-to-date");
@@ -138,7 +138,7 @@ struct Win32DemoAutorun::State {
             return;
         }
         if (!updatePressed && form.LastCheck() == CheckOutcome::FilesPending &&
-            form.Button1Enabled) {
+            form.UpdateButtonEnabled()) {
             Shoot("main-before-update");
             updatePressed = true;
             Press(window.Handle(), window.Window().Box("Image2"), "update");

@@ -12,6 +12,7 @@
 #if ORVANE_DEMO_HOOKS
 #include "app/win32/demo_autorun_win32.h"
 #endif
+#include "app/win32/message_loop.h"
 #include "app/windowed.h"
 #include "platform/error.h"
 #include "ui/dialogs.h"
@@ -169,12 +170,7 @@ int RunWindowed(const Options& options) {
             window.Window().Show();
             form.FormShow();
             form.FormResize();  // starts the check; its steps come as messages of the loop
-            MSG msg;
-            while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-            code = static_cast<int>(msg.wParam);
+            code = RunMessageLoop();
         }
         view.CloseWindow();
         form.FormDestroy();

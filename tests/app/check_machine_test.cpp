@@ -12,6 +12,7 @@
 
 #include "app/check_machine.h"
 #include "platform/process.h"
+#include "tests/app/form1_events.h"
 #include "tests/app/form1_fixture.h"
 #include "tests/app/form1_ftp_servers.h"
 #include "tests/support/fake_ftp_server.h"
@@ -27,7 +28,15 @@ namespace {
 
 using orvane::test::FakeFtpServer;
 using orvane::test::FakeHttpServer;
+using test::AllBoxes;
+using test::Deliver;
+using test::Delivered;
 using test::FormFixture;
+using test::kEveryEvent;
+using test::NameOf;
+using test::StartLog;
+using test::Stops;
+using test::Trace;
 
 // --- The table itself -------------------------------------------------------------------------
 
@@ -70,65 +79,6 @@ TEST(CheckMachineTable, RunningPhasesStopOnACloseOrExitAndIgnoreTheButtons) {
 }
 
 // --- Events delivered to a running check ------------------------------------------------------
-
-// What the test delivers.
-enum class Delivered { Close, ExitYes, ExitNo, Update, Force, Start, WebPage };
-
-const char* NameOf(Delivered d) {
-    switch (d) {
-        case Delivered::Close:
-            return "close";
-        case Delivered::ExitYes:
-            return "exit, confirmed";
-        case Delivered::ExitNo:
-            return "exit, declined";
-        case Delivered::Update:
-            return "update button";
-        case Delivered::Force:
-            return "force button";
-        case Delivered::Start:
-            return "start button";
-        case Delivered::WebPage:
-            return "home-page button";
-    }
-    return "?";
-}
-
-constexpr Delivered kEveryEvent[] = {Delivered::Close,  Delivered::ExitYes, Delivered::ExitNo,
-                                     Delivered::Update, Delivered::Force,   Delivered::Start,
-                                     Delivered::WebPage};
-
-bool Stops(Delivered d) {
-    return d == Delivered::Close || d == Delivered::ExitYes;
-}
-
-void Deliver(FormFixture& f, Delivered d) {
-    switch (d) {
-        case Delivered::Close:
-            f.view.CloseWindow();
-            return;
-        case Delivered::ExitYes:
-        case Delivered::ExitNo:
-            f.prompt.answers = {d == Delivered::ExitYes};
-            f.form->Button4Click();
-            return;
-        case Delivered::Update:
-            f.form->Image2MouseUp();
-            f.form->Button1Click();
-            return;
-        case Delivered::Force:
-            f.prompt.answers = {true};
-            f.form->Image1MouseUp();
-            f.prompt.answers.clear();
-            return;
-        case Delivered::Start:
-            f.form->Image3Click();
-            return;
-        case Delivered::WebPage:
-            f.form->Image6Click();
-            return;
-    }
-}
 
 // One game directory and the servers it names, made afresh for every run.
 class Scenario {
@@ -256,29 +206,6 @@ struct Course {
     CheckOutcome outcome = CheckOutcome::NotRun;
 };
 
-// Records what is started (the browser, the game) instead of starting it.
-class StartLog {
-public:
-    StartLog() {
-        platform::SetStartRecorder([this](const platform::StartRequest& request) {
-            started.push_back(request.commandLine);
-            return true;
-        });
-    }
-    ~StartLog() { platform::SetStartRecorder({}); }
-    std::vector<std::string> started;
-};
-
-// The kinds of the boxes shown, in order (their texts name servers by their ports, which
-// differ from run to run).
-std::vector<std::string> AllBoxes(const FormFixture& f) {
-    std::vector<std::string> boxes;
-    for (const auto& box : f.prompt.boxes) {
-        boxes.push_back(box.kind);
-    }
-    return boxes;
-}
-
 // Steps the check one posted call at a time, recording the phases; `at` is called once, when
 // the check enters the phase at `index` of its course, before that phase's step runs. A step
 // that waits for the network is recorded once more when it has started its operation; `at`
@@ -308,14 +235,6 @@ Course Drive(FormFixture& f, std::size_t index, const std::function<void()>& at)
     run.labelAtEnd = f.view.label3;
     run.outcome = f.form->LastCheck();
     return run;
-}
-
-std::string Trace(const std::vector<CheckPhase>& phases) {
-    std::string trace;
-    for (const CheckPhase phase : phases) {
-        trace += std::string(PhaseName(phase)) + " ";
-    }
-    return trace;
 }
 
 class CheckEvents : public ::testing::TestWithParam<std::pair<const char*, ScenarioMaker>> {};
@@ -358,7 +277,7 @@ TEST_P(CheckEvents, EveryEventInEveryPhase) {
             const Course run = Drive(f, index, [&] {
                 askedAtEvent = scenario->Asked();
                 questionsBefore = f.prompt.Texts("question").size();
-                stageBefore = f.form->Stage != Stage::Updating;
+                stageBefore = f.form->CurrentStage() != Stage::Updating;
                 Deliver(f, event);
                 boxesAtEvent = f.prompt.boxes.size();
                 statusAtEvent = f.view.statusHistory.size();
@@ -366,7 +285,7 @@ TEST_P(CheckEvents, EveryEventInEveryPhase) {
             });
             EXPECT_TRUE(stageBefore);
             EXPECT_FALSE(f.form->CheckRunning());
-            EXPECT_NE(f.form->Stage, Stage::Updating);
+            EXPECT_NE(f.form->CurrentStage(), Stage::Updating);
             EXPECT_FALSE(f.dir.Exists("a.txt"));  // no run started
             EXPECT_FALSE(f.dir.Exists("update3.dat.part"));
             EXPECT_FALSE(f.dir.Exists("update3.sig.part"));
@@ -376,8 +295,9 @@ TEST_P(CheckEvents, EveryEventInEveryPhase) {
                 EXPECT_EQ(f.form->Phase(), CheckPhase::Stopped);
                 EXPECT_EQ(run.outcome, CheckOutcome::NotRun);
                 EXPECT_EQ(Trace(run.phases),
-                          Trace({course.phases.begin(),
-                                 course.phases.begin() + static_cast<std::ptrdiff_t>(index) + 1}) +
+                          Trace(std::vector<CheckPhase>{
+                              course.phases.begin(),
+                              course.phases.begin() + static_cast<std::ptrdiff_t>(index) + 1}) +
                               "Stopped ");
                 EXPECT_EQ(scenario->Asked(), askedAtEvent);
                 EXPECT_EQ(f.prompt.boxes.size(), boxesAtEvent);
@@ -385,8 +305,8 @@ TEST_P(CheckEvents, EveryEventInEveryPhase) {
                 EXPECT_EQ(f.view.statusHistory.size(), statusAtEvent);
                 EXPECT_EQ(f.view.label3History.size(), labelsAtEvent);
                 EXPECT_FALSE(f.form->Lists);
-                EXPECT_TRUE(f.form->Closing);
-                EXPECT_EQ(f.form->AbortRequested, event == Delivered::ExitYes);
+                EXPECT_TRUE(f.form->IsClosing());
+                EXPECT_EQ(f.form->AbortIsRequested(), event == Delivered::ExitYes);
                 EXPECT_TRUE(starts.started.empty());
                 continue;
             }
@@ -394,8 +314,8 @@ TEST_P(CheckEvents, EveryEventInEveryPhase) {
             EXPECT_EQ(Trace(run.phases), Trace(course.phases));
             EXPECT_EQ(run.outcome, course.outcome);
             EXPECT_EQ(run.labelAtEnd, course.labelAtEnd);
-            EXPECT_FALSE(f.form->Closing);
-            EXPECT_FALSE(f.form->AbortRequested);
+            EXPECT_FALSE(f.form->IsClosing());
+            EXPECT_FALSE(f.form->AbortIsRequested());
             EXPECT_FALSE(f.view.hidden);
             std::vector<std::string> boxes = AllBoxes(f);
             if (event == Delivered::ExitNo) {
@@ -411,7 +331,7 @@ TEST_P(CheckEvents, EveryEventInEveryPhase) {
             EXPECT_EQ(boxes, course.boxes);
             EXPECT_EQ(starts.started.size(), event == Delivered::WebPage ? 1u : 0u);
             if (course.outcome == CheckOutcome::FilesPending) {
-                EXPECT_TRUE(f.form->Button1Enabled);
+                EXPECT_TRUE(f.form->UpdateButtonEnabled());
                 EXPECT_TRUE(f.form->Lists);
             }
         }
@@ -593,7 +513,7 @@ void ExpectStoppedWithNothingAfter(FormFixture& f, CheckPhase phase) {
     f.view.CloseWindow();
     EXPECT_EQ(f.form->Phase(), CheckPhase::Stopped);
     EXPECT_FALSE(f.form->CheckRunning());
-    EXPECT_TRUE(f.form->Closing);
+    EXPECT_TRUE(f.form->IsClosing());
     platform::RunPostedCalls();  // what the cancelled operation still posted is dropped
     EXPECT_EQ(f.form->Phase(), CheckPhase::Stopped);
     EXPECT_EQ(f.view.statusHistory.size(), status) << PhaseName(phase);
@@ -676,7 +596,7 @@ TEST(CheckMachineNetworkWait, ACloseDuringASlowHttpGetStopsTheCheckAtOnce) {
     ExpectStoppedWithNothingAfter(f, CheckPhase::TryServer);
     EXPECT_TRUE(f.exits.empty());
     EXPECT_EQ(next.Connections(), 0);
-    EXPECT_EQ(f.form->Stage, Stage::NothingFetched);
+    EXPECT_EQ(f.form->CurrentStage(), Stage::NothingFetched);
 }
 
 // A form destroyed while a network step waits: the operation is stopped with it, and

@@ -265,6 +265,7 @@ TEST(FetchAheadWindowTest, TheOthersOvertakeASlowSteadyHeadAndEverythingInstalls
                 "[LIMITS]\r\nMINRATE=1000\r\nRATETIME=1\r\n[HTTP]\r\nPARALLEL=8\r\nMEMORY=8\r\n");
     f.CreateAndCheck();
     f.form->Image2MouseUp();
+    f.RunLoop();
     EXPECT_EQ(server.HoldsMet(), 1);
     EXPECT_TRUE(f.prompt.boxes.empty());
     ASSERT_EQ(f.view.entries.size(), 1u + kQuick);

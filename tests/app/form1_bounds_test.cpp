@@ -44,6 +44,7 @@ void CheckAndUpdate(FormFixture& f, const std::vector<const FakeHttpServer*>& se
     f.dir.Write("FtpConfig.ini", settings);
     f.CreateAndCheck(lang);
     f.form->Image2MouseUp();
+    f.RunLoop();
 }
 
 // One run over HTTP of a list with the one plain file `data.bin` of `size` bytes, whose

@@ -55,6 +55,7 @@ Outcome RunUpdate(char type, std::uint64_t decodedSize, int parallel) {
                                      std::to_string(parallel) + "\r\n");
     f.CreateAndCheck();
     f.form->Image2MouseUp();
+    f.RunLoop();
 
     Outcome out;
     out.errors = f.prompt.Texts("error");

@@ -74,6 +74,7 @@ TEST(Form1Delta, ChunksFetchedAndCountedFromTheStart) {
         FakeHttpServer live;
         ServeChunked(f, live, v1, v2, parallel);
         f.form->Image2MouseUp();
+        f.RunLoop();
 
         EXPECT_EQ(f.dir.Read("data/big.dat"), v2);
         EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\ndata\\big.dat 2\r\n");
@@ -131,6 +132,7 @@ TEST(Form1Delta, ACloseWhileTheInstalledFileIsCutEndsTheRun) {
         }
     });
     f.form->Image2MouseUp();
+    f.RunLoop();
 
     EXPECT_TRUE(closed);
     const std::vector<std::string> requests = live.Requests();

@@ -129,6 +129,7 @@ RunOutcome RunCase(const Case& c, int parallel) {
         }
     });
     f.form->Image2MouseUp();
+    f.RunLoop();
 
     RunOutcome out;
     const std::string dir = f.dir.Path();

@@ -64,6 +64,7 @@ Outcome RunGame(std::uint16_t port, int parallel) {
     f.dir.Write("FtpConfig.ini", "[HTTP]\r\nPARALLEL=" + std::to_string(parallel) + "\r\n");
     f.CreateAndCheck();
     f.form->Image2MouseUp();
+    f.RunLoop();
     Outcome out;
     out.update2 = f.dir.Read("update2.dat");
     for (const auto& box : f.prompt.boxes) {

@@ -16,6 +16,24 @@
 #include "tests/support/temp_dir.h"
 #include "ui/dialogs.h"
 
+namespace orvane::app {
+
+// Puts a form in a state its machines own otherwise, for the tests of the handlers' guards.
+struct FormHooks {
+    // As if a run (Stage::Updating) or a forced run went on, or one had ended.
+    static void SetRunState(TForm1& form, Stage stage, bool forcing) {
+        form.Stage = stage;
+        form.ForceUpdating = forcing;
+    }
+    static void ShowStart(TForm1& form) { form.ShowStart(); }
+    static void EnableUpdateButton(TForm1& form) { form.SetButton1(true); }
+    static void SetLocalListSaved(TForm1& form, bool saved) { form.LocalListSaved = saved; }
+    // As a confirmed exit leaves it, without the close that follows.
+    static void RequestAbort(TForm1& form) { form.AbortRequested = true; }
+};
+
+}  // namespace orvane::app
+
 namespace orvane::app::test {
 
 class FakeView final : public IForm1View {
@@ -202,6 +220,13 @@ struct FormFixture {
     // Runs the check's steps that wait in the queue of posted calls (there is no event loop
     // here), until the check has ended.
     void RunSteps() { platform::RunPostedCalls(); }
+    // Runs the posted calls as a face's event loop does: the window's own events (the pump)
+    // before each one, so a click a test makes from the pump comes between two steps.
+    void RunLoop() {
+        do {
+            platform::Pump();
+        } while (platform::RunOnePostedCall());
+    }
     // Creation, show and the check, as the first timer tick after the show starts it.
     void CreateAndCheck(char langCode = 'n') {
         Create(langCode);

@@ -103,6 +103,7 @@ RunOutcome RunCase(const Case& c, int parallel, int* sessions = nullptr) {
         f.form->Lists->PendingNames.push_back(p.local);
     }
     f.form->Button1Click();
+    f.RunLoop();
 
     RunOutcome out;
     const std::string dir = f.dir.Path();

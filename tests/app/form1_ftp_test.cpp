@@ -97,7 +97,7 @@ TEST(TForm1FtpTest, NothingIsTriedAtTheLastServerAndAnAbortStopsBeforeConnecting
 
     // With the exit confirmed: one new client, not connected.
     const std::vector<std::string> two = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
-    f.form->AbortRequested = true;
+    FormHooks::RequestAbort(*f.form);
     position = 0;
     f.form->ConnectNextFtpServer(two, position);
     EXPECT_EQ(position, 1);
@@ -113,7 +113,7 @@ TEST(TForm1FtpTest, AClosingWindowStopsBeforeConnecting) {
     server.Start();
     FormFixture f;
     f.Create();
-    f.form->Closing = true;
+    f.form->FormClose();
     const std::vector<std::string> order = {"Tried h 21 1000 u", Line("A", server, "u"), "end"};
     int position = 0;
     f.form->ConnectNextFtpServer(order, position);
@@ -188,6 +188,7 @@ TEST(TForm1FtpTest, TheRunOverFtpShowsNameAndBytesAndRecordsTheFile) {
     f.form->Lists->TodoList = {"O a.txt data\\a.txt 4 5"};
     f.form->Lists->PendingNames = {"data\\a.txt"};
     f.form->Button1Click();
+    f.RunLoop();
 
     EXPECT_TRUE(f.prompt.boxes.empty());
     EXPECT_EQ(f.view.label4, "data\\a.txt 5 of 5");
@@ -275,6 +276,7 @@ TEST(TForm1FtpTest, EntriesNotAppliedAreNamedAndTheRunIsNotUpToDate) {
             f.form->Lists->PendingNames.push_back(c.localName);
         }
         f.form->Button1Click();
+        f.RunLoop();
 
         std::string reasons;
         for (const NotApplied& c : cases) {
@@ -298,7 +300,7 @@ TEST(TForm1FtpTest, EntriesNotAppliedAreNamedAndTheRunIsNotUpToDate) {
         EXPECT_EQ(f.view.label3,
                   text::FormatText(text::MessageId::FilesNotUpdated, lang, {count}).bytes);
         EXPECT_FALSE(f.view.startVisible);
-        EXPECT_EQ(f.form->LastRun, RunOutcome::Finished);
+        EXPECT_EQ(f.form->LastRun(), RunOutcome::Finished);
         EXPECT_EQ(HeadlessStatus(*f.form, false), kExitNotUpToDate);
         // Only what was installed is recorded, and no download of the wrong bytes stays.
         EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\ndata\\a.txt 4\r\n");
@@ -323,11 +325,12 @@ TEST(TForm1FtpTest, TheWindowClosesAfterTheInUseMessage) {
         f.form->Lists->TodoList = {"O a.txt a.txt 1 5", "O held held 1 5", "O b.txt b.txt 1 5"};
         f.form->Lists->PendingNames = {"a.txt", "held", "b.txt"};
         f.form->Button1Click();
+        f.RunLoop();
 
         EXPECT_EQ(f.prompt.Texts("message"),
                   std::vector<std::string>{text::GetText(text::MessageId::FileInUse, lang).bytes});
         EXPECT_EQ(f.view.closeRequests, 1);
-        EXPECT_TRUE(f.form->Closing);
+        EXPECT_TRUE(f.form->IsClosing());
         EXPECT_EQ(f.exits, std::vector<int>{0});
         EXPECT_FALSE(f.view.startVisible);
         EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\n");
@@ -350,6 +353,7 @@ TEST(TForm1FtpTest, AnUnreadablePackageEndsTheRunInThePlayersLanguage) {
         f.form->Lists->TodoList = {"C p.gz p.pak 1 5", "O a.txt a.txt 1 5"};
         f.form->Lists->PendingNames = {"p.pak", "a.txt"};
         f.form->Button1Click();
+        f.RunLoop();
 
         const std::string package = f.dir.Path() + "p.pak";
         ASSERT_EQ(f.prompt.boxes.size(), 1u);
@@ -583,6 +587,7 @@ TEST(TForm1FtpTest, ADataConnectionFromAnotherAddressEndsTheRunAtOnceInThePlayer
         f.form->Lists->TodoList = {"O a.txt data\\a.txt 4 5"};
         f.form->Lists->PendingNames = {"data\\a.txt"};
         f.form->Button1Click();
+        f.RunLoop();
 
         EXPECT_EQ(f.prompt.Texts("error"), std::vector<std::string>{c.box});
         EXPECT_EQ(f.prompt.boxes.size(), 1u);

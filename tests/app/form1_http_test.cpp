@@ -84,8 +84,8 @@ TEST_P(TForm1HttpRunTest, FirstServerRefusesSecondGivesTheListAndTheRunAppliesIt
         EXPECT_EQ(f.view.label3Top, kLabel3ResultTop);
         EXPECT_EQ(f.view.label4, "0%");
         EXPECT_TRUE(f.form->OverHttp());
-        EXPECT_EQ(f.form->Stage, Stage::ListFetchedOverHttp);
-        EXPECT_TRUE(f.form->Button1Enabled);
+        EXPECT_EQ(f.form->CurrentStage(), Stage::ListFetchedOverHttp);
+        EXPECT_TRUE(f.form->UpdateButtonEnabled());
         EXPECT_FALSE(f.view.startVisible);
         EXPECT_EQ(f.view.newsShown.back(), f.dir.Path() + "bulletin.htm");
         // The missing local list was created with its header; the server list stays in memory.
@@ -94,17 +94,19 @@ TEST_P(TForm1HttpRunTest, FirstServerRefusesSecondGivesTheListAndTheRunAppliesIt
         EXPECT_EQ(f.dir.Read("isp1.dat"), "0\r\n");
 
         f.form->Image2MouseUp();
+
+        f.RunLoop();
         EXPECT_TRUE(f.prompt.boxes.empty());
         EXPECT_EQ(f.dir.Read("a.txt"), kFileA);
         EXPECT_EQ(f.dir.Read("data/b.txt"), kFileB);
         EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\ndata\\b.txt 7\r\n");
         EXPECT_TRUE(f.view.SawLabel3(Text(MessageId::FilesRemaining, lang, 1)));
         EXPECT_EQ(f.view.label3, Text(MessageId::FilesUpdated, lang));
-        EXPECT_EQ(f.form->Stage, Stage::Updated);
-        EXPECT_TRUE(f.form->LocalListSaved);
+        EXPECT_EQ(f.form->CurrentStage(), Stage::Updated);
+        EXPECT_TRUE(f.form->LocalListIsSaved());
         EXPECT_TRUE(f.view.startVisible);
-        EXPECT_FALSE(f.form->Button1Enabled);
-        EXPECT_EQ(f.form->LastRun, RunOutcome::Finished);
+        EXPECT_FALSE(f.form->UpdateButtonEnabled());
+        EXPECT_EQ(f.form->LastRun(), RunOutcome::Finished);
         ASSERT_EQ(f.view.entries.size(), 2u);
         EXPECT_TRUE(f.view.entries[1].applied);
 
@@ -207,7 +209,7 @@ TEST(TForm1HttpTest, AListShorterThanItsAnnouncedSizeIsNoListAndTheNextServerIsT
         if (secondServes) {
             EXPECT_TRUE(f.prompt.boxes.empty());
             EXPECT_EQ(f.view.label3, Text(MessageId::FilesRemaining, 'n', 2));
-            EXPECT_EQ(f.form->Stage, Stage::ListFetchedOverHttp);
+            EXPECT_EQ(f.form->CurrentStage(), Stage::ListFetchedOverHttp);
         } else {
             const std::string of = " (" + std::to_string(cut.size()) + " of " +
                                    std::to_string(whole.size()) + " bytes)";
@@ -254,13 +256,14 @@ TEST_P(TForm1HttpRunTest, ASizeMismatchShowsBusyClosesAndKeepsWhatWasApplied) {
     UsePath(f);
     f.CreateAndCheck();
     f.form->Image2MouseUp();
+    f.RunLoop();
     EXPECT_EQ(f.prompt.Texts("message"),
               std::vector<std::string>{"Web is busy, try later, please"});
     EXPECT_EQ(f.view.closeRequests, 1);
     EXPECT_FALSE(f.form->Lists);
     EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\n");
-    EXPECT_EQ(f.form->Stage, Stage::Updating);
-    EXPECT_EQ(f.form->LastRun, RunOutcome::Stopped);
+    EXPECT_EQ(f.form->CurrentStage(), Stage::Updating);
+    EXPECT_EQ(f.form->LastRun(), RunOutcome::Stopped);
     EXPECT_TRUE(f.exits.empty());  // no client connected between gets
 }
 
@@ -288,13 +291,14 @@ TEST(TForm1HttpTest, AnExitConfirmedDuringTheRunStopsItAndRecordsWhatWasApplied)
         }
     });
     f.form->Image2MouseUp();
+    f.RunLoop();
     EXPECT_TRUE(handled);
-    EXPECT_TRUE(f.form->AbortRequested);
+    EXPECT_TRUE(f.form->AbortIsRequested());
     EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\n");
     EXPECT_FALSE(f.dir.Exists("data/b.txt"));
     EXPECT_EQ(live.Requests().size(), 2u);
     EXPECT_EQ(f.view.entries.size(), 1u);
-    EXPECT_NE(f.form->Stage, Stage::Updated);
+    EXPECT_NE(f.form->CurrentStage(), Stage::Updated);
 }
 
 TEST(TForm1HttpTest, AnExitConfirmedDuringTheCheckStopsItBeforeTheNextServer) {
@@ -317,7 +321,7 @@ TEST(TForm1HttpTest, AnExitConfirmedDuringTheCheckStopsItBeforeTheNextServer) {
     f.form->Button4Click();
     f.RunSteps();
     EXPECT_EQ(f.form->Phase(), CheckPhase::Stopped);
-    EXPECT_TRUE(f.form->AbortRequested);
+    EXPECT_TRUE(f.form->AbortIsRequested());
     EXPECT_EQ(f.view.closeRequests, 1);
     EXPECT_EQ(live.Connections(), 0);
     EXPECT_TRUE(f.prompt.Texts("message").empty());
@@ -341,9 +345,9 @@ TEST(TForm1HttpTest, NothingToUpdateShowsStartAndTheCloseLeavesTheListAlone) {
     f.CreateAndCheck();
     EXPECT_EQ(f.view.label3, "No files updateing needed");
     EXPECT_TRUE(f.view.startVisible);
-    EXPECT_FALSE(f.form->Button1Enabled);
-    EXPECT_EQ(f.form->Stage, Stage::NothingToUpdate);
-    EXPECT_TRUE(f.form->LocalListSaved);
+    EXPECT_FALSE(f.form->UpdateButtonEnabled());
+    EXPECT_EQ(f.form->CurrentStage(), Stage::NothingToUpdate);
+    EXPECT_TRUE(f.form->LocalListIsSaved());
     f.prompt.answers = {true};
     f.form->Button4Click();
     EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\na.txt 1\r\ndata\\b.txt 7\r\n");
@@ -360,18 +364,19 @@ TEST(TForm1HttpTest, AForcedRunWhoseListFetchFailsShowsBusyAndChangesNothing) {
     WriteServers(f, refusing, live);
     MakeUpToDate(f);
     f.CreateAndCheck();
-    ASSERT_EQ(f.form->Stage, Stage::NothingToUpdate);
+    ASSERT_EQ(f.form->CurrentStage(), Stage::NothingToUpdate);
     const update::LineList serverList = f.form->Lists->ServerList;
     f.prompt.answers = {true};
     f.form->Image1MouseUp();
+    f.RunLoop();
     EXPECT_EQ(f.prompt.Texts("message"),
               std::vector<std::string>{"Web is busy, try later, please"});
     EXPECT_EQ(live.Requests().size(), 4u);
     ASSERT_TRUE(f.form->Lists);
     EXPECT_EQ(f.form->Lists->ServerList, serverList);
     EXPECT_TRUE(f.form->Lists->TodoList.empty());
-    EXPECT_EQ(f.form->Stage, Stage::NothingToUpdate);
-    EXPECT_FALSE(f.form->ForceUpdating);
+    EXPECT_EQ(f.form->CurrentStage(), Stage::NothingToUpdate);
+    EXPECT_FALSE(f.form->Forcing());
     EXPECT_EQ(f.view.closeRequests, 0);
 }
 
@@ -388,8 +393,8 @@ TEST_P(TForm1HttpRunTest, AnExitDuringAForcedRunSavesWhatTheRunAppliedSoFar) {
     // Installed versions newer than the server's: the forced run puts the server's back.
     f.dir.Write("update2.dat", "AVWSEN\r\na.txt 9\r\ndata\\b.txt 9\r\n");
     f.CreateAndCheck();
-    ASSERT_EQ(f.form->Stage, Stage::NothingToUpdate);
-    ASSERT_TRUE(f.form->LocalListSaved);
+    ASSERT_EQ(f.form->CurrentStage(), Stage::NothingToUpdate);
+    ASSERT_TRUE(f.form->LocalListIsSaved());
     bool firstDone = false;
     f.view.onEntryDone = [&](const EntryProgress&) { firstDone = true; };
     bool handled = false;
@@ -402,6 +407,7 @@ TEST_P(TForm1HttpRunTest, AnExitDuringAForcedRunSavesWhatTheRunAppliedSoFar) {
     });
     f.prompt.answers = {true};
     f.form->Image1MouseUp();
+    f.RunLoop();
     ASSERT_TRUE(handled);
     // a.txt now holds version 1 and b.txt was not fetched again: the list says exactly that.
     EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\n");
@@ -419,15 +425,16 @@ TEST_P(TForm1HttpRunTest, AForcedRunFetchesEverythingAgainAndRewritesTheLocalLis
     UsePath(f);
     f.dir.Write("update2.dat", "AVWSEN\r\nold.dat 3\r\na.txt 1\r\ndata\\b.txt 7\r\n");
     f.CreateAndCheck();
-    ASSERT_EQ(f.form->Stage, Stage::NothingToUpdate);
+    ASSERT_EQ(f.form->CurrentStage(), Stage::NothingToUpdate);
     f.prompt.answers = {true};
     f.form->Image1MouseUp();
+    f.RunLoop();
     EXPECT_EQ(f.prompt.Texts("question").size(), 1u);
     EXPECT_EQ(f.prompt.Texts("message").size(), 0u);
     EXPECT_EQ(f.dir.Read("update2.dat"), "AVWSEN\r\n\r\na.txt 1\r\ndata\\b.txt 7\r\n");
     EXPECT_EQ(f.dir.Read("data/b.txt"), kFileB);
-    EXPECT_EQ(f.form->Stage, Stage::Updated);
-    EXPECT_FALSE(f.form->ForceUpdating);
+    EXPECT_EQ(f.form->CurrentStage(), Stage::Updated);
+    EXPECT_FALSE(f.form->Forcing());
 }
 
 }  // namespace

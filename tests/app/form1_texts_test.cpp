@@ -412,6 +412,8 @@ TEST(Form1TextsTest, EntryWithABadFieldIsToldInThePlayersLanguage) {
             f.form->Lists->TodoList[0] = c.entry;
 
             f.form->Image2MouseUp();
+
+            f.RunLoop();
             ASSERT_EQ(f.prompt.boxes.size(), 1u);
             const test::ScriptedPrompt::Box& box = f.prompt.boxes[0];
             EXPECT_EQ(box.kind, "error");

@@ -30,7 +30,7 @@ TEST(TForm1StartTest, CreationPlacesTheWindowAndPreparesTheCheck) {
     EXPECT_TRUE(f.view.skinLoaded);
     EXPECT_TRUE(f.form->CheckPending());
     EXPECT_FALSE(f.form->TimerArmed());
-    EXPECT_FALSE(f.form->ForceUpdating);
+    EXPECT_FALSE(f.form->Forcing());
     ASSERT_TRUE(f.form->HttpBuffer);
     EXPECT_TRUE(f.form->HttpBuffer->empty());
 }
@@ -73,12 +73,12 @@ TEST(TForm1StartTest, ADeclinedAgreementClosesWithoutTheServerDialogOrAnyFile) {
     f.dialogs.agreementAnswers = {ui::ScriptedDialogs::AgreementAnswer::Disagree};
     f.Create();
     EXPECT_TRUE(f.form->AgreementDeclined);
-    EXPECT_TRUE(f.form->AbortRequested);
+    EXPECT_TRUE(f.form->AbortIsRequested());
     EXPECT_FALSE(f.view.skinLoaded);
     EXPECT_FALSE(f.form->HttpBuffer);
     f.form->FormShow();
     EXPECT_EQ(f.view.closeRequests, 1);
-    EXPECT_TRUE(f.form->Closing);
+    EXPECT_TRUE(f.form->IsClosing());
     f.form->Timer1Timer();
     f.RunSteps();
     EXPECT_EQ(f.dialogs.serverDialogsCreated, 0);
@@ -104,7 +104,7 @@ TEST(TForm1CheckTest, AMissingServerListIsNamedInEachLanguage) {
         EXPECT_EQ(f.prompt.Texts("message")[0],
                   text::FormatText(MessageId::ServerListMissing, lang, {f.dir.Path() + "isp0.dat"})
                       .bytes);
-        EXPECT_FALSE(f.form->Button1Enabled);
+        EXPECT_FALSE(f.form->UpdateButtonEnabled());
         EXPECT_EQ(f.dialogs.serverDialogsShown, 0);
         EXPECT_EQ(f.form->LastCheck(), CheckOutcome::Failed);
     }
@@ -152,7 +152,7 @@ TEST(TForm1CheckTest, ACancelledServerDialogClosesWithNothingTriedOrStored) {
     f.CreateAndCheck();
     EXPECT_EQ(f.dialogs.serverDialogsShown, 1);
     EXPECT_EQ(f.view.closeRequests, 1);
-    EXPECT_TRUE(f.form->Closing);
+    EXPECT_TRUE(f.form->IsClosing());
     EXPECT_EQ(f.form->LastCheck(), CheckOutcome::NotRun);
     EXPECT_TRUE(f.prompt.Texts("message").empty());
     EXPECT_FALSE(f.view.SawLabel3(Text(MessageId::Connecting, 'n', 1)));
@@ -166,17 +166,17 @@ TEST(TForm1GuardTest, TheForceButtonDoesNothingWhileTheListsDoNotExist) {
     FormFixture f;  // the check fails: no lists, Button1 still enabled as created
     f.dir.Write("isp0.dat", "end\r\n");
     f.CreateAndCheck();
-    ASSERT_TRUE(f.form->Button1Enabled);
+    ASSERT_TRUE(f.form->UpdateButtonEnabled());
     ASSERT_FALSE(f.form->Lists);
     f.prompt.answers = {true};
     f.form->Image1MouseUp();
     EXPECT_TRUE(f.prompt.Texts("question").empty());
-    EXPECT_FALSE(f.form->ForceUpdating);
-    EXPECT_EQ(f.form->Stage, Stage::NothingFetched);
+    EXPECT_FALSE(f.form->Forcing());
+    EXPECT_EQ(f.form->CurrentStage(), Stage::NothingFetched);
     // The update button finds no to-do list: nothing starts, the run only disables itself.
     f.form->Image2MouseUp();
-    EXPECT_EQ(f.form->Stage, Stage::NothingFetched);
-    EXPECT_FALSE(f.form->Button1Enabled);
+    EXPECT_EQ(f.form->CurrentStage(), Stage::NothingFetched);
+    EXPECT_FALSE(f.form->UpdateButtonEnabled());
 }
 
 TEST(TForm1GuardTest, ButtonsRefuseWhileARunOrAForcedRunGoesOn) {
@@ -184,7 +184,7 @@ TEST(TForm1GuardTest, ButtonsRefuseWhileARunOrAForcedRunGoesOn) {
     f.Create();
     f.form->Lists = std::make_unique<update::UpdateLists>();
     f.form->Lists->TodoList = {"O a a 1 1"};
-    f.form->StartVisible = true;
+    FormHooks::ShowStart(*f.form);
     struct Row {
         const char* name;
         Stage stage;
@@ -193,19 +193,18 @@ TEST(TForm1GuardTest, ButtonsRefuseWhileARunOrAForcedRunGoesOn) {
     for (const Row row :
          {Row{"running", Stage::Updating, false}, Row{"forced run", Stage::Updated, true}}) {
         SCOPED_TRACE(row.name);
-        f.form->Stage = row.stage;
-        f.form->ForceUpdating = row.forcing;
+        FormHooks::SetRunState(*f.form, row.stage, row.forcing);
         f.prompt.answers = {true};
         f.form->Image1MouseUp();
         EXPECT_TRUE(f.prompt.Texts("question").empty());
         f.form->Image3Click();
         EXPECT_FALSE(f.view.hidden);
         EXPECT_EQ(f.view.closeRequests, 0);
-        f.form->Button1Enabled = true;
+        FormHooks::EnableUpdateButton(*f.form);
         f.form->Image2MouseUp();
         // Image2 passes on only when no forced run goes on; Button1Click then refuses Stage 3.
-        EXPECT_EQ(f.form->Stage, row.stage);
-        EXPECT_EQ(f.form->Button1Enabled, row.forcing);
+        EXPECT_EQ(f.form->CurrentStage(), row.stage);
+        EXPECT_EQ(f.form->UpdateButtonEnabled(), row.forcing);
     }
 }
 
@@ -215,14 +214,14 @@ TEST(TForm1GuardTest, TheForceQuestionAnsweredNoChangesNothing) {
     f.form->Lists = std::make_unique<update::UpdateLists>();
     f.form->Lists->TodoList = {"O a a 1 1"};
     f.form->Lists->LocalList = {"AVWSEN", "a 1"};
-    f.form->StartVisible = true;
+    FormHooks::ShowStart(*f.form);
     f.prompt.answers = {false};
     f.form->Image1MouseUp();
     ASSERT_EQ(f.prompt.Texts("question").size(), 1u);
     EXPECT_EQ(f.prompt.Texts("question")[0], Text(MessageId::ForceUpdateQuestion, 't'));
     EXPECT_EQ(f.form->Lists->TodoList, std::vector<std::string>{"O a a 1 1"});
     EXPECT_EQ(f.form->Lists->LocalList, (std::vector<std::string>{"AVWSEN", "a 1"}));
-    EXPECT_FALSE(f.form->ForceUpdating);
+    EXPECT_FALSE(f.form->Forcing());
 }
 
 TEST(TForm1CloseTest, ExitAskedAndDeclinedChangesNothing) {
@@ -232,7 +231,7 @@ TEST(TForm1CloseTest, ExitAskedAndDeclinedChangesNothing) {
     f.form->Button4Click();
     ASSERT_EQ(f.prompt.Texts("question").size(), 1u);
     EXPECT_EQ(f.prompt.Texts("question")[0], Text(MessageId::ExitQuestion, 's'));
-    EXPECT_FALSE(f.form->AbortRequested);
+    EXPECT_FALSE(f.form->AbortIsRequested());
     EXPECT_EQ(f.view.closeRequests, 0);
 }
 
@@ -260,11 +259,11 @@ TEST(TForm1CloseTest, CloseSavesTheLocalListOnlyWhenItExistsAndIsNotSaved) {
             f.form->Lists = std::make_unique<update::UpdateLists>();
             f.form->Lists->LocalList = {"AVWSEN", "", "a.dat 2"};
         }
-        f.form->LocalListSaved = row.saved;
+        FormHooks::SetLocalListSaved(*f.form, row.saved);
         f.form->Connected = row.connected;
         f.prompt.answers = {true};
         f.form->Button4Click();
-        EXPECT_TRUE(f.form->AbortRequested);
+        EXPECT_TRUE(f.form->AbortIsRequested());
         EXPECT_EQ(f.view.label3, Text(MessageId::PleaseWait, 'n'));
         EXPECT_EQ(f.dir.Read("update2.dat"), row.written ? "AVWSEN\r\n\r\na.dat 2\r\n" : "old");
         EXPECT_FALSE(f.form->Lists);
@@ -325,7 +324,7 @@ TEST(TForm1StartTest, AWaitingLauncherThatDiffersFromTheListIsRefused) {
     lists.LocalList.push_back("AVWSEN");
     lists.LocalList.push_back("data\\a.dat 1");
     lists.LocalList.push_back("playgate.exe.TMP 2");
-    f.form->LocalListSaved = true;
+    FormHooks::SetLocalListSaved(*f.form, true);
     const std::vector<platform::StartRequest> started = ClickStart(f);
 
     EXPECT_EQ(f.dir.Read("PlayGate.exe"), "old");

@@ -345,7 +345,7 @@ TEST_F(QtFace, ClosingTheWindowRunsFormCloseOnce) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     view->CloseWindow();
-    EXPECT_TRUE(form->Closing);
+    EXPECT_TRUE(form->IsClosing());
     EXPECT_TRUE(view->Closing());
     EXPECT_FALSE(window->isVisible());
     view->CloseWindow();  // a second request while closing does nothing
@@ -356,7 +356,7 @@ TEST_F(QtFace, ClosingTheWindowRunsFormCloseOnce) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->close();
-    EXPECT_TRUE(form->Closing);
+    EXPECT_TRUE(form->IsClosing());
     EXPECT_TRUE(view->Closing());
 }
 

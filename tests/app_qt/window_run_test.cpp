@@ -222,8 +222,9 @@ TEST_F(WindowRun, FreshInstallOverHttpThenStart) {
     EXPECT_TRUE(window->WebBrowser1->isVisible());
 
     QTest::mouseClick(window->Image2, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return form->LastRun != RunOutcome::NotRun; }));
-    EXPECT_EQ(form->LastRun, RunOutcome::Finished) << testing::PrintToString(prompt.messages);
+    ASSERT_TRUE(
+        WaitFor([&] { return !form->RunGoesOn() && form->LastRun() != RunOutcome::NotRun; }));
+    EXPECT_EQ(form->LastRun(), RunOutcome::Finished) << testing::PrintToString(prompt.messages);
     EXPECT_EQ(Label3(), "files updated");
     EXPECT_TRUE(window->Image3->isVisible());
     EXPECT_EQ(window->Gauge1->value(), window->Gauge1->maximum()) << "the last file is whole";
@@ -241,7 +242,7 @@ TEST_F(WindowRun, FreshInstallOverHttpThenStart) {
     QTest::mouseClick(window->Image3, Qt::LeftButton);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].commandLine, '"' + game.Path() + "PlayGate.exe\" sss");
-    EXPECT_TRUE(form->Closing);
+    EXPECT_TRUE(form->IsClosing());
     EXPECT_FALSE(window->isVisible());
 
     // The next start finds nothing to update: the start button instead of the update button,
@@ -276,8 +277,9 @@ TEST_F(WindowRun, OtherChosenInTheDialogTriesTheServersUntilOneGivesTheList) {
     EXPECT_EQ(ReadAll(game.Path() + "isp1.dat"), "2\r\n");
 
     QTest::mouseClick(window->Image2, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return form->LastRun != RunOutcome::NotRun; }));
-    EXPECT_EQ(form->LastRun, RunOutcome::Finished) << testing::PrintToString(prompt.messages);
+    ASSERT_TRUE(
+        WaitFor([&] { return !form->RunGoesOn() && form->LastRun() != RunOutcome::NotRun; }));
+    EXPECT_EQ(form->LastRun(), RunOutcome::Finished) << testing::PrintToString(prompt.messages);
     EXPECT_EQ(Label3(), "files updated");
     EXPECT_EQ(ReadAll(game.Path() + "readme.txt"), published.readme);
     EXPECT_EQ(ReadAll(game.Path() + "textures/sky.tex"), published.sky);
@@ -294,7 +296,7 @@ TEST_F(WindowRun, ExitAsksAndOnlyYesCloses) {
     QTest::mouseClick(window->Image4, Qt::LeftButton);
     ASSERT_EQ(prompt.questions, std::vector<std::string>{kExitQuestion});
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(form->Closing);
+    EXPECT_FALSE(form->IsClosing());
     EXPECT_EQ(Label3(), "3files remain to be updated");
     // The button shows its up bitmap again after the answer.
     EXPECT_EQ(window->Image4->CurrentName(), window->Image4->UpName());
@@ -303,7 +305,7 @@ TEST_F(WindowRun, ExitAsksAndOnlyYesCloses) {
     QTest::mouseClick(window->Image4, Qt::LeftButton);
     EXPECT_EQ(prompt.questions.size(), 2u);
     EXPECT_EQ(Label3(), "please wait...");
-    EXPECT_TRUE(form->Closing);
+    EXPECT_TRUE(form->IsClosing());
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(starts.empty()) << "exit starts no game";
 }
@@ -316,7 +318,7 @@ TEST_F(WindowRun, ForceUpdateAsksAndRedownloadsEverything) {
     ASSERT_FALSE(line.empty()) << "nginx of the test run is not there";
     OpenAndCheck(line);
     QTest::mouseClick(window->Image2, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return form->LastRun == RunOutcome::Finished; }));
+    ASSERT_TRUE(WaitFor([&] { return form->LastRun() == RunOutcome::Finished; }));
     ASSERT_TRUE(window->Image3->isVisible());
     // Damage an installed file behind the patcher's back: only a forced run mends it.
     WriteAll(game.Path() + "textures/sky.tex", "damaged");
@@ -330,7 +332,7 @@ TEST_F(WindowRun, ForceUpdateAsksAndRedownloadsEverything) {
     prompt.answers = {true};
     QTest::mouseClick(window->Image1, Qt::LeftButton);
     ASSERT_EQ(prompt.questions.size(), 2u);
-    ASSERT_TRUE(WaitFor([&] { return !form->ForceUpdating && form->StartVisible; }));
+    ASSERT_TRUE(WaitFor([&] { return !form->Forcing() && form->StartShown(); }));
     EXPECT_EQ(ReadAll(game.Path() + "textures/sky.tex"), published.sky);
     EXPECT_EQ(Label3(), "files updated");
     EXPECT_TRUE(prompt.messages.empty()) << testing::PrintToString(prompt.messages);
@@ -347,8 +349,9 @@ TEST_F(WindowRun, FreshInstallOverFtpShowsTheServedNews) {
         << testing::PrintToString(prompt.messages);
     EXPECT_EQ(window->WebBrowser1->toPlainText().trimmed().toStdString(), "served news");
     QTest::mouseClick(window->Image2, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return form->LastRun != RunOutcome::NotRun; }));
-    EXPECT_EQ(form->LastRun, RunOutcome::Finished) << testing::PrintToString(prompt.messages);
+    ASSERT_TRUE(
+        WaitFor([&] { return !form->RunGoesOn() && form->LastRun() != RunOutcome::NotRun; }));
+    EXPECT_EQ(form->LastRun(), RunOutcome::Finished) << testing::PrintToString(prompt.messages);
     EXPECT_EQ(ReadAll(game.Path() + "data/map.dat"), published.map);
     EXPECT_EQ(Label3(), "files updated");
 }
