@@ -599,6 +599,35 @@ TEST(CheckMachineNetworkWait, ACloseDuringASlowHttpGetStopsTheCheckAtOnce) {
     EXPECT_EQ(f.form->CurrentStage(), Stage::NothingFetched);
 }
 
+// The exit question holds an operation's arrival as it holds a step: delivered while the
+// question is open (a modal box's loop runs posted calls), it changes nothing until the
+// answer; No lets the check go on from there to its usual end.
+TEST(CheckMachineNetworkWait, TheExitQuestionHoldsAnArrivalUntilItIsAnswered) {
+    HttpScenario scenario;
+    FormFixture f;
+    std::string why;
+    ASSERT_TRUE(scenario.Prepare(f, why));
+    StartTheStepOf(f, CheckPhase::TryServer, [] { return true; });
+    std::size_t ranDuring = 0;
+    CheckPhase during = CheckPhase::Idle;
+    std::size_t statusBefore = 0;
+    std::size_t statusDuring = 0;
+    f.prompt.onQuestion = [&] {
+        statusBefore = f.view.statusHistory.size();
+        ranDuring = platform::RunPostedCalls();  // the arrival comes, and waits
+        during = f.form->Phase();
+        statusDuring = f.view.statusHistory.size();
+    };
+    f.prompt.answers = {false};
+    f.form->Button4Click();
+    EXPECT_GE(ranDuring, 1u);
+    EXPECT_EQ(during, CheckPhase::TryServer);
+    EXPECT_EQ(statusDuring, statusBefore);
+    f.RunSteps();
+    EXPECT_EQ(f.form->Phase(), CheckPhase::Ready);
+    EXPECT_EQ(f.form->LastCheck(), scenario.Outcome());
+}
+
 // A form destroyed while a network step waits: the operation is stopped with it, and
 // nothing of it arrives for the form that is gone.
 TEST(CheckMachineNetworkWait, AFormDestroyedDuringAWaitStopsItsOperation) {
