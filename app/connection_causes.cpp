@@ -172,6 +172,13 @@ text::LocalText ConnectionCause(const std::error_code& error,
     return text::FormatText(*id, langCode);
 }
 
+text::LocalText CauseAndAdviceText(const std::error_code& error, char langCode) {
+    return text::FormatText(
+        MessageId::CauseWithAdvice, langCode,
+        {ConnectionCause(error, {}, langCode).bytes,
+         text::FormatText(AdviceMessage(net::AdviceFor(error)), langCode).bytes});
+}
+
 text::LocalText ServerFailureText(const net::ServerError& error, char langCode) {
     if (!error.Cause()) {
         // The server's own reply line: its bytes as they came, after the server's name.

@@ -27,6 +27,9 @@ text::MessageId AdviceMessage(net::Advice advice);
 text::LocalText ConnectionCause(const std::error_code& error,
                                 const std::vector<std::string>& details, char langCode);
 
+// The cause of `error` and what to do about it, as sentences (CauseWithAdvice).
+text::LocalText CauseAndAdviceText(const std::error_code& error, char langCode);
+
 // The box of a transfer that failed: the server, the cause and what to do. A failure the
 // server said itself (no cause, what() is its reply line) keeps that line's bytes after the
 // server's name.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/connection_causes.h"
+#include "app/entry_reasons.h"
 #include "net/ftp_client.h"
 #include "net/http_error.h"
 #include "net/http_handlers.h"
@@ -23,6 +24,7 @@
 #include "tests/support/fake_http_server.h"
 #include "ui/text/big5.h"
 #include "ui/text/messages.h"
+#include "update/entry_reason.h"
 
 namespace orvane::app {
 namespace {
@@ -171,6 +173,34 @@ TEST(ConnectionCausesTest, ASystemErrorWithoutATextOfOursKeepsTheSystemsWords) {
                 text::FormatText(MessageId::ServerFailed, lang, {kServer, cause.bytes}).bytes);
         }
     }
+}
+
+// A download that failed with a code of the client: the box of the run says the code's cause
+// and advice in the player's language, the English box and the run's lines the client's words.
+TEST(ConnectionCausesTest, ATransfersReasonByItsCodeIsSaidInThePlayersLanguage) {
+    for (const std::error_code& code : OwnCodes()) {
+        SCOPED_TRACE(code.message());
+        const std::string english = net::CauseAndAdvice(code);
+        const update::EntryReason reason{
+            update::Reason::NotDeliveredBecause, {"data\\a.dat", english}, code};
+        const PlayerError failure = ReasonFailure(update::ReasonError(reason), 't');
+        EXPECT_EQ(failure.what(), update::EnglishReason(reason));
+        EXPECT_EQ(ReasonText(reason, 'n').bytes, update::EnglishReason(reason));
+        for (const char lang : {'t', 's'}) {
+            const text::LocalText said = ReasonText(reason, lang);
+            EXPECT_EQ(said.bytes,
+                      text::FormatText(MessageId::ReasonNotDeliveredBecause, lang,
+                                       {"data\\a.dat", CauseAndAdviceText(code, lang).bytes})
+                          .bytes);
+            ExpectChinese(said, lang);
+            EXPECT_FALSE(Has(said.bytes, english.substr(0, 12)));
+        }
+        EXPECT_EQ(failure.Shown().bytes, ReasonText(reason, 't').bytes);
+    }
+    // Without a code the client's words are all there is, in every language.
+    const update::EntryReason words{update::Reason::NotDeliveredBecause,
+                                    {"a.dat", "550 No such file."}};
+    EXPECT_TRUE(Has(ReasonText(words, 't').bytes, "550 No such file."));
 }
 
 // The check over HTTP against a server that closes inside its reply header: the box of no
