@@ -19,8 +19,10 @@ std::optional<MessageId> SystemCause(const std::error_code& error) {
     if (error == asio::error::connection_refused) {
         return MessageId::CauseRefused;
     }
+    // A write to a connection the peer has dropped reads as a broken pipe or a network reset.
     if (error == asio::error::connection_reset || error == asio::error::connection_aborted ||
-        error == asio::error::eof) {
+        error == asio::error::eof || error == asio::error::broken_pipe ||
+        error == asio::error::network_reset) {
         return MessageId::CauseClosed;
     }
     if (error == asio::error::host_not_found || error == asio::error::host_not_found_try_again ||
