@@ -76,8 +76,10 @@ bool Has(const std::string& bytes, std::string_view part) {
 
 TEST(ConnectionCausesTest, EveryCodeHasItsCauseAndAdviceInBothForms) {
     const std::vector<std::error_code> codes = OwnCodes();
-    // The two categories hold 16 codes each today; fewer would mean the walk stopped early.
-    ASSERT_GE(codes.size(), 32u);
+    // The walk reaches the last code of each category.
+    ASSERT_NE(std::find(codes.begin(), codes.end(), net::NetError::DataFromOtherAddress),
+              codes.end());
+    ASSERT_NE(std::find(codes.begin(), codes.end(), net::HttpError::BodyCut), codes.end());
     for (const std::error_code& code : codes) {
         SCOPED_TRACE(code.category().name() + std::string(" ") + code.message());
         const std::optional<MessageId> id = CauseMessage(code);
