@@ -271,6 +271,7 @@ TEST(Form1ErrorTextsTest, ADownloadBelowTheLeastRateEndsTheRunInThePlayersLangua
         f.form->Lists->TodoList = {"O a.txt data\\a.txt 4 100"};
         f.form->Lists->PendingNames = {"data\\a.txt"};
         f.form->Button1Click();
+        f.RunLoop();
 
         const std::string expected =
             text::FormatText(MessageId::ServerFailedAdvice, lang,
