@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "app/connection_causes.h"
+
 namespace orvane::app {
 
 namespace {
@@ -73,6 +75,14 @@ text::LocalText ReasonText(const update::EntryReason& reason, char langCode) {
     std::array<std::string_view, kMostArguments> args{};
     for (std::size_t i = 0; i < reason.args.size() && i < args.size(); ++i) {
         args[i] = reason.args[i];
+    }
+    // The transfer's reason by its code, except in English, where the client's own words are
+    // the ones the run's lines print.
+    text::LocalText transferReason;
+    if (reason.code == Reason::NotDeliveredBecause && reason.cause && text::IsLangCode(langCode) &&
+        langCode != text::kEnglish) {
+        transferReason = CauseAndAdviceText(reason.cause, langCode);
+        args[1] = transferReason.bytes;
     }
     return text::FormatText(MessageOf(reason.code), langCode, {args[0], args[1], args[2]});
 }

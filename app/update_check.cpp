@@ -111,7 +111,7 @@ text::LocalText RefusalReason(const update::ListCheck& check,
         case update::ListVerdict::Accepted:
             break;
     }
-    return {check.reason, text::kEnglish};
+    return {std::string(), text::IsLangCode(langCode) ? langCode : text::kEnglish};  // accepted
 }
 
 bool TForm1::FindInFtpListing(std::string_view name) const {

@@ -76,89 +76,105 @@ std::string ServerName(std::string_view host, int port) {
     return name;
 }
 
-namespace {
-
-constexpr std::string_view kTryLater = "Check the network connection, or try again later.";
-constexpr std::string_view kNotAServer =
-    "It does not behave as an update server; try another server, or tell its operator.";
-constexpr std::string_view kTellOperator = "Tell the server's operator.";
-constexpr std::string_view kDataFromServer =
-    "Tell the server's operator: data connections must come from the address the patcher "
-    "connects to. Or try another server.";
-constexpr std::string_view kLocalDisk =
-    "Check that the game folder can be written to and that the disk has room.";
-
-std::string_view Advice(const std::error_code& error) {
+Advice AdviceFor(const std::error_code& error) {
     if (error.category() == NetErrorCategory()) {
         switch (static_cast<NetError>(error.value())) {
             case NetError::TimedOut:
-                return kTryLater;
+            case NetError::WatchedReadable:
+            case NetError::RefusedInTransfer:
+                return Advice::TryLater;
             case NetError::LineTooLong:
             case NetError::ReplyTooLong:
             case NetError::MalformedReply:
-                return kNotAServer;
+                return Advice::NotAServer;
             case NetError::NotConnected:
-                return "Connect to the server again.";
+                return Advice::Reconnect;
             case NetError::NotIpv4:
-                return "Give the server's IPv4 address in the server list (isp0.dat).";
+                return Advice::GiveIpv4;
             case NetError::FileNotCreated:
             case NetError::FileNotWritten:
-                return kLocalDisk;
+                return Advice::LocalDisk;
             case NetError::LineBreakInCommand:
             case NetError::ListingTooLong:
-                return kTellOperator;
-            case NetError::Busy:
-                return "Wait until it has finished.";
-            case NetError::WatchedReadable:
-            case NetError::RefusedInTransfer:
-                return kTryLater;
-            case NetError::TooSlow:
-                return "Try again later; on a network connection this slow, lower MINRATE in the "
-                       "[LIMITS] section of FtpConfig.ini (0 waits for any rate).";
             case NetError::DataOverLimit:
-                return kTellOperator;
+                return Advice::TellOperator;
+            case NetError::Busy:
+                return Advice::WaitForIt;
+            case NetError::TooSlow:
+                return Advice::LowerMinRate;
             case NetError::DataFromOtherAddress:
-                return kDataFromServer;
+                return Advice::DataFromServer;
         }
-        return kTryLater;
+        return Advice::TryLater;
     }
     if (error.category() == HttpErrorCategory()) {
         switch (static_cast<HttpError>(error.value())) {
             case HttpError::EmptyUrl:
             case HttpError::MalformedUrl:
             case HttpError::InvalidPort:
-                return "Correct the server's host in the server list (isp0.dat).";
+                return Advice::CorrectHost;
             case HttpError::HttpsNotSupported:
-                return "Give the server as plain http in the server list (isp0.dat).";
+                return Advice::PlainHttp;
             case HttpError::LineBreakInUrl:
-                return kTellOperator;
+            case HttpError::RangeMismatch:
+            case HttpError::BodyOverAnnounced:
+            case HttpError::BodyOverSize:
+                return Advice::TellOperator;
             case HttpError::HeaderLineTooLong:
             case HttpError::HeaderTooLong:
             case HttpError::NotHttpReply:
-                return kNotAServer;
+                return Advice::NotAServer;
             case HttpError::HeaderCut:
             case HttpError::BodyCut:
-                return kTryLater;
-            case HttpError::RangeMismatch:
-                return kTellOperator;
+                return Advice::TryLater;
             case HttpError::BodyTooLarge:
-                return "Close other programs to free memory, or try again later.";
-            case HttpError::BodyOverAnnounced:
-                return kTellOperator;
-            case HttpError::BodyOverSize:
-                return kTellOperator;
+                return Advice::FreeMemory;
             case HttpError::BodyOverLimit:
-                return "If the file is genuine, raise the limit (MAXFILEMB in the [LIMITS] "
-                       "section of FtpConfig.ini); otherwise tell the server's operator.";
+                return Advice::RaiseMaxFile;
             case HttpError::Busy:
-                return "Wait until it has finished.";
+                return Advice::WaitForIt;
         }
-        return kTryLater;
+        return Advice::TryLater;
+    }
+    return Advice::TryLater;
+}
+
+std::string_view AdviceText(Advice advice) {
+    constexpr std::string_view kTryLater = "Check the network connection, or try again later.";
+    switch (advice) {
+        case Advice::TryLater:
+            return kTryLater;
+        case Advice::NotAServer:
+            return "It does not behave as an update server; try another server, or tell its "
+                   "operator.";
+        case Advice::TellOperator:
+            return "Tell the server's operator.";
+        case Advice::DataFromServer:
+            return "Tell the server's operator: data connections must come from the address the "
+                   "patcher connects to. Or try another server.";
+        case Advice::LocalDisk:
+            return "Check that the game folder can be written to and that the disk has room.";
+        case Advice::Reconnect:
+            return "Connect to the server again.";
+        case Advice::GiveIpv4:
+            return "Give the server's IPv4 address in the server list (isp0.dat).";
+        case Advice::WaitForIt:
+            return "Wait until it has finished.";
+        case Advice::LowerMinRate:
+            return "Try again later; on a network connection this slow, lower MINRATE in the "
+                   "[LIMITS] section of FtpConfig.ini (0 waits for any rate).";
+        case Advice::CorrectHost:
+            return "Correct the server's host in the server list (isp0.dat).";
+        case Advice::PlainHttp:
+            return "Give the server as plain http in the server list (isp0.dat).";
+        case Advice::FreeMemory:
+            return "Close other programs to free memory, or try again later.";
+        case Advice::RaiseMaxFile:
+            return "If the file is genuine, raise the limit (MAXFILEMB in the [LIMITS] section "
+                   "of FtpConfig.ini); otherwise tell the server's operator.";
     }
     return kTryLater;
 }
-
-}  // namespace
 
 std::string DataFromOtherAddressText(std::string_view serverName, std::string_view from,
                                      std::string_view server) {
@@ -168,14 +184,14 @@ std::string DataFromOtherAddressText(std::string_view serverName, std::string_vi
     text += ", not from the server's address ";
     text += server;
     text += ", and was refused. ";
-    text += kDataFromServer;
+    text += AdviceText(Advice::DataFromServer);
     return text;
 }
 
 std::string CauseAndAdvice(const std::error_code& error) {
     std::string text = ErrorText(error);
     text += ". ";
-    text += Advice(error);
+    text += AdviceText(AdviceFor(error));
     return text;
 }
 

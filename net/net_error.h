@@ -48,6 +48,30 @@ std::string ServerErrorText(const std::error_code& error, std::string_view serve
 // "The server did not answer in time. Check the network connection, or try again later."
 std::string CauseAndAdvice(const std::error_code& error);
 
+// What a person can do about a failed transfer. The code travels with the error code, so a
+// face says both in the player's language; AdviceText is the English the logs carry.
+enum class Advice {
+    TryLater,        // the network or the server may be better later
+    NotAServer,      // the peer does not speak as an update server
+    TellOperator,    // the server sends what it must not
+    DataFromServer,  // the data connection came from another address
+    LocalDisk,       // the game folder cannot be written
+    Reconnect,       // an operation without a connection
+    GiveIpv4,        // the server's address is not IPv4
+    WaitForIt,       // another operation runs on the connection
+    LowerMinRate,    // slower than [LIMITS] MINRATE
+    CorrectHost,     // the server line's host is no URL
+    PlainHttp,       // an https:// host
+    FreeMemory,      // the reply does not fit in memory
+    RaiseMaxFile,    // past [LIMITS] MAXFILEMB
+};
+
+// The advice for `error`: one for each code of ours, TryLater for the system's errors.
+Advice AdviceFor(const std::error_code& error);
+
+// The English sentence of `advice`, with its full stop.
+std::string_view AdviceText(Advice advice);
+
 // A failure of a transfer with a server that escapes: what() is the English text, and the
 // cause, the server and the details (addresses, in the order the cause names them) let a face
 // say it in the player's language. An empty cause: what() is the server's own reply line.

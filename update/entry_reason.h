@@ -5,6 +5,7 @@
 // language, and the English form the console lines and plain catches show.
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/error.h"
@@ -17,7 +18,8 @@ enum class Reason {
     NameRefused,              // the name leaves the game folder or Windows cannot make it
     SentPastSize,             // %1 the list's size, %2 the remote name
     NotDelivered,             // %1 the remote name
-    NotDeliveredBecause,      // %1 the remote name, %2 the transfer's own reason (English)
+    NotDeliveredBecause,      // %1 the remote name, %2 the transfer's own reason (English;
+                              // `cause` its code, when known)
     AnnouncedOther,           // %1 bytes announced, %2 the remote name, %3 bytes sent
     SizeMismatch,             // %1 bytes sent, %2 the list's size
     DigestDiffers,            // %1 the remote name
@@ -38,8 +40,15 @@ enum class Reason {
 };
 
 struct EntryReason {
+    EntryReason() = default;
+    EntryReason(Reason c, std::vector<std::string> a = {}, std::error_code e = {})
+        : code(c), args(std::move(a)), cause(e) {}
+
     Reason code = Reason::None;
     std::vector<std::string> args;
+    // With NotDeliveredBecause: the transfer's reason as its code, when the client gave one,
+    // for the shell to say in place of the English argument.
+    std::error_code cause;
 };
 
 // The English form of `reason`, without a full stop.

@@ -32,7 +32,8 @@ std::optional<EntryReason> HttpGetFault(const HttpGetResult& got, std::int64_t s
             return EntryReason{Reason::SentPastSize, {std::to_string(size), remote}};
         }
         if (!got.Failure.empty()) {
-            return EntryReason{Reason::NotDeliveredBecause, {remote, got.Failure}};
+            return EntryReason{
+                Reason::NotDeliveredBecause, {remote, got.Failure}, got.FailureCause};
         }
         return EntryReason{Reason::NotDelivered, {remote}};
     }

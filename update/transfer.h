@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "update/entry_file_sink.h"
@@ -12,10 +13,22 @@ namespace orvane::update {
 
 // What one HTTP get of the update run left behind.
 struct HttpGetResult {
+    HttpGetResult() = default;
+    HttpGetResult(bool succeeded, std::uint64_t byteTotal, std::uint64_t bytesReceived,
+                  std::string failure = {}, std::error_code failureCause = {})
+        : GetSucceeded(succeeded),
+          ByteTotal(byteTotal),
+          BytesReceived(bytesReceived),
+          Failure(std::move(failure)),
+          FailureCause(failureCause) {}
+
     bool GetSucceeded = false;        // the server answered with a successful reply
     std::uint64_t ByteTotal = 0;      // the reply's announced length (0 when it had none)
     std::uint64_t BytesReceived = 0;  // body bytes that actually arrived
     std::string Failure;              // why the last attempt failed, when the client knows
+    // Failure as the client's code, when it came from one: the shell says it in the player's
+    // language, Failure stays the English of the logs.
+    std::error_code FailureCause;
 };
 
 // Several HTTP gets at once, for the many small files of a rebuild from chunks.

@@ -293,8 +293,11 @@ EntryResult UpdateOneFile(std::string_view entryLine, const UpdateTarget& target
                     return NotApplied(entry, SizeMismatchReason(size, past));
                 }
                 // As the single download's failure: the run ends with the server's word.
-                throw Error(got.Failure.empty() ? entry.remoteName + ": the download failed."
-                                                : got.Failure);
+                throw ReasonError(got.Failure.empty()
+                                      ? EntryReason{Reason::NotDelivered, {entry.remoteName}}
+                                      : EntryReason{Reason::NotDeliveredBecause,
+                                                    {entry.remoteName, got.Failure},
+                                                    got.FailureCause});
             }
             received = static_cast<std::int64_t>(got.BytesReceived);
         } else {

@@ -22,6 +22,7 @@
 #include "update/digest.h"
 #include "update/entry_bounds.h"
 #include "update/entry_digests.h"
+#include "update/fetched_file.h"
 #include "update/file_routines.h"
 #include "update/list_line.h"
 #include "update/package.h"
@@ -642,6 +643,60 @@ TEST_F(UpdateOneFileTest, AFailedDownloadRaisesTheServersReplyAndLeavesTheOldFil
     EXPECT_EQ(Game("data/a.dat"), kOldA);
     EXPECT_EQ(Temporaries(), Lines{});
     EXPECT_EQ(lists->LocalList, kUnchanged);
+}
+
+// A file fetched ahead whose fetch failed ends the run with a reason the shell can say in the
+// player's language: the remote name, the client's words and, when it gave one, their code.
+TEST_F(UpdateOneFileTest, AFetchedFileThatFailedEndsTheRunWithItsReasonAndCode) {
+    struct OneFetched : FetchedFiles {
+        FetchedFile file;
+        std::string taken;
+        FetchedFile* Take(std::string_view remoteName) override {
+            taken = remoteName;
+            return &file;
+        }
+    };
+    const std::error_code code = std::make_error_code(std::errc::timed_out);
+    struct Case {
+        const char* what;
+        std::string failure;
+        std::error_code cause;
+        EntryReason expected;
+    };
+    const Case cases[] = {
+        {"without words", "", {}, {Reason::NotDelivered, {"gone.txt"}}},
+        {"the server's reply",
+         "550 gone.",
+         {},
+         {Reason::NotDeliveredBecause, {"gone.txt", "550 gone."}}},
+        {"the client's code",
+         "Timed out. Try later.",
+         code,
+         {Reason::NotDeliveredBecause, {"gone.txt", "Timed out. Try later."}, code}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntryFileSink sink(EntryFileSink::Kind::Copy, appDir + "data/a.dat");
+        OneFetched fetched;
+        fetched.file.got = HttpGetResult(false, 0, 0, c.failure, c.cause);
+        fetched.file.sink = &sink;
+        UpdateTarget target{appDir, &transfer, &httpBuffer,
+                            [this] { return lists ? &lists->LocalList : nullptr; }};
+        target.fetched = &fetched;
+        try {
+            UpdateOneFile("U 1 O gone.txt data\\a.dat 2 5", target);
+            ADD_FAILURE() << "no error";
+        } catch (const ReasonError& error) {
+            EXPECT_EQ(error.Why().code, c.expected.code);
+            EXPECT_EQ(error.Why().args, c.expected.args);
+            EXPECT_EQ(error.Why().cause, c.expected.cause);
+            EXPECT_EQ(error.what(), EnglishReason(c.expected));
+        }
+        EXPECT_EQ(fetched.taken, "gone.txt");
+        EXPECT_EQ(Game("data/a.dat"), kOldA);
+        EXPECT_EQ(lists->LocalList, kUnchanged);
+    }
+    EXPECT_EQ(Temporaries(), Lines{});
 }
 
 TEST_F(UpdateOneFileTest, DamagedGzipOverHttpRaisesDataError) {
