@@ -5,12 +5,15 @@
 // face's event loop delivers (platform::PostCall), so a close or a button between or inside
 // steps is decided here, in one table, instead of after every wait.
 
+#include <exception>
+#include <functional>
 #include <string_view>
 
 namespace orvane::app {
 
 // Where the check stands. Each running phase is one step: one bounded piece of work, at most
-// one wait for the player or the network (the net/ clients still pump while they wait).
+// one wait for the player, or one network operation, which runs on a thread of its own while
+// the event loop goes on; the step goes on with its result once it has arrived.
 enum class CheckPhase {
     Idle,           // not begun: FormResize has not started it yet
     Settings,       // the trust key and the record of accepted lists are looked at
@@ -53,6 +56,17 @@ enum class CheckReaction {
     Hold,    // no step runs until the event is over (a question is open)
     Resume,  // a held step may run again
     Stop,    // the check ends where it is; a step on the stack finishes its wait first
+};
+
+// The network operation a step waits for, and what the step does once it has arrived.
+struct CheckWait {
+    // Hands the operation's events and state over to the window (on its thread).
+    std::function<void()> arrived;
+    // The rest of the step, given what escaped the operation; returns the next phase.
+    std::function<CheckPhase(std::exception_ptr failure)> then;
+    std::exception_ptr failure;
+    // It has arrived: the next step call goes on with it instead of the phase's step.
+    bool due = false;
 };
 
 // True for the phases in which the check has begun and not ended.

@@ -95,11 +95,13 @@ bool ReportInstallMismatches(ConsoleView& console, const TForm1& form) {
 }
 
 // No window: the steps of the check and the run come from the queue of posted calls, with
-// the pump before each one as a window's loop takes its events between them.
+// the pump before each one as a window's loop takes its events between them, and while a
+// network operation of the check runs on its own thread, every kIdleIntervalMs meanwhile.
 void RunEventLoop() {
+    const auto pump = [] { platform::Pump(); };
     do {
         platform::Pump();
-    } while (platform::RunOnePostedCall());
+    } while (platform::RunOnePostedCall(pump));
 }
 
 }  // namespace
@@ -187,7 +189,7 @@ int RunHeadless(const Options& options) {
     const long exitAfter = TestExitAfter();
     platform::WatchInterrupts();
     bool exitRequested = false;
-    platform::PumpFunction previousPump = platform::SetPump([&] {
+    const platform::PumpFunction watch = [&] {
         if (exitRequested || console.Closed()) {
             return;
         }
@@ -201,7 +203,8 @@ int RunHeadless(const Options& options) {
         prompt.AnswerNext(true);
         form.Button4Click();
         prompt.ForgetNextAnswer();
-    });
+    };
+    platform::PumpFunction previousPump = platform::SetPump(watch);
 
     int status = kExitError;
     try {

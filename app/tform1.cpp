@@ -62,6 +62,7 @@ TForm1::TForm1(IForm1View& view, std::string appDir)
 }
 
 TForm1::~TForm1() {
+    StopNetWait();
     EndRunProgress();
     NMHTTP1.SetEvents(nullptr);
 }
@@ -162,6 +163,7 @@ void TForm1::FormClose() {
 }
 
 void TForm1::FormDestroy() {
+    StopNetWait();
     statusLineExists = false;
     FtpClient.reset();
     m_ftpEvents.reset();

@@ -3,8 +3,9 @@
 // The main window's logic, TForm1: the program-wide state and every handler of the launcher
 // shell (start-up, the connection and update check, the update run, exit and game start).
 // It includes no toolkit: a face (Qt, Win32, console) implements IForm1View and calls the
-// handlers below for its events. Everything runs on one thread. The check and the update run
-// are steps that the face's event loop delivers one at a time (app/check_machine.h,
+// handlers below for its events. It is used on the window's thread alone (the check's network
+// operations run on a thread of their own and hand their results back). The check and the
+// update run are steps that the face's event loop delivers one at a time (app/check_machine.h,
 // app/run_machine.h); what an event does while one of them goes on is decided by its table.
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "net/ftp_listing.h"
 #include "net/http_client.h"
 #include "net/http_handlers.h"
+#include "platform/background.h"
 #include "ui/text/messages.h"
 #include "update/ftp_config.h"
 #include "update/signature.h"
@@ -306,11 +308,14 @@ private:
     void TryHttpServer(const net::thostinfo& info, int position);
     CheckPhase StepHttpSignature();
     CheckPhase StepFtpListing();
+    CheckPhase FtpListingArrived();
     CheckPhase StepFtpNextServer();
     CheckPhase StepFtpList();
     CheckPhase StepFtpSignature();
+    CheckPhase FtpSignatureArrived(std::exception_ptr failure);
     CheckPhase StepVerifyList();
     CheckPhase StepFtpNews();
+    CheckPhase FtpNewsArrived(std::exception_ptr failure);
     CheckPhase StepCompare();
     CheckPhase StepCompared();
     CheckPhase StepResult();
@@ -331,8 +336,21 @@ private:
     // accepted.
     std::string ListPartPath() const;
     std::string SignaturePartPath() const;
-    // With TrustKey, over HTTP: update3.sig of the server in use, nothing when it failed.
+    // With TrustKey, over HTTP: update3.sig of the server in use, nothing when it failed;
+    // HttpSignature makes the same of the get that has ended with `body`.
     std::optional<std::string> HttpGetSignature();
+    std::optional<std::string> HttpSignature(std::string& body) const;
+    // The check's network operations: started by a step on m_net, and the step goes on with
+    // `then` once it has arrived (Then, given at once when none was started). A close or an
+    // exit meanwhile cancels it (StopNetWait) and nothing of it arrives.
+    using NetThen = std::function<CheckPhase(std::exception_ptr failure)>;
+    void AwaitFtp(std::function<void(net::FtpClient&)> operation);
+    void AwaitHttpGet(std::string name, std::uint64_t sizeLimit, std::string* into);
+    void AwaitFtpDownload(std::string remoteName, std::string localPath, std::uint64_t sizeLimit);
+    CheckPhase Then(NetThen then);
+    void StopNetWait();
+    // After an HTTP get of update3.dat from `host`: why it gave no list, when it gave none.
+    void HttpListEnded(const std::string& host);
     // The news page fetched over FTP waits under this name until the list's header vouches
     // for it; PlaceFetchedNews puts it in place then, or refuses it (the view stays empty).
     std::string NewsPartPath() const;
@@ -355,9 +373,9 @@ private:
     void FreeRetiredFtpClients();
     // The FTP operations of the check and the run, counted so that a replaced client is freed
     // only once no operation of it is running. A connect swallows every error (the client's
-    // events have told what happened).
+    // events have told what happened); from a step of the check it only starts the login
+    // (AwaitFtp), and the step takes its failure when it arrives.
     void FtpConnect(net::FtpClient& client);
-    void FtpNameList();
     // `sizeLimit`: the most the file may be (see FtpClient::Download, HttpClient::Get). With
     // `sink` the bytes go there instead of the file at `localPath`.
     std::int64_t FtpDownload(const std::string& remoteName, const std::string& localPath,
@@ -491,6 +509,10 @@ private:
     FetchAhead* m_fetchAhead = nullptr;
     // The running update's overall progress, shown as the gauge's tool tip.
     std::unique_ptr<RunProgress> m_runProgress;
+    // The check's network operation and what its step does with it; the destructor stops it
+    // before anything it uses goes.
+    CheckWait m_wait;
+    platform::BackgroundWork m_net;
     // The run's machine: its phase, and what a step leaves for the next one.
     RunPhase m_runPhase = RunPhase::Idle;
     // What one run keeps from its beginning to its end.

@@ -127,7 +127,6 @@ void TForm1::MakeFtpClient() {
         Connected = false;
     }
     FreeRetiredFtpClients();
-    platform::Pump();
     FtpClient = std::make_unique<net::FtpClient>();
     m_ftpEvents = std::make_unique<net::FtpHandlers>(Connected, ProgressEnabled, FtpListing,
                                                      *m_ftpView, *FtpClient);
@@ -161,6 +160,12 @@ private:
 }  // namespace
 
 void TForm1::FtpConnect(net::FtpClient& client) {
+    if (m_stepRunning && CheckRunning() && &client == FtpClient.get()) {
+        // A step of the check waits for no login in place: the step goes on with its result
+        // (and notes its failure) once it has arrived.
+        AwaitFtp([](net::FtpClient& c) { c.Connect(); });
+        return;
+    }
     {
         FtpOperation operation(m_ftpOperations);
         try {
@@ -171,22 +176,6 @@ void TForm1::FtpConnect(net::FtpClient& client) {
             if (CheckRunning()) {
                 NoteFailure(error);
             }
-        }
-    }
-    FreeRetiredFtpClients();
-}
-
-void TForm1::FtpNameList() {
-    if (!FtpClient) {
-        return;
-    }
-    net::FtpClient* client = FtpClient.get();
-    {
-        FtpOperation operation(m_ftpOperations);
-        try {
-            client->NameList();
-        } catch (const std::exception&) {
-            // FtpListing keeps what arrived; the caller looks there.
         }
     }
     FreeRetiredFtpClients();
@@ -222,6 +211,145 @@ void TForm1::ConnectNextFtpServer(const std::vector<std::string>& order, int& po
     net::ConnectNextFtpServer(order, position, FtpConfig.FtpPassword, attempts);
 }
 
+// --- The check's network operations ---------------------------------------------------------
+
+namespace {
+
+// A login's failure as the check takes it: a server's refusal or cause is noted by `note`;
+// another orvane::Error is dropped when `dropErrors` (a hand-over goes on to the next server),
+// and anything else escapes to the step's boundary.
+void TakeLoginFailure(std::exception_ptr failure, bool dropErrors,
+                      const std::function<void(const net::ServerError&)>& note) {
+    if (!failure) {
+        return;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const net::ServerError& error) {
+        note(error);
+    } catch (const Error&) {
+        if (!dropErrors) {
+            throw;
+        }
+    }
+}
+
+// Hands a client to the thread of an operation and back: its events go to `log` and its
+// waits watch `stop` while the operation runs there.
+class LentFtpClient {
+public:
+    LentFtpClient(net::FtpClient& client, net::FtpEvents* own, net::FtpEventLog& log,
+                  const std::atomic<bool>& stop)
+        : m_client(client), m_own(own) {
+        m_client.SetEvents(&log);
+        m_client.SetStopFlag(&stop);
+    }
+    ~LentFtpClient() {
+        m_client.SetEvents(m_own);
+        m_client.SetStopFlag(nullptr);
+    }
+    LentFtpClient(const LentFtpClient&) = delete;
+    LentFtpClient& operator=(const LentFtpClient&) = delete;
+
+private:
+    net::FtpClient& m_client;
+    net::FtpEvents* m_own;
+};
+
+}  // namespace
+
+void TForm1::AwaitFtp(std::function<void(net::FtpClient&)> operation) {
+    // Only the operation's thread touches the client until it has arrived; its events wait
+    // in the log and reach the handlers here, on the window's thread, in their order.
+    net::FtpClient* client = FtpClient.get();
+    net::FtpHandlers* handlers = m_ftpEvents.get();
+    auto log = std::make_shared<net::FtpEventLog>(*client);
+    m_wait = CheckWait{};
+    m_wait.arrived = [this, handlers, log] {
+        net::FtpTotals totals;
+        handlers->ReadTotalsFrom(&totals);
+        log->Replay(*handlers, totals);
+        handlers->ReadTotalsFrom(nullptr);
+        FreeRetiredFtpClients();
+    };
+    m_net.Start(
+        [client, handlers, log,
+         operation = std::move(operation)](const platform::BackgroundWork::Channel& channel) {
+            LentFtpClient lent(*client, handlers, *log, channel.StopFlag());
+            operation(*client);
+        },
+        [this](std::exception_ptr failure) {
+            m_wait.failure = failure;
+            m_wait.due = true;
+            RunStep();
+        });
+}
+
+void TForm1::AwaitHttpGet(std::string name, std::uint64_t sizeLimit, std::string* into) {
+    // The get runs over a copy of the window's HTTP state, with handlers of its own; the
+    // state (and the body, after a success) is taken back when it has arrived.
+    struct Get {
+        net::HttpWindowState state;
+        std::string body;
+    };
+    auto get = std::make_shared<Get>();
+    get->state = static_cast<const net::HttpWindowState&>(*this);
+    net::HttpClient* client = &NMHTTP1;
+    m_wait = CheckWait{};
+    m_wait.arrived = [this, get, into] {
+        static_cast<net::HttpWindowState&>(*this) = get->state;
+        if (get->state.getSucceeded) {
+            into->swap(get->body);
+        }
+        m_view.SetStatusText(StatusText);
+    };
+    m_net.Start(
+        [client, get, name = std::move(name),
+         sizeLimit](const platform::BackgroundWork::Channel& channel) {
+            net::HttpWindowHandlers handlers(get->state, *client);
+            net::HttpEvents* own = client->Events();
+            client->SetEvents(&handlers);
+            client->SetStopFlag(&channel.StopFlag());
+            struct GiveBack {
+                net::HttpClient& client;
+                net::HttpEvents* own;
+                ~GiveBack() {
+                    client.SetEvents(own);
+                    client.SetStopFlag(nullptr);
+                }
+            } giveBack{*client, own};
+            net::HttpGetToStream(*client, get->state, name, get->body, sizeLimit);
+        },
+        [this](std::exception_ptr failure) {
+            m_wait.failure = failure;
+            m_wait.due = true;
+            RunStep();
+        });
+}
+
+void TForm1::AwaitFtpDownload(std::string remoteName, std::string localPath,
+                              std::uint64_t sizeLimit) {
+    if (!FtpClient) {
+        throw PlayerError(MessageId::NoFtpConnection, LangCode, {remoteName});
+    }
+    AwaitFtp([remoteName = std::move(remoteName), localPath = std::move(localPath), sizeLimit](
+                 net::FtpClient& client) { client.Download(remoteName, localPath, sizeLimit); });
+}
+
+CheckPhase TForm1::Then(NetThen then) {
+    if (!m_net.Busy()) {
+        // Nothing was started (a line skipped, no client): the step goes on at once.
+        return then({});
+    }
+    m_wait.then = std::move(then);
+    return m_phase;
+}
+
+void TForm1::StopNetWait() {
+    m_net.Cancel();
+    m_wait = CheckWait{};
+}
+
 // --- The check's machine --------------------------------------------------------------------
 
 CheckReaction TForm1::OnCheckEvent(CheckEvent event) {
@@ -247,6 +375,8 @@ CheckReaction TForm1::OnCheckEvent(CheckEvent event) {
                 // The step on the stack returns from its wait first; RunStep ends the check.
                 m_stopRequested = true;
             } else {
+                // A network operation still running is cancelled; nothing of it arrives.
+                StopNetWait();
                 Enter(CheckPhase::Stopped);
             }
             break;
@@ -279,9 +409,9 @@ void TForm1::PostStep() {
 
 void TForm1::RunStep() {
     m_stepPosted = false;
-    if (!CheckRunningIn(m_phase) || m_stepRunning) {
+    if (!CheckRunningIn(m_phase) || m_stepRunning || m_net.Busy()) {
         // Ended meanwhile, or delivered by a wait of the step on the stack, which posts the
-        // next one when it returns.
+        // next one when it returns, or while a network operation runs, whose arrival goes on.
         return;
     }
     if (m_holds > 0) {
@@ -291,10 +421,28 @@ void TForm1::RunStep() {
     m_stepRunning = true;
     // An error that escapes a step ends the check, its text in a box, as it ends a handler.
     CheckPhase next = CheckPhase::Failed;
-    Guarded([this, &next] { next = Step(m_phase); });
+    bool returned = false;
+    Guarded([this, &next, &returned] {
+        if (m_wait.due) {
+            CheckWait wait = std::move(m_wait);
+            m_wait = CheckWait{};
+            wait.arrived();
+            next = wait.then ? wait.then(wait.failure) : CheckPhase::Failed;
+        } else {
+            next = Step(m_phase);
+        }
+        returned = true;
+    });
     m_stepRunning = false;
-    if (m_stopRequested) {
-        next = CheckPhase::Stopped;
+    if (m_stopRequested || !returned) {
+        // An operation the step had started goes with it.
+        StopNetWait();
+        if (m_stopRequested) {
+            next = CheckPhase::Stopped;
+        }
+    } else if (m_net.Busy()) {
+        // The step waits for the network: its arrival goes on from here.
+        return;
     }
     Enter(next);
 }
@@ -320,6 +468,7 @@ void TForm1::EndCheck(CheckPhase last) {
             break;
     }
     // What waited for the list's verdict goes, however the check ended.
+    StopNetWait();
     m_check = CheckSteps{};
     platform::RemoveFile(platform::NativePath(NewsPartPath()));
     platform::RemoveFile(platform::NativePath(ListPartPath()));
@@ -465,14 +614,24 @@ CheckPhase TForm1::StepTryServer() {
         if (!net::TryFtpServer(info, i, attempts)) {
             return CheckPhase::Stopped;
         }
-        return NextServerOrOn();
+        return Then([this](std::exception_ptr failure) {
+            TakeLoginFailure(failure, false,
+                             [this](const net::ServerError& error) { NoteFailure(error); });
+            return NextServerOrOn();
+        });
     }
     TryHttpServer(info, i);
-    if (TrustKey && Stage == Stage::ListFetchedOverHttp) {
-        m_check.host = info.host;
-        return CheckPhase::HttpSignature;
-    }
-    return NextServerOrOn();
+    return Then([this, host = info.host](std::exception_ptr failure) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        HttpListEnded(host);
+        if (TrustKey && Stage == Stage::ListFetchedOverHttp) {
+            m_check.host = host;
+            return CheckPhase::HttpSignature;
+        }
+        return NextServerOrOn();
+    });
 }
 
 void TForm1::TryHttpServer(const thostinfo& info, int position) {
@@ -488,25 +647,28 @@ void TForm1::TryHttpServer(const thostinfo& info, int position) {
         getSucceeded = false;
         lastError = make_error_code(net::HttpError::HttpsNotSupported);
     } else {
-        HttpGet(kServerListFile, *HttpBuffer, FtpConfig.MaxListBytes());
+        AwaitHttpGet(std::string(kServerListFile), FtpConfig.MaxListBytes(), HttpBuffer.get());
     }
+}
+
+void TForm1::HttpListEnded(const std::string& host) {
     // A reply cut short of its announced size is no list: comparing a short list would call
     // an install up to date that is not. The next server is tried.
     if (Stage == Stage::ListFetchedOverHttp && NMHTTP1.ByteTotal() != 0 &&
         NMHTTP1.BytesReceived() != NMHTTP1.ByteTotal()) {
         Stage = Stage::NothingFetched;
         SetStatus(std::string(kServerListFile) + " arrived incomplete");
-        NoteAttemptCause(info.host, text::FormatText(MessageId::CauseListIncomplete, LangCode,
-                                                     {std::to_string(NMHTTP1.BytesReceived()),
-                                                      std::to_string(NMHTTP1.ByteTotal())}));
+        NoteAttemptCause(host, text::FormatText(MessageId::CauseListIncomplete, LangCode,
+                                                {std::to_string(NMHTTP1.BytesReceived()),
+                                                 std::to_string(NMHTTP1.ByteTotal())}));
     } else if (Stage != Stage::ListFetchedOverHttp &&
                (NMHTTP1.ByteTotal() > FtpConfig.MaxListBytes() ||
                 NMHTTP1.BytesReceived() > FtpConfig.MaxListBytes())) {
         // Stopped at its bound, unread past it; the next server is tried.
-        SetStatus(ListTooLargeText(info.host, FtpConfig.MaxListBytes()));
-        NoteAttemptCause(info.host, ListTooLargeReason(FtpConfig.MaxListBytes(), LangCode));
+        SetStatus(ListTooLargeText(host, FtpConfig.MaxListBytes()));
+        NoteAttemptCause(host, ListTooLargeReason(FtpConfig.MaxListBytes(), LangCode));
     } else if (Stage != Stage::ListFetchedOverHttp) {
-        NoteAttemptCause(info.host, HttpFailureCause());
+        NoteAttemptCause(host, HttpFailureCause());
     }
 }
 
@@ -536,16 +698,40 @@ CheckPhase TForm1::AfterAttempts() {
 }
 
 CheckPhase TForm1::StepHttpSignature() {
-    // A copy, checked and used as it was: a handler run by the pump must not change the list
-    // between the check and its use.
+    // A copy, checked and used as it was: nothing may change the list between the check and
+    // its use.
     m_check.listBytes = *HttpBuffer;
-    m_check.signature = HttpGetSignature();
-    return CheckPhase::VerifyList;
+    auto body = std::make_shared<std::string>();
+    AwaitHttpGet(std::string(update::kSignatureFileName), kMaxSignatureFileBytes, body.get());
+    return Then([this, body](std::exception_ptr failure) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        m_check.signature = HttpSignature(*body);
+        return CheckPhase::VerifyList;
+    });
 }
 
 CheckPhase TForm1::StepFtpListing() {
     FtpListing.Clear();
-    FtpNameList();
+    if (FtpClient) {
+        AwaitFtp([](net::FtpClient& client) {
+            try {
+                client.NameList();
+            } catch (const std::exception&) {
+                // FtpListing keeps what arrived; the step looks there.
+            }
+        });
+    }
+    return Then([this](std::exception_ptr failure) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        return FtpListingArrived();
+    });
+}
+
+CheckPhase TForm1::FtpListingArrived() {
     if (FindInFtpListing(kServerListFile)) {
         if (m_check.listingAfterHandOver) {
             Connected = true;
@@ -571,67 +757,95 @@ CheckPhase TForm1::StepFtpNextServer() {
     // One line of the order per step, over FTP whatever its port, with the configured
     // password. ConnectNextFtpServer tries the lines up to the end line: given the order cut
     // after the next line, it tries that one alone.
-    if (NextLineIsServer()) {
-        const auto next = m_check.order.begin() + m_check.position + 2;
-        std::vector<std::string> upToNext(m_check.order.begin(), next);
-        upToNext.emplace_back(kEndLine);
-        // An exit or a close meanwhile has stopped it before the login, and ends the check.
-        ConnectNextFtpServer(upToNext, m_check.position);
+    auto handOver = [this] {
+        if (m_check.handOverForRefusal) {
+            if (!Connected) {
+                return CheckPhase::NoUsableList;
+            }
+            FtpClient->SetTimeOut(kLongTimeOutMs);
+            m_check.listingAfterHandOver = false;
+            return CheckPhase::FtpListing;
+        }
+        // Listed again, also when no server was left to try: missing still, the check fails.
+        m_check.listingAfterHandOver = true;
+        return CheckPhase::FtpListing;
+    };
+    if (!NextLineIsServer()) {
+        return handOver();
+    }
+    const auto next = m_check.order.begin() + m_check.position + 2;
+    std::vector<std::string> upToNext(m_check.order.begin(), next);
+    upToNext.emplace_back(kEndLine);
+    // An exit or a close meanwhile has stopped it before the login, and ends the check.
+    ConnectNextFtpServer(upToNext, m_check.position);
+    return Then([this, handOver](std::exception_ptr failure) {
+        // As the server loop does: a failed login is noted, and the next line is tried.
+        TakeLoginFailure(failure, true,
+                         [this](const net::ServerError& error) { NoteFailure(error); });
         if (!Connected && NextLineIsServer()) {
             return CheckPhase::FtpNextServer;
         }
-    }
-    if (m_check.handOverForRefusal) {
-        if (!Connected) {
-            return CheckPhase::NoUsableList;
-        }
-        FtpClient->SetTimeOut(kLongTimeOutMs);
-        m_check.listingAfterHandOver = false;
-        return CheckPhase::FtpListing;
-    }
-    // Listed again, also when no server was left to try: missing still, the check fails.
-    m_check.listingAfterHandOver = true;
-    return CheckPhase::FtpListing;
+        return handOver();
+    });
 }
 
 CheckPhase TForm1::StepFtpList() {
     if (!TrustKey) {
-        try {
-            FtpDownload(std::string(kServerListFile), AppDir + std::string(kServerListFile),
-                        FtpConfig.MaxListBytes());
-        } catch (const std::exception&) {
-            if (StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
-                // What arrived up to the bound is no list.
-                platform::RemoveFile(platform::NativePath(AppDir + std::string(kServerListFile)));
-                throw ListTooLargeError(FtpClient->Host(), FtpConfig.MaxListBytes(), LangCode);
+        AwaitFtpDownload(std::string(kServerListFile), AppDir + std::string(kServerListFile),
+                         FtpConfig.MaxListBytes());
+        return Then([this](std::exception_ptr failure) {
+            try {
+                if (failure) {
+                    std::rethrow_exception(failure);
+                }
+            } catch (const std::exception&) {
+                if (StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
+                    // What arrived up to the bound is no list.
+                    platform::RemoveFile(
+                        platform::NativePath(AppDir + std::string(kServerListFile)));
+                    throw ListTooLargeError(FtpClient->Host(), FtpConfig.MaxListBytes(), LangCode);
+                }
+                throw;
             }
-            throw;
-        }
-        return AfterFtpList();
+            return AfterFtpList();
+        });
     }
     m_check.host = ParseServerLine(m_check.order[static_cast<std::size_t>(m_check.position)])->host;
     m_check.signature.reset();
-    try {
-        FtpDownload(std::string(kServerListFile), ListPartPath(), FtpConfig.MaxListBytes());
-    } catch (const std::exception&) {
-        if (!StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
-            throw;
+    AwaitFtpDownload(std::string(kServerListFile), ListPartPath(), FtpConfig.MaxListBytes());
+    return Then([this](std::exception_ptr failure) {
+        try {
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+        } catch (const std::exception&) {
+            if (!StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
+                throw;
+            }
+            // Oversized, as a padded list would be: refused, and the next server is tried.
+            m_listRefusal = text::FormatText(
+                MessageId::ListRefused, LangCode,
+                {m_check.host, ListTooLargeReason(FtpConfig.MaxListBytes(), LangCode).bytes});
+            m_attemptCauses.push_back(m_listRefusal->bytes);
+            return FtpListRefused();
         }
-        // Oversized, as a padded list would be: refused, and the next server is tried.
-        m_listRefusal = text::FormatText(
-            MessageId::ListRefused, LangCode,
-            {m_check.host, ListTooLargeReason(FtpConfig.MaxListBytes(), LangCode).bytes});
-        m_attemptCauses.push_back(m_listRefusal->bytes);
-        return FtpListRefused();
-    }
-    return FindInFtpListing(update::kSignatureFileName) ? CheckPhase::FtpSignature
-                                                        : CheckPhase::VerifyList;
+        return FindInFtpListing(update::kSignatureFileName) ? CheckPhase::FtpSignature
+                                                            : CheckPhase::VerifyList;
+    });
 }
 
 CheckPhase TForm1::StepFtpSignature() {
+    AwaitFtpDownload(std::string(update::kSignatureFileName), SignaturePartPath(),
+                     kMaxSignatureFileBytes);
+    return Then([this](std::exception_ptr failure) { return FtpSignatureArrived(failure); });
+}
+
+CheckPhase TForm1::FtpSignatureArrived(std::exception_ptr failure) {
     const std::string part = SignaturePartPath();
     try {
-        FtpDownload(std::string(update::kSignatureFileName), part, kMaxSignatureFileBytes);
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
         std::string bytes;
         platform::File file;
         if (file.Open(platform::NativePath(part), platform::OpenMode::Read,
@@ -708,8 +922,15 @@ CheckPhase TForm1::StepFtpNews() {
     // Put in place only once the list's header vouches for it (PlaceFetchedNews). Bounded like
     // the list: a page past [LIMITS] LISTMB is not read on and not shown, and the check goes
     // on without it.
+    AwaitFtpDownload(std::string(kNewsFile), NewsPartPath(), FtpConfig.MaxListBytes());
+    return Then([this](std::exception_ptr failure) { return FtpNewsArrived(failure); });
+}
+
+CheckPhase TForm1::FtpNewsArrived(std::exception_ptr failure) {
     try {
-        FtpDownload(std::string(kNewsFile), NewsPartPath(), FtpConfig.MaxListBytes());
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
         m_newsFetched = true;
     } catch (const std::exception&) {
         if (!StoppedAtLimit(FtpClient.get(), FtpConfig.MaxListBytes())) {
@@ -910,6 +1131,10 @@ bool TForm1::AcceptServerList(std::string_view listBytes, std::optional<std::str
 std::optional<std::string> TForm1::HttpGetSignature() {
     std::string signature;
     HttpGet(update::kSignatureFileName, signature, kMaxSignatureFileBytes);
+    return HttpSignature(signature);
+}
+
+std::optional<std::string> TForm1::HttpSignature(std::string& signature) const {
     if (!getSucceeded) {
         // Refused unread past the bound: no signature, and not a missing one either.
         if (NMHTTP1.ByteTotal() > kMaxSignatureFileBytes ||
@@ -918,7 +1143,7 @@ std::optional<std::string> TForm1::HttpGetSignature() {
         }
         return std::nullopt;
     }
-    return signature;
+    return std::move(signature);
 }
 
 std::string TForm1::ListPartPath() const {

@@ -52,6 +52,10 @@ public:
     // changed between operations.
     void SetTimeOut(int milliseconds) { m_io.SetTimeOut(milliseconds); }
     int TimeOut() const { return m_io.TimeOut(); }
+    // Once `*stop` is true the running operation ends early with an error (see
+    // SocketIo::SetStopFlag); for an operation run on a thread of its own. Set between
+    // operations; nullptr stops nothing.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_io.SetStopFlag(stop); }
     void SetUserID(std::string userId) { m_userId = std::move(userId); }
     const std::string& UserID() const { return m_userId; }
     void SetPassword(std::string password) { m_password = std::move(password); }

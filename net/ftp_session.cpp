@@ -182,9 +182,22 @@ void FtpHandlers::OnInvalidHost(bool& handled) {
     (void)handled;  // stays false: the connect fails
 }
 
-void FtpHandlers::OnTransactionStart() {
+bool FtpHandlers::Totals(FtpTotals& totals) const {
+    if (m_totals != nullptr) {
+        totals = *m_totals;
+        return true;
+    }
     const FtpClient* client = Client();
-    m_view.StartGauge(client ? client->BytesTotal() : 0);
+    if (!client) {
+        return false;
+    }
+    totals = {client->BytesTotal(), client->BytesRecvd()};
+    return true;
+}
+
+void FtpHandlers::OnTransactionStart() {
+    FtpTotals totals;
+    m_view.StartGauge(Totals(totals) ? totals.total : 0);
     m_view.SetStatusLine(std::string(kFtpStatusTransferStart));
 }
 
@@ -193,13 +206,12 @@ void FtpHandlers::OnTransactionStop() {
 }
 
 void FtpHandlers::OnPacketRecvd() {
-    const FtpClient* client = Client();
-    if (!m_progressEnabled || !client) {
+    FtpTotals totals;
+    if (!m_progressEnabled || !Totals(totals)) {
         return;
     }
-    const std::int64_t received = client->BytesRecvd();
-    m_view.ShowProgress(received,
-                        FtpProgressText(m_view.FirstPendingName(), received, client->BytesTotal()));
+    m_view.ShowProgress(totals.received,
+                        FtpProgressText(m_view.FirstPendingName(), totals.received, totals.total));
 }
 
 void FtpHandlers::OnListItem(const std::string& listing) {

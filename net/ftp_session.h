@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/ftp_client.h"
+#include "net/ftp_event_log.h"
 #include "net/ftp_events.h"
 #include "net/ftp_listing.h"
 
@@ -148,6 +149,11 @@ public:
           m_view(view),
           m_own(&client) {}
 
+    // While set, the byte totals come from `totals` instead of the client: events handed on
+    // after their operation (FtpEventLog::Replay) show the totals of their moment. nullptr
+    // goes back to the client.
+    void ReadTotalsFrom(const FtpTotals* totals) { m_totals = totals; }
+
     void OnConnect() override;
     void OnDisconnect() override;
     void OnConnectionFailed() override;
@@ -161,6 +167,8 @@ public:
 
 private:
     const FtpClient* Client() const { return m_own ? m_own : m_current->get(); }
+    // The client's totals now, or those set by ReadTotalsFrom; false without either.
+    bool Totals(FtpTotals& totals) const;
 
     bool& m_connected;
     const bool& m_progressEnabled;
@@ -168,6 +176,7 @@ private:
     FtpView& m_view;
     const std::unique_ptr<FtpClient>* m_current = nullptr;
     const FtpClient* m_own = nullptr;
+    const FtpTotals* m_totals = nullptr;
 };
 
 }  // namespace orvane::net

@@ -68,6 +68,11 @@ std::error_code HttpClient::TryGet(std::string_view url, std::uint64_t sizeLimit
     if (m_busy) {
         return HttpError::Busy;
     }
+    // Stopped before it began: no connection is even opened.
+    if (m_io.StopRequested()) {
+        m_lastError = asio::error::operation_aborted;
+        return m_lastError;
+    }
     BusyFlag busy(m_busy);
     m_sizeLimit = sizeLimit;
     m_lastError = RunGet(url);

@@ -31,11 +31,18 @@ public:
 
     // Where the events go; nullptr (the default) drops them. The object must outlive the gets.
     void SetEvents(HttpEvents* events) { m_events = events; }
+    HttpEvents* Events() const { return m_events; }
 
     // The bound of every single wait in milliseconds: the name lookup, the connect, each
     // header line and the gap between two body blocks. 0 or less means no limit.
     void SetTimeOut(int milliseconds) { m_timeOutMs = milliseconds; }
     int TimeOut() const { return m_timeOutMs; }
+
+    // Once `*stop` is true the running get ends early with an error (see
+    // SocketIo::SetStopFlag); for a get run on a thread of its own. Set between gets;
+    // nullptr stops nothing.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_io.SetStopFlag(stop); }
+    bool StopRequested() const { return m_io.StopRequested(); }
 
     // The largest body a get accepts, in bytes (kDefaultMaxHttpBody unless set). A reply
     // that announces more fails before its body is read; one without Content-Length fails

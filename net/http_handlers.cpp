@@ -136,7 +136,7 @@ void GetWithAttempts(HttpClient& client, HttpWindowState& state, std::string_vie
         platform::Pump();
         // Every error of a get is swallowed: the caller goes by getSucceeded alone.
         state.lastError = client.TryGet(url, sizeLimit);
-        if (state.getSucceeded) {
+        if (state.getSucceeded || client.StopRequested()) {
             break;
         }
     }

@@ -43,15 +43,21 @@ asio::error_code SocketIo::Wait(const std::shared_ptr<Completion>& completion, D
                                 Cancel cancel) {
     const auto slice = std::chrono::milliseconds(platform::kPumpIntervalMs);
     while (!completion->done) {
-        if (m_context.stopped()) {
-            m_context.restart();
+        // Looked at before the context runs too: an operation started after the stop never
+        // gets the chance to complete.
+        bool stopped = StopRequested();
+        if (!stopped) {
+            if (m_context.stopped()) {
+                m_context.restart();
+            }
+            m_context.run_one_for(slice);
+            if (completion->done) {
+                break;
+            }
+            PumpIfDue();
+            stopped = StopRequested();
         }
-        m_context.run_one_for(slice);
-        if (completion->done) {
-            break;
-        }
-        PumpIfDue();
-        if (until != Deadline::max() && Clock::now() >= until) {
+        if (stopped || (until != Deadline::max() && Clock::now() >= until)) {
             cancel();
             // Cancelled socket operations complete at once with operation_aborted; a name
             // lookup may not, and its handler only touches the shared completion.
@@ -61,6 +67,9 @@ asio::error_code SocketIo::Wait(const std::shared_ptr<Completion>& completion, D
                     m_context.restart();
                 }
                 m_context.run_one_for(slice);
+            }
+            if (stopped) {
+                return asio::error::operation_aborted;
             }
             return make_error_code(NetError::TimedOut);
         }
@@ -231,6 +240,10 @@ asio::error_code SocketIo::ReadSome(tcp::socket& socket, char* data, std::size_t
                                     std::size_t& received, Deadline until) {
     received = 0;
     PumpIfDue();
+    // A stream that is always ready never reaches a wait: the flag is looked at here too.
+    if (StopRequested()) {
+        return asio::error::operation_aborted;
+    }
     asio::error_code error;
     // Try first without waiting: while a transfer streams, data is usually there already,
     // and a direct read saves a round through the context for every block.

@@ -2,6 +2,7 @@
 
 #include <asio.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -82,10 +83,11 @@ private:
 
 // Blocking socket operations for one client, on an io_context the client owns and that runs
 // on the calling thread. Every wait runs the context in slices of a few milliseconds and
-// lets the window process its messages between slices (platform::Pump), so a download keeps
-// the window alive; every wait ends by the time-out (0 = no limit) with NetError::TimedOut.
-// Event handlers run from inside the pump may re-enter other code, but must not destroy the
-// object whose operation is waiting.
+// lets the window process its messages between slices (platform::Pump, which does nothing on
+// a thread of its own, see platform::BackgroundWork), so a download keeps the window alive;
+// every wait ends by the time-out (0 = no limit) with NetError::TimedOut, or once the stop
+// flag is set with asio::error::operation_aborted. Event handlers run from inside the pump
+// may re-enter other code, but must not destroy the object whose operation is waiting.
 class SocketIo {
 public:
     using Clock = std::chrono::steady_clock;
@@ -101,6 +103,12 @@ public:
     // The bound of every single wait, in milliseconds; 0 or less means no limit.
     void SetTimeOut(int milliseconds) { m_timeOutMs = milliseconds; }
     int TimeOut() const { return m_timeOutMs; }
+
+    // While set, every wait ends within one slice once `*stop` is true, with
+    // asio::error::operation_aborted: how another thread stops an operation running here.
+    // nullptr (the default) stops nothing. Not changed during an operation.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
+    bool StopRequested() const { return m_stop != nullptr && m_stop->load(); }
 
     // The deadline of a wait that starts now: now plus the time-out, or none.
     Deadline NextDeadline() const;
@@ -170,6 +178,7 @@ private:
     int m_timeOutMs = 0;
     Clock::time_point m_lastPump = Clock::now();
     tcp::socket* m_watched = nullptr;
+    const std::atomic<bool>* m_stop = nullptr;
 };
 
 // Reads lines from a stream socket through its own buffer. At most kMaxLineLength (or the

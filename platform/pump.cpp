@@ -1,7 +1,9 @@
 #include "platform/pump.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -13,19 +15,69 @@ PumpFunction& CurrentPump() {
     return pump;
 }
 
-PostFunction& CurrentPoster() {
-    static PostFunction poster;
-    return poster;
+thread_local bool t_noPump = false;
+
+// The poster and the queue of their own are reached from every thread that posts.
+struct Posting {
+    std::mutex mutex;
+    std::condition_variable changed;
+    PostFunction poster;
+    std::deque<PostedCall> queue;
+    std::size_t toCome = 0;  // PostsToCome held
+};
+
+Posting& Shared() {
+    static Posting posting;
+    return posting;
 }
 
-std::deque<PostedCall>& OwnQueue() {
-    static std::deque<PostedCall> queue;
-    return queue;
-}
-
+// Only the window's thread runs the queue.
 bool& RunningPosted() {
     static bool running = false;
     return running;
+}
+
+// Waits until a call is queued or none is to come, calling `idle` between slices; true when
+// a call waits. `lock` holds the mutex.
+bool WaitForCall(std::unique_lock<std::mutex>& lock, const std::function<void()>& idle) {
+    Posting& posting = Shared();
+    while (posting.queue.empty() && posting.toCome > 0) {
+        if (!idle) {
+            posting.changed.wait(lock);
+            continue;
+        }
+        posting.changed.wait_for(lock, std::chrono::milliseconds(kIdleIntervalMs));
+        if (posting.queue.empty() && posting.toCome > 0) {
+            // Not under the lock: the watch may post, or stop the work that is to post.
+            lock.unlock();
+            idle();
+            lock.lock();
+        }
+    }
+    return !posting.queue.empty();
+}
+
+bool RunOne(const std::function<void()>& idle) {
+    // A call run from inside another (by a wait of it) would break the order the poster
+    // promised; the outer loop runs it next.
+    if (RunningPosted()) {
+        return false;
+    }
+    PostedCall call;
+    {
+        std::unique_lock<std::mutex> lock(Shared().mutex);
+        if (!WaitForCall(lock, idle)) {
+            return false;
+        }
+        call = std::move(Shared().queue.front());
+        Shared().queue.pop_front();
+    }
+    RunningPosted() = true;
+    struct Reset {
+        ~Reset() { RunningPosted() = false; }
+    } reset;
+    call();
+    return true;
 }
 
 }  // namespace
@@ -35,6 +87,9 @@ PumpFunction SetPump(PumpFunction pump) {
 }
 
 void Pump() {
+    if (t_noPump) {
+        return;
+    }
     // Copy first: a handler run by the pump may install another one.
     PumpFunction pump = CurrentPump();
     if (pump) {
@@ -42,37 +97,62 @@ void Pump() {
     }
 }
 
+NoPumpOnThisThread::NoPumpOnThisThread() : m_previous(std::exchange(t_noPump, true)) {}
+
+NoPumpOnThisThread::~NoPumpOnThisThread() {
+    t_noPump = m_previous;
+}
+
 PostFunction SetPoster(PostFunction poster) {
-    return std::exchange(CurrentPoster(), std::move(poster));
+    std::lock_guard<std::mutex> lock(Shared().mutex);
+    return std::exchange(Shared().poster, std::move(poster));
 }
 
 void PostCall(PostedCall call) {
-    if (const PostFunction& poster = CurrentPoster()) {
-        poster(std::move(call));
+    Posting& posting = Shared();
+    PostFunction poster;
+    {
+        std::lock_guard<std::mutex> lock(posting.mutex);
+        if (!posting.poster) {
+            posting.queue.push_back(std::move(call));
+            posting.changed.notify_all();
+            return;
+        }
+        poster = posting.poster;
+    }
+    // Outside the lock: a poster that runs the call at once (a test's) may post again.
+    poster(std::move(call));
+}
+
+PostsToCome::PostsToCome() {
+    std::lock_guard<std::mutex> lock(Shared().mutex);
+    ++Shared().toCome;
+}
+
+PostsToCome::PostsToCome(PostsToCome&& other) noexcept
+    : m_held(std::exchange(other.m_held, false)) {}
+
+PostsToCome::~PostsToCome() {
+    if (!m_held) {
         return;
     }
-    OwnQueue().push_back(std::move(call));
+    std::lock_guard<std::mutex> lock(Shared().mutex);
+    --Shared().toCome;
+    Shared().changed.notify_all();
 }
 
-bool RunOnePostedCall() {
-    // A call run from inside another (by a wait of it) would break the order the poster
-    // promised; the outer loop runs it next.
-    if (RunningPosted() || OwnQueue().empty()) {
-        return false;
-    }
-    PostedCall call = std::move(OwnQueue().front());
-    OwnQueue().pop_front();
-    RunningPosted() = true;
-    struct Reset {
-        ~Reset() { RunningPosted() = false; }
-    } reset;
-    call();
-    return true;
+bool RunOnePostedCall(const std::function<void()>& idle) {
+    return RunOne(idle);
 }
 
-std::size_t RunPostedCalls() {
+bool WaitForPostedCall() {
+    std::unique_lock<std::mutex> lock(Shared().mutex);
+    return WaitForCall(lock, {});
+}
+
+std::size_t RunPostedCalls(const std::function<void()>& idle) {
     std::size_t ran = 0;
-    while (RunOnePostedCall()) {
+    while (RunOne(idle)) {
         ++ran;
     }
     return ran;

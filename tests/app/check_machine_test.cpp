@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "app/check_machine.h"
 #include "platform/process.h"
@@ -205,7 +207,10 @@ struct Course {
 };
 
 // Steps the check one posted call at a time, recording the phases; `at` is called once, when
-// the check enters the phase at `index` of its course, before that phase's step runs.
+// the check enters the phase at `index` of its course, before that phase's step runs. A step
+// that waits for the network is recorded once more when it has started its operation; `at`
+// comes there once the operation has ended and its arrival waits to be handed over, so the
+// servers have seen all they will of it.
 Course Drive(FormFixture& f, std::size_t index, const std::function<void()>& at) {
     Course run;
     f.Create();
@@ -214,6 +219,7 @@ Course Drive(FormFixture& f, std::size_t index, const std::function<void()>& at)
     run.phases.push_back(f.form->Phase());
     bool delivered = false;
     for (;;) {
+        platform::WaitForPostedCall();
         if (!delivered && run.phases.size() - 1 == index) {
             delivered = true;
             at();
@@ -264,6 +270,8 @@ TEST_P(CheckEvents, EveryEventInEveryPhase) {
             StartLog starts;
             std::string askedAtEvent;
             std::size_t boxesAtEvent = 0;
+            std::size_t statusAtEvent = 0;
+            std::size_t labelsAtEvent = 0;
             std::size_t questionsBefore = 0;
             bool stageBefore = false;
             const Course run = Drive(f, index, [&] {
@@ -272,6 +280,8 @@ TEST_P(CheckEvents, EveryEventInEveryPhase) {
                 stageBefore = f.form->CurrentStage() != Stage::Updating;
                 Deliver(f, event);
                 boxesAtEvent = f.prompt.boxes.size();
+                statusAtEvent = f.view.statusHistory.size();
+                labelsAtEvent = f.view.label3History.size();
             });
             EXPECT_TRUE(stageBefore);
             EXPECT_FALSE(f.form->CheckRunning());
@@ -291,6 +301,9 @@ TEST_P(CheckEvents, EveryEventInEveryPhase) {
                               "Stopped ");
                 EXPECT_EQ(scenario->Asked(), askedAtEvent);
                 EXPECT_EQ(f.prompt.boxes.size(), boxesAtEvent);
+                // An operation that had ended but not arrived is dropped: nothing of it shows.
+                EXPECT_EQ(f.view.statusHistory.size(), statusAtEvent);
+                EXPECT_EQ(f.view.label3History.size(), labelsAtEvent);
                 EXPECT_FALSE(f.form->Lists);
                 EXPECT_TRUE(f.form->IsClosing());
                 EXPECT_EQ(f.form->AbortIsRequested(), event == Delivered::ExitYes);
@@ -377,11 +390,10 @@ TEST(CheckMachineHold, TheExitQuestionHoldsTheStepsUntilItIsAnswered) {
     }
 }
 
-// A close that comes inside a step's wait for the network (a pump runs it) lets that wait
-// end, then ends the check: no further step, nothing taken as the result.
+// A close that comes inside a step's wait that still pumps (reading update2.dat retries)
+// lets that wait end, then ends the check: no further step, nothing taken as the result.
 TEST(CheckMachineInsideAStep, ACloseDuringAWaitEndsTheCheckAfterThatStep) {
-    const CheckPhase waiting[] = {CheckPhase::TryServer, CheckPhase::HttpSignature,
-                                  CheckPhase::Compare};
+    const CheckPhase waiting[] = {CheckPhase::Compare};
     for (const CheckPhase target : waiting) {
         SCOPED_TRACE(PhaseName(target));
         HttpScenario scenario;
@@ -409,6 +421,229 @@ TEST(CheckMachineInsideAStep, ACloseDuringAWaitEndsTheCheckAfterThatStep) {
             f.view.SawLabel3(text::GetText(text::MessageId::FilesRemaining, 'n', 1).bytes));
         EXPECT_TRUE(f.prompt.boxes.empty());
     }
+}
+
+// --- The network steps wait without pumping ---------------------------------------------------
+
+bool IsNetworkPhase(CheckPhase phase) {
+    switch (phase) {
+        case CheckPhase::TryServer:
+        case CheckPhase::HttpSignature:
+        case CheckPhase::FtpListing:
+        case CheckPhase::FtpNextServer:
+        case CheckPhase::FtpList:
+        case CheckPhase::FtpSignature:
+        case CheckPhase::FtpNews:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Every network step of the check, over HTTP and over FTP (the hand-over, the signature and
+// the news included), runs while a pump is installed that records each call: none comes in
+// a network step, and none from another thread than the window's. The phases the check went
+// through show that the network steps ran.
+TEST(CheckMachineNoPump, TheNetworkStepsNeverPump) {
+    const std::pair<const char*, ScenarioMaker> scenarios[] = {
+        {"http", +[]() -> std::unique_ptr<Scenario> { return std::make_unique<HttpScenario>(); }},
+        {"ftp", +[]() -> std::unique_ptr<Scenario> { return std::make_unique<FtpScenario>(); }},
+    };
+    for (const auto& [name, make] : scenarios) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<Scenario> scenario = make();
+        FormFixture f;
+        std::string why;
+        if (!scenario->Prepare(f, why)) {
+            GTEST_SKIP() << why;
+        }
+        std::mutex mutex;
+        std::vector<std::string> pumpedIn;
+        std::size_t otherThread = 0;
+        const std::thread::id window = std::this_thread::get_id();
+        test::ScopedPump pump([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (std::this_thread::get_id() != window) {
+                ++otherThread;
+                return;
+            }
+            if (IsNetworkPhase(f.form->Phase())) {
+                pumpedIn.emplace_back(PhaseName(f.form->Phase()));
+            }
+        });
+        const Course course = Drive(f, static_cast<std::size_t>(-1), [] {});
+        EXPECT_EQ(course.outcome, scenario->Outcome()) << Trace(course.phases);
+        std::size_t networkSteps = 0;
+        for (const CheckPhase phase : course.phases) {
+            networkSteps += IsNetworkPhase(phase) ? 1 : 0;
+        }
+        EXPECT_GE(networkSteps, 2u) << Trace(course.phases);
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_TRUE(pumpedIn.empty()) << pumpedIn.front();
+        EXPECT_EQ(otherThread, 0u);
+    }
+}
+
+// Runs the check's posted calls until the step of `phase` has started its network operation
+// (the call after the one that entered the phase), then waits until `seen` holds for what the
+// server has received, so the operation is known to be waiting for the server.
+void StartTheStepOf(FormFixture& f, CheckPhase phase, const std::function<bool()>& seen) {
+    f.Create();
+    f.form->FormShow();
+    f.form->Timer1Timer();
+    while (f.form->Phase() != phase) {
+        ASSERT_TRUE(f.form->CheckRunning()) << PhaseName(f.form->Phase());
+        ASSERT_TRUE(platform::RunOnePostedCall());
+    }
+    ASSERT_TRUE(platform::RunOnePostedCall());  // the step: its operation starts
+    ASSERT_EQ(f.form->Phase(), phase);
+    // A bound for a machine that is very slow, not a measure: the server answers nothing
+    // until the test has closed.
+    for (int i = 0; i < 3000 && !seen(); ++i) {
+        platform::SleepMilliseconds(10);
+    }
+    ASSERT_TRUE(seen());
+}
+
+// What a close during an operation that waits on a server leaves: the check stopped at once
+// in that phase, nothing of the operation arriving after, no box, no result.
+void ExpectStoppedWithNothingAfter(FormFixture& f, CheckPhase phase) {
+    const std::size_t status = f.view.statusHistory.size();
+    const std::size_t labels = f.view.label3History.size();
+    f.view.CloseWindow();
+    EXPECT_EQ(f.form->Phase(), CheckPhase::Stopped);
+    EXPECT_FALSE(f.form->CheckRunning());
+    EXPECT_TRUE(f.form->IsClosing());
+    platform::RunPostedCalls();  // what the cancelled operation still posted is dropped
+    EXPECT_EQ(f.form->Phase(), CheckPhase::Stopped);
+    EXPECT_EQ(f.view.statusHistory.size(), status) << PhaseName(phase);
+    EXPECT_EQ(f.view.label3History.size(), labels);
+    EXPECT_TRUE(f.prompt.boxes.empty());
+    EXPECT_EQ(f.form->LastCheck(), CheckOutcome::NotRun);
+    EXPECT_FALSE(f.form->Lists);
+    EXPECT_FALSE(f.dir.Exists("update3.dat.part"));
+}
+
+// The server takes USER and answers nothing: the close ends the check while the login
+// waits; the client says only its goodbye after it, and no other server is tried.
+TEST(CheckMachineNetworkWait, ACloseDuringASlowLoginStopsTheCheckAtOnce) {
+    std::string address, why;
+    std::unique_ptr<FakeFtpServer> slow = test::ServerOnPort21(address, why);
+    std::string otherAddress;
+    std::unique_ptr<FakeFtpServer> other = test::ServerOnPort21(otherAddress, why);
+    if (!slow || !other) {
+        GTEST_SKIP() << why;
+    }
+    slow->On("USER", FakeFtpServer::Replying(""));
+    slow->Start();
+    other->Start();
+    FormFixture f;
+    f.dir.Write("isp0.dat", "Slow " + address + " 21 60000 u\r\nOther " + otherAddress +
+                                " 21 60000 u\r\nend\r\n");
+    f.dialogs.serverAnswers = {{0, true}};
+    StartTheStepOf(f, CheckPhase::TryServer,
+                   [&] { return slow->ReceivedSoFar().find("USER u\r\n") != std::string::npos; });
+    ExpectStoppedWithNothingAfter(f, CheckPhase::TryServer);
+    EXPECT_FALSE(f.form->Connected);
+    EXPECT_TRUE(f.exits.empty());  // no client was logged in: the window closes normally
+    const std::string said = slow->ReceivedSoFar();
+    EXPECT_TRUE(said == "USER u\r\n" || said == "USER u\r\nQUIT\r\n") << said;
+    EXPECT_EQ(other->Sessions(), 0);
+}
+
+// The server sends part of update3.dat and then nothing: the close ends the check while the
+// download waits. A client is logged in, so the close ends the process (here: recorded).
+TEST(CheckMachineNetworkWait, ACloseDuringASlowListDownloadStopsTheCheckAtOnce) {
+    std::string address, why;
+    std::unique_ptr<FakeFtpServer> server = test::ServerOnPort21(address, why);
+    if (!server) {
+        GTEST_SKIP() << why;
+    }
+    server->On("USER", FakeFtpServer::Replying("331 Password?\r\n"));
+    server->On("PASS", FakeFtpServer::Replying("230 In.\r\n"));
+    server->On("NLST", test::Sending("update3.dat\r\n"));
+    FakeFtpServer::Response retr = test::Sending(SignedList());
+    retr.transfer->sendOnly = 10;
+    retr.transfer->end = FakeFtpServer::Transfer::End::Stall;
+    server->On("RETR", retr);
+    server->Start();
+    FormFixture f;
+    f.dir.Write("isp0.dat", "Server " + address + " 21 60000 u\r\nend\r\n");
+    f.dir.Write("FtpConfig.ini", TrustSetting());
+    f.dialogs.serverAnswers = {{0, true}};
+    StartTheStepOf(f, CheckPhase::FtpList, [&] {
+        return server->ReceivedSoFar().find("RETR update3.dat\r\n") != std::string::npos;
+    });
+    ASSERT_TRUE(f.form->Connected);
+    ExpectStoppedWithNothingAfter(f, CheckPhase::FtpList);
+    EXPECT_EQ(f.exits, std::vector<int>{0});
+    EXPECT_FALSE(f.dir.Exists("update3.dat"));
+}
+
+// The HTTP server sends its header and then nothing: the close ends the check while the get
+// waits, and the next server is never asked.
+TEST(CheckMachineNetworkWait, ACloseDuringASlowHttpGetStopsTheCheckAtOnce) {
+    FakeHttpServer slow;
+    FakeHttpServer next;
+    slow.Push({FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 500\r\n\r\nAVW"),
+               FakeHttpServer::Stall()});
+    FormFixture f;
+    f.dir.Write("isp0.dat", "Slow 127.0.0.1:" + std::to_string(slow.Port()) +
+                                " 80 60000 u\r\nNext 127.0.0.1:" + std::to_string(next.Port()) +
+                                " 80 60000 u\r\nend\r\n");
+    f.dialogs.serverAnswers = {{0, true}};
+    StartTheStepOf(f, CheckPhase::TryServer, [&] { return !slow.Requests().empty(); });
+    ExpectStoppedWithNothingAfter(f, CheckPhase::TryServer);
+    EXPECT_TRUE(f.exits.empty());
+    EXPECT_EQ(next.Connections(), 0);
+    EXPECT_EQ(f.form->CurrentStage(), Stage::NothingFetched);
+}
+
+// The exit question holds an operation's arrival as it holds a step: delivered while the
+// question is open (a modal box's loop runs posted calls), it changes nothing until the
+// answer; No lets the check go on from there to its usual end.
+TEST(CheckMachineNetworkWait, TheExitQuestionHoldsAnArrivalUntilItIsAnswered) {
+    HttpScenario scenario;
+    FormFixture f;
+    std::string why;
+    ASSERT_TRUE(scenario.Prepare(f, why));
+    StartTheStepOf(f, CheckPhase::TryServer, [] { return true; });
+    std::size_t ranDuring = 0;
+    CheckPhase during = CheckPhase::Idle;
+    std::size_t statusBefore = 0;
+    std::size_t statusDuring = 0;
+    f.prompt.onQuestion = [&] {
+        statusBefore = f.view.statusHistory.size();
+        ranDuring = platform::RunPostedCalls();  // the arrival comes, and waits
+        during = f.form->Phase();
+        statusDuring = f.view.statusHistory.size();
+    };
+    f.prompt.answers = {false};
+    f.form->Button4Click();
+    EXPECT_GE(ranDuring, 1u);
+    EXPECT_EQ(during, CheckPhase::TryServer);
+    EXPECT_EQ(statusDuring, statusBefore);
+    f.RunSteps();
+    EXPECT_EQ(f.form->Phase(), CheckPhase::Ready);
+    EXPECT_EQ(f.form->LastCheck(), scenario.Outcome());
+}
+
+// A form destroyed while a network step waits: the operation is stopped with it, and
+// nothing of it arrives for the form that is gone.
+TEST(CheckMachineNetworkWait, AFormDestroyedDuringAWaitStopsItsOperation) {
+    platform::RunPostedCalls();
+    FakeHttpServer slow;
+    slow.Push({FakeHttpServer::Stall()});
+    auto f = std::make_unique<FormFixture>();
+    f->dir.Write("isp0.dat",
+                 "Slow 127.0.0.1:" + std::to_string(slow.Port()) + " 80 60000 u\r\nend\r\n");
+    f->dialogs.serverAnswers = {{0, true}};
+    StartTheStepOf(*f, CheckPhase::TryServer, [&] { return !slow.Requests().empty(); });
+    ASSERT_TRUE(f->form->CheckRunning());
+    f.reset();
+    // Its end is dropped (the sanitizers see any touch of the form that is gone).
+    platform::RunPostedCalls();
+    EXPECT_EQ(slow.Requests().size(), 1u);
 }
 
 // A form destroyed with a step still posted: the step, delivered later, does nothing.

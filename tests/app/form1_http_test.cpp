@@ -309,18 +309,18 @@ TEST(TForm1HttpTest, AnExitConfirmedDuringTheCheckStopsItBeforeTheNextServer) {
     WriteServers(f, refusing, live);
     f.Create();
     f.form->FormShow();
-    // The exit button is pressed while the first server is being tried.
-    bool handled = false;
-    test::ScopedPump pump([&] {
-        if (!handled) {
-            handled = true;
-            f.prompt.answers = {true};
-            f.form->Button4Click();
-        }
-    });
     f.form->Timer1Timer();
+    // The exit button is pressed while the first server is being tried: its step has started
+    // the get, which goes on on a thread of its own.
+    while (f.form->Phase() != CheckPhase::TryServer) {
+        ASSERT_TRUE(platform::RunOnePostedCall());
+    }
+    ASSERT_TRUE(platform::RunOnePostedCall());
+    ASSERT_EQ(f.form->Phase(), CheckPhase::TryServer);
+    f.prompt.answers = {true};
+    f.form->Button4Click();
     f.RunSteps();
-    EXPECT_TRUE(handled);
+    EXPECT_EQ(f.form->Phase(), CheckPhase::Stopped);
     EXPECT_TRUE(f.form->AbortIsRequested());
     EXPECT_EQ(f.view.closeRequests, 1);
     EXPECT_EQ(live.Connections(), 0);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # An interrupt (Ctrl-C) while the check waits for its first server, not connected: the wait
-# runs to its time-out, then the check ends there; the next server is never asked, nothing is
-# compared or written, and the status says stopped on request.
+# (on a thread of its own) is stopped and the check ends there; the next server is never
+# asked, nothing is compared or written, and the status says stopped on request.
 source "$(dirname "$0")/lib.bash"
 
 http_root
@@ -10,7 +10,7 @@ printf 'plain\r\n' >notes.txt
 publish_o "$HTTP_ROOT" 'notes.txt' 1 notes.txt
 
 # A server whose queue of connections is full, so a connection to it never completes: the
-# patcher waits for it, not connected, until the line's time-out.
+# patcher waits for it, not connected: its time-out is far away, so only the interrupt ends it.
 python3 - "$SCRATCH/stall.port" <<'PY' &
 import os, socket, sys, time
 s = socket.socket()
@@ -31,7 +31,7 @@ for _ in $(seq 1 200); do
 done
 [ -e stall.port ] || fail "the stalling server did not start"
 
-new_game game "Stalling 127.0.0.1:$(cat stall.port) 80 1500 none" "Live $HTTP_HOST 80 3000 none"
+new_game game "Stalling 127.0.0.1:$(cat stall.port) 80 600000 none" "Live $HTTP_HOST 80 3000 none"
 before=$(requests | wc -l)
 "$ORVANE" --headless --dir game 2>"$SCRATCH/out.log" &
 orvane_pid=$!

@@ -2,6 +2,7 @@
 
 #include <asio.hpp>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -72,7 +73,8 @@ TEST_F(NetCoreTest, AMebibyteWithoutLineEndFailsWithinTheLimit) {
         asio::write(m_server, asio::buffer(std::string(1 << 20, 'z')), ignored);
     });
     EXPECT_EQ(reader.ReadLine(line), NetError::LineTooLong);
-    m_server.close();
+    // The writer is unblocked from this end: the server's socket is the writer's alone.
+    m_client.close();
     flood.join();
 }
 
@@ -87,6 +89,27 @@ TEST_F(NetCoreTest, AWaitEndsWithTheTimeOutAndPumpsMeanwhile) {
     // The socket stays usable after a time-out.
     Send("k");
     m_io.SetTimeOut(0);
+    ASSERT_FALSE(m_io.ReadSome(m_client, &byte, 1, received));
+    EXPECT_EQ(byte, 'k');
+}
+
+// The stop flag ends a wait from another thread: set before the read or while it waits, the
+// read ends with operation_aborted, not by its (long) time-out, and the socket stays usable.
+TEST_F(NetCoreTest, TheStopFlagEndsAWaitFromAnotherThread) {
+    m_io.SetTimeOut(60000);
+    std::atomic<bool> stop{false};
+    m_io.SetStopFlag(&stop);
+    char byte = 0;
+    std::size_t received = 0;
+    std::thread stopper([&stop] { stop = true; });
+    EXPECT_EQ(m_io.ReadSome(m_client, &byte, 1, received), asio::error::operation_aborted);
+    stopper.join();
+    EXPECT_EQ(received, 0u);
+    // Still set: the next wait ends at once too, also one that would have data.
+    Send("k");
+    EXPECT_EQ(m_io.ReadSome(m_client, &byte, 1, received), asio::error::operation_aborted);
+    EXPECT_EQ(m_io.WriteAll(m_client, "x"), asio::error::operation_aborted);
+    m_io.SetStopFlag(nullptr);
     ASSERT_FALSE(m_io.ReadSome(m_client, &byte, 1, received));
     EXPECT_EQ(byte, 'k');
 }

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/pump.h"
@@ -103,6 +105,35 @@ TEST(QtPump, PostedCallsRunFromTheLoopInOrder) {
     EXPECT_FALSE(queued);  // back in the queue of their own
     EXPECT_EQ(platform::RunPostedCalls(), 1u);
     EXPECT_TRUE(queued);
+}
+
+// A thread of its own posts many calls through the installed poster: all run on the window's
+// thread, from Qt's loop, in the order they were posted.
+TEST(QtPump, CallsPostedFromAnotherThreadRunOnTheWindowsThreadInOrder) {
+    InstallQtPump();
+    constexpr int kCalls = 20000;
+    const std::thread::id window = std::this_thread::get_id();
+    std::vector<int> ran;
+    int elsewhere = 0;
+    std::thread poster([&] {
+        for (int i = 0; i < kCalls; ++i) {
+            platform::PostCall([&, i] {
+                elsewhere += std::this_thread::get_id() != window ? 1 : 0;
+                ran.push_back(i);
+            });
+        }
+    });
+    poster.join();
+    // Every call is queued by now; the loop delivers them (a turn may not take them all).
+    for (int turn = 0; turn < 1000 && ran.size() < static_cast<std::size_t>(kCalls); ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    RemoveQtPump();
+    EXPECT_EQ(elsewhere, 0);
+    ASSERT_EQ(ran.size(), static_cast<std::size_t>(kCalls));
+    for (int i = 0; i < kCalls; ++i) {
+        ASSERT_EQ(ran[static_cast<std::size_t>(i)], i);
+    }
 }
 
 }  // namespace

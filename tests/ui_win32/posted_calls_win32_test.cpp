@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/pump.h"
@@ -49,6 +50,30 @@ TEST_F(Win32PostedCalls, TheLoopRunsThemInOrderAndThoseTheyPostAfter) {
     EXPECT_EQ(platform::RunPostedCalls(), 0u);
     RunLoopUntil([&] { return ran.size() == 3; });
     EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// A thread of its own posts many calls: all run on the window's thread, from its message
+// loop, in the order they were posted.
+TEST_F(Win32PostedCalls, CallsPostedFromAnotherThreadRunOnTheWindowsThreadInOrder) {
+    constexpr int kCalls = 5000;
+    const DWORD window = GetCurrentThreadId();
+    std::vector<int> ran;
+    int elsewhere = 0;
+    std::thread poster([&] {
+        for (int i = 0; i < kCalls; ++i) {
+            platform::PostCall([&, i] {
+                elsewhere += GetCurrentThreadId() != window ? 1 : 0;
+                ran.push_back(i);
+            });
+        }
+    });
+    poster.join();
+    RunLoopUntil([&] { return ran.size() == static_cast<std::size_t>(kCalls); });
+    EXPECT_EQ(elsewhere, 0);
+    ASSERT_EQ(ran.size(), static_cast<std::size_t>(kCalls));
+    for (int i = 0; i < kCalls; ++i) {
+        ASSERT_EQ(ran[static_cast<std::size_t>(i)], i);
+    }
 }
 
 TEST_F(Win32PostedCalls, ThePumpRunsThem) {

@@ -1,7 +1,7 @@
 #include "ui/qt/qt_pump.h"
 
 #include <QCoreApplication>
-#include <QTimer>
+#include <QMetaObject>
 
 #include "platform/pump.h"
 
@@ -9,9 +9,12 @@ namespace orvane::ui {
 
 void InstallQtPump() {
     platform::SetPump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-    // A zero-time timer: the call runs once the loop (or a modal one inside it) is back.
+    // A queued call on the application object, which lives on the window's thread: it runs
+    // there once the loop (or a modal one inside it) is back, posted from any thread, and
+    // calls queued to one object run in the order they were queued.
     platform::SetPoster([](platform::PostedCall call) {
-        QTimer::singleShot(0, QCoreApplication::instance(), std::move(call));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call),
+                                  Qt::QueuedConnection);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "ui/win32/prompt.h"
 
 #include <deque>
+#include <mutex>
 #include <utility>
 
 #include "platform/pump.h"
@@ -20,6 +21,12 @@ int Box(std::string_view text, platform::Charset charset, UINT type) {
 constexpr UINT kRunPostedCall = WM_APP + 0x51;
 constexpr wchar_t kPostingClass[] = L"OrvanePostedCalls";
 
+// The calls and the count below are reached from every thread that posts.
+std::mutex& PostedMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 std::deque<platform::PostedCall>& PostedCalls() {
     static std::deque<platform::PostedCall> calls;
     return calls;
@@ -37,6 +44,8 @@ std::size_t& Outstanding() {
     return outstanding;
 }
 
+// Under PostedMutex. PostMessage may be called from any thread; the window's own thread
+// handles the message.
 void PostOneMessage() {
     if (PostingWindow() && PostMessageW(PostingWindow(), kRunPostedCall, 0, 0)) {
         ++Outstanding();
@@ -46,17 +55,23 @@ void PostOneMessage() {
 LRESULT CALLBACK PostingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kRunPostedCall) {
         // One message per call, so they run in the order they were posted.
-        if (Outstanding() > 0) {
-            --Outstanding();
-        }
-        if (!PostedCalls().empty()) {
-            platform::PostedCall call = std::move(PostedCalls().front());
+        platform::PostedCall call;
+        {
+            std::lock_guard<std::mutex> lock(PostedMutex());
+            if (Outstanding() > 0) {
+                --Outstanding();
+            }
+            if (PostedCalls().empty()) {
+                return 0;
+            }
+            call = std::move(PostedCalls().front());
             PostedCalls().pop_front();
             if (PostedCalls().size() > Outstanding()) {
                 PostOneMessage();
             }
-            call();
         }
+        // Outside the lock: the call may post.
+        call();
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -99,10 +114,14 @@ void InstallWin32Pump() {
             DispatchMessageW(&msg);
         }
     });
-    if (!PostingWindow()) {
-        PostingWindow() = MakePostingWindow();
+    {
+        std::lock_guard<std::mutex> lock(PostedMutex());
+        if (!PostingWindow()) {
+            PostingWindow() = MakePostingWindow();
+        }
     }
     platform::SetPoster([](platform::PostedCall call) {
+        std::lock_guard<std::mutex> lock(PostedMutex());
         PostedCalls().push_back(std::move(call));
         PostOneMessage();
     });
@@ -111,12 +130,16 @@ void InstallWin32Pump() {
 void RemoveWin32Pump() {
     platform::SetPump({});
     platform::SetPoster({});
-    if (PostingWindow()) {
-        DestroyWindow(PostingWindow());
-        PostingWindow() = nullptr;
+    std::deque<platform::PostedCall> dropped;
+    {
+        std::lock_guard<std::mutex> lock(PostedMutex());
+        if (PostingWindow()) {
+            DestroyWindow(PostingWindow());
+            PostingWindow() = nullptr;
+        }
+        dropped.swap(PostedCalls());
+        Outstanding() = 0;
     }
-    PostedCalls().clear();
-    Outstanding() = 0;
 }
 
 }  // namespace orvane::ui::win32
