@@ -1305,6 +1305,7 @@ update::HttpGetResult Form1Transfer::LastGet() {
     result.BytesReceived = m_form.NMHTTP1.BytesReceived();
     if (!result.GetSucceeded && m_form.NMHTTP1.LastError()) {
         result.Failure = net::CauseAndAdvice(m_form.NMHTTP1.LastError());
+        result.FailureCause = m_form.NMHTTP1.LastError();
     }
     m_form.CountTransferred(result.BytesReceived);
     return result;
