@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "net/fetch_pool.h"
-#include "update/transfer.h"
+#include "update/chunk_stream.h"
 
 namespace orvane::app {
 
@@ -29,15 +29,36 @@ struct ParallelGetSettings {
     std::function<std::unique_ptr<net::FetchPool>()> makePool;
 };
 
-class ParallelGets final : public update::ParallelGet {
+class ParallelGets final : public update::StreamingGet {
 public:
     explicit ParallelGets(ParallelGetSettings settings) : m_settings(std::move(settings)) {}
 
     std::vector<std::optional<std::string>> GetAll(const std::vector<std::string>& names,
                                                    std::uint64_t maxBody) override;
+    // On a pool of its own, made as GetAll's is, that lives as long as the stream.
+    std::unique_ptr<update::GetStream> OpenStream() override;
 
 private:
     ParallelGetSettings m_settings;
+};
+
+// The run's fetches that go on while another one is waited for: the chunk stream and the
+// fetch-ahead each run what the other has ready during their own waits, so neither stands
+// still while the run waits for the other. Everything runs on the window's thread.
+class SideFetch {
+public:
+    // `poll` runs what is ready without waiting; it is called by the other side's waits for
+    // as long as this object lives.
+    explicit SideFetch(std::function<void()> poll);
+    ~SideFetch();
+    SideFetch(const SideFetch&) = delete;
+    SideFetch& operator=(const SideFetch&) = delete;
+
+    // Runs every other side fetch's poll once (none while one of them runs).
+    void PollOthers() const;
+
+private:
+    std::function<void()> m_poll;
 };
 
 }  // namespace orvane::app

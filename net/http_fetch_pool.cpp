@@ -159,6 +159,16 @@ void HttpFetchPool::PollFor(Id id, std::chrono::milliseconds slice) {
     }
 }
 
+void HttpFetchPool::PollReady(std::chrono::milliseconds budget) {
+    Resume();
+    const auto end = Clock::now() + budget;
+    if (m_context.stopped())
+        m_context.restart();
+    while (m_context.poll_one() > 0 && Clock::now() < end) {
+    }
+    m_lastRun = Clock::now();
+}
+
 void HttpFetchPool::Wait(Id id) {
     const auto slice = std::chrono::milliseconds(platform::kPumpIntervalMs);
     while (!m_fetches.at(id)->result.done) {

@@ -98,11 +98,21 @@ RunChunkPlans::RunChunkPlans(const std::vector<std::string>& todo, const std::st
     if (parallel != nullptr) {
         indexes = FetchIndexes(*parallel, wanted, reasons, stopped);
     }
+    // The store first: each file's chunks go out as soon as it is planned, and arrive while
+    // the next files are cut.
+    m_store = std::make_unique<ChunkStore>(appDir + std::string(kKeptChunkFolder) + "\\");
+    const auto abandon = [this] {
+        for (std::unique_ptr<ChunkPlan>& plan : m_plans) {
+            plan.reset();
+        }
+        m_store.reset();  // its gets stop; what it kept stays for the next run
+    };
     DigestSet named;  // every chunk the planned indexes name
     bool complete = true;
     std::size_t chunksKept = 0;
     for (std::size_t n = 0; n < wanted.size(); ++n) {
         if (stopped()) {
+            abandon();
             return;
         }
         const IndexWanted& want = wanted[n];
@@ -115,9 +125,10 @@ RunChunkPlans::RunChunkPlans(const std::vector<std::string>& todo, const std::st
         bool cutStopped = false;
         if (bytes) {
             plan = PlanFromIndex(transfer, *bytes, want.digest, want.localPath, reasons[n],
-                                 &cutStopped);
+                                 &cutStopped, m_store.get());
         }
         if (cutStopped) {
+            abandon();
             return;
         }
         if (!plan) {
@@ -137,16 +148,19 @@ RunChunkPlans::RunChunkPlans(const std::vector<std::string>& todo, const std::st
         if (chunksKept + chunks <= maxChunksKept) {
             chunksKept += chunks;
             m_plans[want.entry] = std::make_unique<ChunkPlan>(std::move(*plan));
+            m_plans[want.entry]->store = m_store.get();
+            m_store->Plan(*m_plans[want.entry]);
+            m_store->Stream(transfer);
         }
     }
-    m_store = std::make_unique<ChunkStore>(appDir + std::string(kKeptChunkFolder) + "\\");
     if (complete) {
         m_store->KeepOnly(named);
     }
+    // What is kept already (by an earlier run, or brought by the stream while later files
+    // were cut) is not counted as still to fetch; what is on its way is counted as it comes.
+    m_store->Poll();
     for (std::size_t i = 0; i < m_plans.size(); ++i) {
-        if (ChunkPlan* plan = m_plans[i].get()) {
-            plan->store = m_store.get();
-            m_store->Plan(*plan);
+        if (const ChunkPlan* plan = m_plans[i].get()) {
             for (const ChunkRecord& record : ChunksToFetch(*plan)) {
                 if (m_store->Holds(record.digest)) {
                     m_entries[i].bytesToFetch -= record.length;

@@ -212,7 +212,8 @@ std::optional<ChunkPlan> PlanChunkRebuild(Transfer& transfer, const Sha256Digest
 
 std::optional<ChunkPlan> PlanFromIndex(Transfer& transfer, std::string_view bytes,
                                        const Sha256Digest& digest, const std::string& localPath,
-                                       std::string& reason, bool* stopped) {
+                                       std::string& reason, bool* stopped,
+                                       ChunkStore* streaming) {
     const std::string served = ServedChunkIndexPath(digest);
     if (Sha256Of(bytes) != digest) {
         reason = served + " does not hold the bytes its name says";
@@ -227,9 +228,14 @@ std::optional<ChunkPlan> PlanFromIndex(Transfer& transfer, std::string_view byte
     }
     plan.indexBytes = bytes.size();
     bool cutStopped = false;
-    plan.local = CutLocalFile(
-        platform::NativePath(localPath), plan.index.sizes, [&] { return transfer.Breathe(); },
-        &cutStopped);
+    const auto breathe = [&] {
+        if (streaming != nullptr) {
+            streaming->Poll();  // the chunks of files planned before this one go on arriving
+        }
+        return transfer.Breathe();
+    };
+    plan.local =
+        CutLocalFile(platform::NativePath(localPath), plan.index.sizes, breathe, &cutStopped);
     if (cutStopped) {
         reason = "the run ended while " + localPath + " was cut";
         if (stopped != nullptr) {
@@ -342,6 +348,9 @@ ChunkRebuildResult RebuildFromChunks(Transfer& transfer, const ChunkPlan& plan,
                     result.reason = "cannot write " + localPath + std::string(kTemporarySuffix) +
                                     " (is the disk full?)";
                     return false;
+                }
+                if (plan.store != nullptr) {
+                    plan.store->Poll();
                 }
                 if (transfer.Breathe()) {
                     result.stopped = true;

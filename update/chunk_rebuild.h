@@ -73,10 +73,12 @@ struct ChunkPlan {
 std::optional<ChunkPlan> PlanChunkRebuild(Transfer& transfer, const Sha256Digest& digest,
                                           const std::string& localPath, std::string& reason,
                                           bool* stopped = nullptr);
-// The same with the index's served bytes already fetched.
+// The same with the index's served bytes already fetched; `streaming`, when given, has its
+// stream looked in on between slices of the cut.
 std::optional<ChunkPlan> PlanFromIndex(Transfer& transfer, std::string_view served,
                                        const Sha256Digest& digest, const std::string& localPath,
-                                       std::string& reason, bool* stopped = nullptr);
+                                       std::string& reason, bool* stopped = nullptr,
+                                       ChunkStore* streaming = nullptr);
 
 // Fetches one served file of the chunk folder, at most `limit` bytes (over FTP through a
 // download beside `besidePath`); nothing, with `reason` set, when it cannot be had whole.

@@ -147,13 +147,134 @@ void ChunkStore::Drop(const Sha256Digest& digest) {
     platform::RemoveFile(PathOf(digest));
     m_bytes -= kept->second;
     m_kept.erase(kept);
+    m_streamedBytes.erase(digest);
+}
+
+void ChunkStore::CountStreamed(const Sha256Digest& digest, std::uint64_t& fetchedBytes) {
+    const auto streamed = m_streamedBytes.find(digest);
+    if (streamed != m_streamedBytes.end()) {
+        fetchedBytes += streamed->second;  // fetched by this run, ahead of its turn
+        m_streamedBytes.erase(streamed);
+    }
+}
+
+void ChunkStore::Stream(Transfer& transfer) {
+    if (!m_streamAsked) {
+        m_streamAsked = true;
+        if (auto* streaming = dynamic_cast<StreamingGet*>(transfer.Parallel())) {
+            m_stream = streaming->OpenStream();
+        }
+    }
+    Fill();
+}
+
+void ChunkStore::Poll() {
+    if (m_stream) {
+        m_stream->Poll();
+        Collect();
+        Fill();
+    }
+}
+
+void ChunkStore::Fill() {
+    while (m_stream && !m_streamStopped && m_nextStreamed < m_wanted.size() &&
+           m_inFlight.size() < kMaxFetchWindowChunks) {
+        const ChunkRecord& next = m_wanted[m_nextStreamed];
+        // Kept already, on its way, or no rebuild left that needs it.
+        if (m_kept.count(next.digest) != 0 || m_flying.count(next.digest) != 0 ||
+            m_uses.count(next.digest) == 0) {
+            ++m_nextStreamed;
+            continue;
+        }
+        const std::uint64_t limit = MaxServedBytesOf(next.length);
+        if (m_bytes + m_flyingRoom + next.length > m_maxBytes ||
+            (!m_inFlight.empty() && m_flyingLimits + limit > kMaxFetchWindowBytes)) {
+            return;  // until rebuilds free room or the gets in flight end
+        }
+        const GetStream::Ticket ticket = m_stream->Start(ServedChunkPath(next.digest), limit);
+        m_inFlight.push_back({ticket, next, limit});
+        m_flying.insert(next.digest);
+        m_flyingLimits += limit;
+        m_flyingRoom += next.length;
+        ++m_nextStreamed;
+    }
+}
+
+void ChunkStore::Collect() {
+    for (auto at = m_inFlight.begin(); at != m_inFlight.end();) {
+        if (!m_stream->Ended(at->ticket)) {
+            ++at;
+            continue;
+        }
+        const InFlight got = *at;
+        at = m_inFlight.erase(at);
+        m_flying.erase(got.record.digest);
+        m_flyingLimits -= got.limit;
+        m_flyingRoom -= got.record.length;
+        const std::optional<std::string> member = m_stream->Take(got.ticket);
+        if (!member) {
+            continue;  // asked again on its own at its turn
+        }
+        std::string why;
+        const std::optional<std::string> bytes =
+            DecodeServedChunk(*member, got.record, ServedChunkPath(got.record.digest), why);
+        if (!bytes) {
+            continue;
+        }
+        if (!Keep(got.record, *bytes)) {
+            // The folder takes nothing (a full disk, no rights): what the stream brought would
+            // be lost and fetched again, so the chunks are fetched at their turn instead.
+            m_streamStopped = true;
+            continue;
+        }
+        m_streamedBytes[got.record.digest] = member->size();
+    }
+}
+
+std::optional<std::string> ChunkStore::FetchStreamed(const ChunkRecord& record,
+                                                     std::uint64_t servedLimit, std::string& reason,
+                                                     std::uint64_t& fetchedBytes) {
+    const auto flying = std::find_if(m_inFlight.begin(), m_inFlight.end(), [&](const auto& f) {
+        return f.record.digest == record.digest;
+    });
+    if (flying != m_inFlight.end()) {
+        m_stream->Wait(flying->ticket);
+        Collect();
+        if (std::optional<std::string> kept = Read(record)) {
+            CountStreamed(record.digest, fetchedBytes);
+            return kept;
+        }
+    }
+    // Not streamed, or it did not come whole: asked once more on its own, so a chunk the
+    // connection lost is not the whole file's fall-back.
+    const std::string served = ServedChunkPath(record.digest);
+    const GetStream::Ticket ticket =
+        m_stream->Start(served, std::min(servedLimit, MaxServedBytesOf(record.length)));
+    m_stream->Wait(ticket);
+    const std::optional<std::string> member = m_stream->Take(ticket);
+    if (!member) {
+        reason = "the server did not send " + served;
+        return std::nullopt;
+    }
+    fetchedBytes += member->size();
+    std::optional<std::string> bytes = DecodeServedChunk(*member, record, served, reason);
+    if (bytes) {
+        Keep(record, *bytes);
+    }
+    Fill();
+    return bytes;
 }
 
 std::optional<std::string> ChunkStore::Get(Transfer& transfer, const ChunkRecord& record,
                                            std::uint64_t servedLimit, const std::string& besidePath,
                                            std::string& reason, std::uint64_t& fetchedBytes) {
+    Poll();
     if (std::optional<std::string> kept = Read(record)) {
+        CountStreamed(record.digest, fetchedBytes);
         return kept;
+    }
+    if (m_stream) {
+        return FetchStreamed(record, servedLimit, reason, fetchedBytes);
     }
     if (ParallelGet* parallel = transfer.Parallel()) {
         return FetchWindow(transfer, *parallel, record, servedLimit, reason, fetchedBytes);

@@ -3,10 +3,14 @@
 // Chunks fetched for the rebuilds of a run, kept in a folder beside the game until the file
 // that needs them is rebuilt: a run cut short (window closed, connection dropped, process
 // killed) leaves them there, and the next run reads them back instead of fetching them again.
-// A fetch brings the next chunks the run will need with it, across files, several at once.
+// The chunks the run will need go out as one stream across files from the moment each file is
+// planned, several at once, and wait in the folder for their file's turn; a transfer that
+// cannot stream fetches them a window at a time instead.
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +20,7 @@
 
 #include "update/chunk_index.h"
 #include "update/chunk_rebuild.h"
+#include "update/chunk_stream.h"
 #include "update/transfer.h"
 
 namespace orvane::update {
@@ -51,6 +56,13 @@ public:
 
     // A rebuild of the run will fetch these chunks, in this order, after those given before.
     void Plan(const ChunkPlan& plan);
+    // Starts the planned chunks not kept yet on the transfer's stream, when it offers one, in
+    // their order, while the bounds allow: at most kMaxFetchWindowChunks gets and
+    // kMaxFetchWindowBytes of served bytes (each counted at its most) at once, and no more
+    // than the folder has room for. Without a stream it does nothing.
+    void Stream(Transfer& transfer);
+    // Keeps the chunks the stream has brought and starts the next ones; waits for nothing.
+    void Poll();
     // That rebuild is over (done or given up): its chunks no later one needs are removed.
     void Done(const ChunkPlan& plan);
 
@@ -74,6 +86,11 @@ private:
     std::optional<std::string> Read(const ChunkRecord& record);
     bool Keep(const ChunkRecord& record, std::string_view bytes);
     void Drop(const Sha256Digest& digest);
+    void Fill();
+    void Collect();
+    void CountStreamed(const Sha256Digest& digest, std::uint64_t& fetchedBytes);
+    std::optional<std::string> FetchStreamed(const ChunkRecord& record, std::uint64_t servedLimit,
+                                             std::string& reason, std::uint64_t& fetchedBytes);
     std::optional<std::string> FetchWindow(Transfer& transfer, ParallelGet& parallel,
                                            const ChunkRecord& record, std::uint64_t servedLimit,
                                            std::string& reason, std::uint64_t& fetchedBytes);
@@ -85,6 +102,23 @@ private:
     std::vector<ChunkRecord> m_wanted;  // every planned fetch of the run, in order
     std::unordered_map<Sha256Digest, std::size_t, DigestHash> m_wantedAt;  // first place
     std::unordered_map<Sha256Digest, std::size_t, DigestHash> m_uses;      // rebuilds left
+
+    // The stream, once opened; its gets in the order started, and what they hold.
+    struct InFlight {
+        GetStream::Ticket ticket = 0;
+        ChunkRecord record;
+        std::uint64_t limit = 0;  // its served bytes at most
+    };
+    std::unique_ptr<GetStream> m_stream;
+    bool m_streamAsked = false;
+    bool m_streamStopped = false;  // the folder kept nothing: no more ahead of their turn
+    std::deque<InFlight> m_inFlight;
+    DigestSet m_flying;
+    std::uint64_t m_flyingLimits = 0;  // served bytes the gets in flight may hold
+    std::uint64_t m_flyingRoom = 0;    // folder room set aside for them
+    std::size_t m_nextStreamed = 0;    // of m_wanted: the first not looked at by the stream
+    // Served sizes of the chunks the stream kept, counted as fetched when taken.
+    std::unordered_map<Sha256Digest, std::uint64_t, DigestHash> m_streamedBytes;
 };
 
 }  // namespace orvane::update
