@@ -34,13 +34,15 @@ bool CameWhole(const net::FetchResult& result, const StringSink& sink) {
            (result.byteTotal == 0 || result.byteTotal == sink.bytes.size());
 }
 
-std::unique_ptr<net::FetchPool> MakePool(const ParallelGetSettings& settings) {
+// `connections`: kept connections to the server at most.
+std::unique_ptr<net::FetchPool> MakePool(const ParallelGetSettings& settings,
+                                         std::size_t connections) {
     if (settings.makePool) {
         return settings.makePool();
     }
     auto http = std::make_unique<net::HttpFetchPool>(settings.timeOutMs, settings.attempts);
     // Many small chunks: a kept connection saves a round trip each.
-    http->SetPersistent(true, std::max<std::size_t>(1, settings.parallel));
+    http->SetPersistent(true, std::max<std::size_t>(1, connections));
     return http;
 }
 
@@ -57,7 +59,7 @@ class PoolStream final : public update::GetStream {
 public:
     explicit PoolStream(const ParallelGetSettings& settings)
         : m_settings(settings),
-          m_pool(MakePool(settings)),
+          m_pool(MakePool(settings, StreamConnections(settings.parallel))),
           m_side([this] { m_pool->PollReady(kSidePollBudget); }) {}
     ~PoolStream() override { m_pool->CancelAll(); }
 
@@ -118,6 +120,10 @@ private:
 
 }  // namespace
 
+std::size_t StreamConnections(std::size_t parallel) {
+    return std::clamp<std::size_t>(parallel * kStreamConnectionsPerGet, 1, kMostStreamConnections);
+}
+
 SideFetch::SideFetch(std::function<void()> poll) : m_poll(std::move(poll)) {
     SideFetches().push_back(this);
 }
@@ -152,7 +158,7 @@ std::unique_ptr<update::GetStream> ParallelGets::OpenStream() {
 std::vector<std::optional<std::string>> ParallelGets::GetAll(const std::vector<std::string>& names,
                                                              std::uint64_t maxBody) {
     std::vector<std::optional<std::string>> bodies(names.size());
-    const std::unique_ptr<net::FetchPool> made = MakePool(m_settings);
+    const std::unique_ptr<net::FetchPool> made = MakePool(m_settings, m_settings.parallel);
     net::FetchPool& pool = *made;
     pool.SetMaxBody(maxBody);
     std::vector<std::unique_ptr<StringSink>> sinks(names.size());

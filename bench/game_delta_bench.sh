@@ -9,7 +9,8 @@
 # curl --parallel --parallel-max 32 on one gzip member per changed region. With RTT_MS
 # everything goes over a link of that round-trip time (tests/support/delayed_link.sh).
 # Prints the bytes changed and fetched, their ratio, both wall times and theirs, and checks the
-# updated game byte for byte.
+# updated game byte for byte, with a timeline of the patcher's requests. ORVANE_BENCH_WRAP puts a
+# command before the patcher's (a profiler: "perf record -g -o FILE").
 set -euo pipefail
 bin=$(cd "${1:?BIN (folder with orvane and orvane-tool)}" && pwd)
 work=$(mkdir -p "${2:?WORK}" && cd "$2" && pwd)
@@ -17,6 +18,7 @@ rtt=${3:-0}
 root=$(cd "$(dirname "$0")/.." && pwd)
 files=${ORVANE_BENCH_FILES:-2000}
 mib=${ORVANE_BENCH_MIB:-500}
+read -r -a wrap <<<"${ORVANE_BENCH_WRAP:-}"
 old=$work/game-old-$files-$mib new=$work/game-new-$files-$mib patch=$work/regions-$files-$mib
 
 cleanup() {
@@ -101,7 +103,7 @@ printf 'bench %s:%s/out 80 30000 anonymous\r\nend\r\n' "$addr" "$port" >"$game/i
 serve "$work/pub-new"
 empty_log
 began=$(date +%s.%N)
-timed "$work/patcher" "${ns[@]}" "$bin/orvane" --headless --dir "$game" --yes
+timed "$work/patcher" "${ns[@]}" "${wrap[@]}" "$bin/orvane" --headless --dir "$game" --yes
 ended=$(date +%s.%N)
 patcher_seconds=$SECONDS_TAKEN patcher_kib=$PEAK_KIB
 sleep 0.3

@@ -1,15 +1,23 @@
 #include "update/chunk_plans.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 
 #include "update/chunk_index.h"
 #include "update/entry_bounds.h"
+#include "platform/paths.h"
 #include "update/local_names.h"
+#include "update/serial_work.h"
 #include "update/signed_list.h"
 #include "update/update_list.h"
 
 namespace orvane::update {
 namespace {
+
+// Installed files cut at once while planning, each on a thread of its own (at most one a core).
+constexpr std::size_t kMostCutsAtOnce = 8;
 
 // A chunked entry of the run, in list order.
 struct IndexWanted {
@@ -107,29 +115,75 @@ RunChunkPlans::RunChunkPlans(const std::vector<std::string>& todo, const std::st
         }
         m_store.reset();  // its gets stop; what it kept stays for the next run
     };
+    // The installed files are cut on threads of their own, a few at once, while this thread
+    // keeps the stream going and the window alive; the plans are taken in the list's order.
+    struct Cut {
+        std::optional<ChunkPlan> plan;
+        std::future<LocalChunks> local;
+        bool stopped = false;
+    };
+    std::vector<Cut> cuts(wanted.size());
+    std::atomic<bool> cancel{false};
+    struct JoinCuts {
+        std::vector<Cut>& cuts;
+        std::atomic<bool>& cancel;
+        ~JoinCuts() {
+            cancel = true;
+            for (Cut& cut : cuts) {
+                if (cut.local.valid()) {
+                    cut.local.wait();
+                }
+            }
+        }
+    } join{cuts, cancel};
+    const std::size_t mostAtOnce =
+        std::clamp<std::size_t>(SerialWork::WorkerLimit(), 1, kMostCutsAtOnce);
+    std::size_t launched = 0;
+    const auto launch = [&](std::size_t n) {
+        const IndexWanted& want = wanted[n];
+        std::optional<std::string> bytes =
+            parallel != nullptr ? std::move(indexes[n])
+                                : FetchServedFile(transfer, ServedChunkIndexPath(want.digest),
+                                                  want.bound, want.localPath, reasons[n]);
+        if (bytes) {
+            cuts[n].plan = PlanOfIndex(*bytes, want.digest, reasons[n]);
+        }
+        if (cuts[n].plan) {
+            cuts[n].local = std::async(
+                std::launch::async,
+                [native = platform::NativePath(want.localPath), sizes = cuts[n].plan->index.sizes,
+                 &cancel, stopped = &cuts[n].stopped] {
+                    return CutLocalFile(native, sizes, [&cancel] { return cancel.load(); },
+                                        stopped);
+                });
+        }
+    };
     DigestSet named;  // every chunk the planned indexes name
     bool complete = true;
     std::size_t chunksKept = 0;
     for (std::size_t n = 0; n < wanted.size(); ++n) {
+        while (launched < wanted.size() && launched < n + mostAtOnce && !stopped()) {
+            launch(launched++);
+        }
+        Cut& cut = cuts[n];
+        while (cut.local.valid() &&
+               cut.local.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+            m_store->Poll();  // the chunks of files planned before this one go on arriving
+            if (stopped() || transfer.Breathe()) {
+                abandon();
+                return;
+            }
+        }
         if (stopped()) {
             abandon();
             return;
         }
         const IndexWanted& want = wanted[n];
         PlannedChunks& planned = m_entries[want.entry];
-        std::optional<std::string> bytes =
-            parallel != nullptr ? std::move(indexes[n])
-                                : FetchServedFile(transfer, ServedChunkIndexPath(want.digest),
-                                                  want.bound, want.localPath, reasons[n]);
-        std::optional<ChunkPlan> plan;
-        bool cutStopped = false;
-        if (bytes) {
-            plan = PlanFromIndex(transfer, *bytes, want.digest, want.localPath, reasons[n],
-                                 &cutStopped, m_store.get());
-        }
-        if (cutStopped) {
-            abandon();
-            return;
+        std::optional<ChunkPlan> plan = std::move(cut.plan);
+        if (plan) {
+            plan->local = cut.local.get();
+            CountPlan(*plan);
         }
         if (!plan) {
             planned.state = PlannedChunks::State::Failed;

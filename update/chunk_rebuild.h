@@ -73,12 +73,17 @@ struct ChunkPlan {
 std::optional<ChunkPlan> PlanChunkRebuild(Transfer& transfer, const Sha256Digest& digest,
                                           const std::string& localPath, std::string& reason,
                                           bool* stopped = nullptr);
-// The same with the index's served bytes already fetched; `streaming`, when given, has its
-// stream looked in on between slices of the cut.
+// The same with the index's served bytes already fetched.
 std::optional<ChunkPlan> PlanFromIndex(Transfer& transfer, std::string_view served,
                                        const Sha256Digest& digest, const std::string& localPath,
-                                       std::string& reason, bool* stopped = nullptr,
-                                       ChunkStore* streaming = nullptr);
+                                       std::string& reason, bool* stopped = nullptr);
+// Its first half: the served index checked against its name and read, into a plan without
+// the installed file's chunks; nothing, with `reason` set, when it is not sound.
+std::optional<ChunkPlan> PlanOfIndex(std::string_view served, const Sha256Digest& digest,
+                                     std::string& reason);
+// Its second, once `plan.local` holds the installed file's chunks: what is reused and what is
+// to fetch.
+void CountPlan(ChunkPlan& plan);
 
 // Fetches one served file of the chunk folder, at most `limit` bytes (over FTP through a
 // download beside `besidePath`); nothing, with `reason` set, when it cannot be had whole.
