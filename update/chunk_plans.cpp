@@ -5,9 +5,9 @@
 #include <chrono>
 #include <future>
 
+#include "platform/paths.h"
 #include "update/chunk_index.h"
 #include "update/entry_bounds.h"
-#include "platform/paths.h"
 #include "update/local_names.h"
 #include "update/serial_work.h"
 #include "update/signed_list.h"
@@ -149,12 +149,12 @@ RunChunkPlans::RunChunkPlans(const std::vector<std::string>& todo, const std::st
             cuts[n].plan = PlanOfIndex(*bytes, want.digest, reasons[n]);
         }
         if (cuts[n].plan) {
-            cuts[n].local = std::async(
-                std::launch::async,
-                [native = platform::NativePath(want.localPath), sizes = cuts[n].plan->index.sizes,
-                 &cancel, stopped = &cuts[n].stopped] {
-                    return CutLocalFile(native, sizes, [&cancel] { return cancel.load(); },
-                                        stopped);
+            cuts[n].local =
+                std::async(std::launch::async, [native = platform::NativePath(want.localPath),
+                                                sizes = cuts[n].plan->index.sizes, &cancel,
+                                                stopped = &cuts[n].stopped] {
+                    return CutLocalFile(
+                        native, sizes, [&cancel] { return cancel.load(); }, stopped);
                 });
         }
     };
@@ -162,21 +162,23 @@ RunChunkPlans::RunChunkPlans(const std::vector<std::string>& todo, const std::st
     bool complete = true;
     std::size_t chunksKept = 0;
     for (std::size_t n = 0; n < wanted.size(); ++n) {
-        while (launched < wanted.size() && launched < n + mostAtOnce && !stopped()) {
+        if (stopped()) {
+            abandon();
+            return;
+        }
+        // An index fetched alone is fetched at its entry's turn, as the run may stop first.
+        const std::size_t ahead = parallel != nullptr ? mostAtOnce : 1;
+        while (launched < wanted.size() && launched < n + ahead) {
             launch(launched++);
         }
         Cut& cut = cuts[n];
         while (cut.local.valid() &&
                cut.local.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
             m_store->Poll();  // the chunks of files planned before this one go on arriving
-            if (stopped() || transfer.Breathe()) {
+            if (transfer.Breathe()) {
                 abandon();
                 return;
             }
-        }
-        if (stopped()) {
-            abandon();
-            return;
         }
         const IndexWanted& want = wanted[n];
         PlannedChunks& planned = m_entries[want.entry];

@@ -93,6 +93,10 @@ std::optional<std::string> ChunkStore::Read(const ChunkRecord& record) {
     if (kept == m_kept.end()) {
         return std::nullopt;
     }
+    const auto held = m_held.find(record.digest);
+    if (held != m_held.end() && held->second.size() == record.length) {
+        return held->second;
+    }
     std::string bytes;
     platform::File file;
     bool good =
@@ -148,6 +152,11 @@ void ChunkStore::Drop(const Sha256Digest& digest) {
     m_bytes -= kept->second;
     m_kept.erase(kept);
     m_streamedBytes.erase(digest);
+    const auto held = m_held.find(digest);
+    if (held != m_held.end()) {
+        m_heldBytes -= held->second.size();
+        m_held.erase(held);
+    }
 }
 
 void ChunkStore::CountStreamed(const Sha256Digest& digest, std::uint64_t& fetchedBytes) {
@@ -216,7 +225,7 @@ void ChunkStore::Collect() {
             continue;  // asked again on its own at its turn
         }
         std::string why;
-        const std::optional<std::string> bytes =
+        std::optional<std::string> bytes =
             DecodeServedChunk(*member, got.record, ServedChunkPath(got.record.digest), why);
         if (!bytes) {
             continue;
@@ -228,6 +237,10 @@ void ChunkStore::Collect() {
             continue;
         }
         m_streamedBytes[got.record.digest] = member->size();
+        if (m_heldBytes + bytes->size() <= kMaxHeldChunkBytes) {
+            m_heldBytes += bytes->size();
+            m_held.emplace(got.record.digest, std::move(*bytes));
+        }
     }
 }
 

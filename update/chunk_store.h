@@ -34,6 +34,9 @@ inline constexpr std::uint64_t kMaxKeptChunkBytes = std::uint64_t{512} << 20;
 // counted at the most a served chunk of its window may have) and names at most this many.
 inline constexpr std::uint64_t kMaxFetchWindowBytes = std::uint64_t{64} << 20;
 inline constexpr std::size_t kMaxFetchWindowChunks = 256;
+// Chunks the stream brought are also held in memory, up to this many bytes, so their rebuild
+// does not read them back from the folder.
+inline constexpr std::uint64_t kMaxHeldChunkBytes = std::uint64_t{16} << 20;
 
 using DigestSet = std::unordered_set<Sha256Digest, DigestHash>;
 
@@ -117,6 +120,9 @@ private:
     std::uint64_t m_flyingLimits = 0;  // served bytes the gets in flight may hold
     std::uint64_t m_flyingRoom = 0;    // folder room set aside for them
     std::size_t m_nextStreamed = 0;    // of m_wanted: the first not looked at by the stream
+    // Chunks the stream brought, as checked when they came, within kMaxHeldChunkBytes.
+    std::unordered_map<Sha256Digest, std::string, DigestHash> m_held;
+    std::uint64_t m_heldBytes = 0;
     // Served sizes of the chunks the stream kept, counted as fetched when taken.
     std::unordered_map<Sha256Digest, std::uint64_t, DigestHash> m_streamedBytes;
 };
