@@ -66,6 +66,25 @@ std::vector<std::optional<std::string>> FetchIndexes(ParallelGet& parallel,
     return indexes;
 }
 
+// Several gets at once over the run's stream: started together, taken as they end.
+struct StreamBatch final : ParallelGet {
+    explicit StreamBatch(GetStream& s) : stream(s) {}
+    GetStream& stream;
+    std::vector<std::optional<std::string>> GetAll(const std::vector<std::string>& names,
+                                                   std::uint64_t maxBody) override {
+        std::vector<GetStream::Ticket> tickets;
+        for (const std::string& name : names) {
+            tickets.push_back(stream.Start(name, maxBody));
+        }
+        std::vector<std::optional<std::string>> bodies;
+        for (const GetStream::Ticket ticket : tickets) {
+            stream.Wait(ticket);
+            bodies.push_back(stream.Take(ticket));
+        }
+        return bodies;
+    }
+};
+
 }  // namespace
 
 bool IsChunkedEntry(std::string_view entryLine) {
@@ -99,16 +118,26 @@ RunChunkPlans::RunChunkPlans(const std::vector<std::string>& todo, const std::st
                               ChunkIndexBound(todo[i])});
         }
     }
+    // The store first: each file's chunks go out as soon as it is planned, and arrive while
+    // the next files are cut. Its stream, when the transfer offers one, also brings the
+    // indexes, so the chunks find its connections open.
+    m_store = std::make_unique<ChunkStore>(appDir + std::string(kKeptChunkFolder) + "\\");
+    std::optional<StreamBatch> overStream;
+    if (!wanted.empty()) {
+        m_store->Stream(transfer);
+        if (GetStream* stream = m_store->Streaming()) {
+            overStream.emplace(*stream);
+        }
+    }
     // Every index at once, a round trip for all of them instead of one each.
     std::vector<std::string> reasons(wanted.size());
-    ParallelGet* const parallel = wanted.size() > 1 ? transfer.Parallel() : nullptr;
+    ParallelGet* const parallel = overStream          ? &*overStream
+                                  : wanted.size() > 1 ? transfer.Parallel()
+                                                      : nullptr;
     std::vector<std::optional<std::string>> indexes;
     if (parallel != nullptr) {
         indexes = FetchIndexes(*parallel, wanted, reasons, stopped);
     }
-    // The store first: each file's chunks go out as soon as it is planned, and arrive while
-    // the next files are cut.
-    m_store = std::make_unique<ChunkStore>(appDir + std::string(kKeptChunkFolder) + "\\");
     const auto abandon = [this] {
         for (std::unique_ptr<ChunkPlan>& plan : m_plans) {
             plan.reset();

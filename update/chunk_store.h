@@ -66,6 +66,8 @@ public:
     void Stream(Transfer& transfer);
     // Keeps the chunks the stream has brought and starts the next ones; waits for nothing.
     void Poll();
+    // The stream Stream opened, for other gets of the run; nullptr without one.
+    GetStream* Streaming() const { return m_stream.get(); }
     // That rebuild is over (done or given up): its chunks no later one needs are removed.
     void Done(const ChunkPlan& plan);
 
