@@ -1,6 +1,7 @@
 #include "update/chunk_store.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -44,6 +45,8 @@ ChunkStore::ChunkStore(std::string folder, std::uint64_t maxBytes)
 }
 
 ChunkStore::~ChunkStore() {
+    m_decoders.clear();  // what a worker holds is finished, what waits is dropped
+    Drain();
     if (m_kept.empty()) {
         std::error_code error;
         std::filesystem::remove(m_folder, error);  // only when empty; a folder of other files stays
@@ -93,10 +96,7 @@ std::optional<std::string> ChunkStore::Read(const ChunkRecord& record) {
     if (kept == m_kept.end()) {
         return std::nullopt;
     }
-    const auto held = m_held.find(record.digest);
-    if (held != m_held.end() && held->second.size() == record.length) {
-        return held->second;
-    }
+
     std::string bytes;
     platform::File file;
     bool good =
@@ -105,7 +105,8 @@ std::optional<std::string> ChunkStore::Read(const ChunkRecord& record) {
         file.Size() == static_cast<std::int64_t>(record.length);
     if (good) {
         bytes.resize(record.length);
-        good = ReadFully(file, bytes) && Sha256Of(bytes) == record.digest;
+        good = ReadFully(file, bytes) &&
+               (m_checked.count(record.digest) != 0 || Sha256Of(bytes) == record.digest);
     }
     file.Close();
     if (!good) {
@@ -152,11 +153,7 @@ void ChunkStore::Drop(const Sha256Digest& digest) {
     m_bytes -= kept->second;
     m_kept.erase(kept);
     m_streamedBytes.erase(digest);
-    const auto held = m_held.find(digest);
-    if (held != m_held.end()) {
-        m_heldBytes -= held->second.size();
-        m_held.erase(held);
-    }
+    m_checked.erase(digest);
 }
 
 void ChunkStore::CountStreamed(const Sha256Digest& digest, std::uint64_t& fetchedBytes) {
@@ -172,6 +169,7 @@ void ChunkStore::Stream(Transfer& transfer) {
         m_streamAsked = true;
         if (auto* streaming = dynamic_cast<StreamingGet*>(transfer.Parallel())) {
             m_stream = streaming->OpenStream();
+            MakeDirs(m_folder);  // the workers write into it
         }
     }
     Fill();
@@ -217,30 +215,90 @@ void ChunkStore::Collect() {
         }
         const InFlight got = *at;
         at = m_inFlight.erase(at);
-        m_flying.erase(got.record.digest);
-        m_flyingLimits -= got.limit;
-        m_flyingRoom -= got.record.length;
-        const std::optional<std::string> member = m_stream->Take(got.ticket);
+        std::optional<std::string> member = m_stream->Take(got.ticket);
         if (!member) {
-            continue;  // asked again on its own at its turn
+            Decoded none;  // asked again on its own at its turn
+            none.got = got;
+            std::lock_guard lock(m_decodedMutex);
+            m_decoded.push_back(none);
+        } else {
+            Decode(got, std::move(*member));
         }
+        m_decoding.insert(got.record.digest);
+    }
+    Drain();
+}
+
+void ChunkStore::Decode(InFlight got, std::string member) {
+    if (m_decoders.size() < kChunkDecoders) {
+        m_decoders.push_back(std::make_unique<SerialWork>([](std::string_view) {}));
+    }
+    SerialWork& decoder = *m_decoders[m_nextDecoder++ % m_decoders.size()];
+    decoder.PushTask([this, got, member = std::move(member), path = PathOf(got.record.digest)] {
+        Decoded done;
+        done.got = got;
+        done.served = member.size();
         std::string why;
-        std::optional<std::string> bytes =
-            DecodeServedChunk(*member, got.record, ServedChunkPath(got.record.digest), why);
-        if (!bytes) {
-            continue;
+        const std::optional<std::string> bytes =
+            DecodeServedChunk(member, got.record, ServedChunkPath(got.record.digest), why);
+        done.good = bytes.has_value();
+        if (done.good) {
+            // Written beside its name and renamed, as Keep writes.
+            const std::string temporary = path + std::string(kTemporarySuffix);
+            platform::File file;
+            done.written = file.Open(temporary, platform::OpenMode::CreateTruncate,
+                                     platform::ShareMode::None) &&
+                           file.Write(bytes->data(), bytes->size());
+            done.written = file.Close() && done.written && platform::RenameReplace(temporary, path);
+            if (!done.written) {
+                platform::RemoveFile(temporary);
+            }
         }
-        if (!Keep(got.record, *bytes)) {
+        {
+            std::lock_guard lock(m_decodedMutex);
+            m_decoded.push_back(done);
+        }
+        m_decodedChanged.notify_all();
+    });
+}
+
+void ChunkStore::Drain() {
+    std::vector<Decoded> decoded;
+    {
+        std::lock_guard lock(m_decodedMutex);
+        decoded.swap(m_decoded);
+    }
+    for (const Decoded& done : decoded) {
+        const ChunkRecord& record = done.got.record;
+        m_decoding.erase(record.digest);
+        m_flying.erase(record.digest);
+        m_flyingLimits -= done.got.limit;
+        m_flyingRoom -= record.length;
+        if (done.good && !done.written) {
             // The folder takes nothing (a full disk, no rights): what the stream brought would
             // be lost and fetched again, so the chunks are fetched at their turn instead.
             m_streamStopped = true;
+        }
+        if (!done.written) {
             continue;
         }
-        m_streamedBytes[got.record.digest] = member->size();
-        if (m_heldBytes + bytes->size() <= kMaxHeldChunkBytes) {
-            m_heldBytes += bytes->size();
-            m_held.emplace(got.record.digest, std::move(*bytes));
+        if (m_kept.emplace(record.digest, record.length).second) {
+            m_bytes += record.length;
         }
+        m_checked.insert(record.digest);
+        m_streamedBytes[record.digest] = done.served;
+    }
+}
+
+void ChunkStore::WaitDecoded(const Sha256Digest& digest) {
+    Drain();
+    while (m_decoding.count(digest) != 0) {
+        {
+            std::unique_lock lock(m_decodedMutex);
+            m_decodedChanged.wait_for(lock, std::chrono::milliseconds(1),
+                                      [this] { return !m_decoded.empty(); });
+        }
+        Drain();
     }
 }
 
@@ -253,10 +311,13 @@ std::optional<std::string> ChunkStore::FetchStreamed(const ChunkRecord& record,
     if (flying != m_inFlight.end()) {
         m_stream->Wait(flying->ticket);
         Collect();
-        if (std::optional<std::string> kept = Read(record)) {
-            CountStreamed(record.digest, fetchedBytes);
-            return kept;
-        }
+    }
+    if (m_decoding.count(record.digest) != 0) {
+        WaitDecoded(record.digest);
+    }
+    if (std::optional<std::string> kept = Read(record)) {
+        CountStreamed(record.digest, fetchedBytes);
+        return kept;
     }
     // Not streamed, or it did not come whole: asked once more on its own, so a chunk the
     // connection lost is not the whole file's fall-back.

@@ -7,10 +7,12 @@
 // planned, several at once, and wait in the folder for their file's turn; a transfer that
 // cannot stream fetches them a window at a time instead.
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,7 @@
 #include "update/chunk_index.h"
 #include "update/chunk_rebuild.h"
 #include "update/chunk_stream.h"
+#include "update/serial_work.h"
 #include "update/transfer.h"
 
 namespace orvane::update {
@@ -34,9 +37,8 @@ inline constexpr std::uint64_t kMaxKeptChunkBytes = std::uint64_t{512} << 20;
 // counted at the most a served chunk of its window may have) and names at most this many.
 inline constexpr std::uint64_t kMaxFetchWindowBytes = std::uint64_t{64} << 20;
 inline constexpr std::size_t kMaxFetchWindowChunks = 256;
-// Chunks the stream brought are also held in memory, up to this many bytes, so their rebuild
-// does not read them back from the folder.
-inline constexpr std::uint64_t kMaxHeldChunkBytes = std::uint64_t{16} << 20;
+// Chunks the stream brought are decoded, checked and written on this many worker queues.
+inline constexpr std::size_t kChunkDecoders = 4;
 
 using DigestSet = std::unordered_set<Sha256Digest, DigestHash>;
 
@@ -122,9 +124,25 @@ private:
     std::uint64_t m_flyingLimits = 0;  // served bytes the gets in flight may hold
     std::uint64_t m_flyingRoom = 0;    // folder room set aside for them
     std::size_t m_nextStreamed = 0;    // of m_wanted: the first not looked at by the stream
-    // Chunks the stream brought, as checked when they came, within kMaxHeldChunkBytes.
-    std::unordered_map<Sha256Digest, std::string, DigestHash> m_held;
-    std::uint64_t m_heldBytes = 0;
+    // Chunks of the stream on a worker: decoded, checked and written there, kept here once
+    // drained. Their served bytes and folder room stay counted as in flight until then.
+    struct Decoded {
+        InFlight got;
+        std::uint64_t served = 0;
+        bool good = false;     // its bytes are the chunk its name says
+        bool written = false;  // and in the folder under its name
+    };
+    void Decode(InFlight got, std::string member);
+    void Drain();
+    void WaitDecoded(const Sha256Digest& digest);
+    DigestSet m_decoding;
+    DigestSet m_checked;  // kept by this run after their check: not hashed again when read
+    std::mutex m_decodedMutex;
+    std::condition_variable m_decodedChanged;
+    std::vector<Decoded> m_decoded;  // guarded by m_decodedMutex
+    std::size_t m_nextDecoder = 0;
+    // Last, so that their work is over before anything it touches goes.
+    std::vector<std::unique_ptr<SerialWork>> m_decoders;
     // Served sizes of the chunks the stream kept, counted as fetched when taken.
     std::unordered_map<Sha256Digest, std::uint64_t, DigestHash> m_streamedBytes;
 };
