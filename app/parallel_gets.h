@@ -20,7 +20,7 @@ namespace orvane::app {
 // of each get waiting a round trip, and more of them at once hide it (measured over a link of
 // 50 ms round trip: 32 connections 1.65 s, 128 1.31 s for a game's 381 chunks). This many a
 // get at once of the setting, and never more than the most.
-inline constexpr std::size_t kStreamConnectionsPerGet = 4;
+inline constexpr std::size_t kStreamConnectionsPerGet = 2;
 inline constexpr std::size_t kMostStreamConnections = 128;
 std::size_t StreamConnections(std::size_t parallel);
 

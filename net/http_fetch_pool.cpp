@@ -588,6 +588,9 @@ void HttpFetchPool::ReplyDone(const ConnectionPtr& connection, bool reusable) {
     connection->timer.cancel();
     if (reusable && connection->persistent && Persistent()) {
         ServeWaiting(connection->server);
+        if (!connection->fetch) {
+            TakeOverConnecting(connection);
+        }
     } else {
         Close(connection);
     }
@@ -629,6 +632,27 @@ void HttpFetchPool::Close(const ConnectionPtr& connection) {
     }
     m_connections.erase(std::find(m_connections.begin(), m_connections.end(), connection));
     ServeWaiting(connection->server);
+}
+
+void HttpFetchPool::TakeOverConnecting(const ConnectionPtr& idle) {
+    // A connection still not open when another has already carried a whole reply has lost its
+    // handshake (a dropped SYN is sent again only after a second): its get goes on the one
+    // that is free, and the late connection is given up.
+    for (const ConnectionPtr& connection : m_connections) {
+        if (connection->persistent && !connection->open && connection->fetch &&
+            connection->server == idle->server) {
+            const FetchPtr fetch = connection->fetch;
+            connection->fetch.reset();
+            fetch->connection.reset();
+            Close(connection);
+            if (!idle->fetch) {
+                Send(idle, fetch);
+            } else {
+                Dispatch(fetch);
+            }
+            return;
+        }
+    }
 }
 
 void HttpFetchPool::ServeWaiting(const std::string& server) {

@@ -101,6 +101,7 @@ private:
     void ConnectionFailed(const ConnectionPtr& connection, std::error_code error);
     void Close(const ConnectionPtr& connection);
     void ServeWaiting(const std::string& server);
+    void TakeOverConnecting(const ConnectionPtr& idle);
     void Strike();
     void FallBack();
     void EndAttempt(const FetchPtr& fetch, std::error_code error);
