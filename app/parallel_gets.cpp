@@ -103,11 +103,23 @@ public:
         if (CameWhole(result, *sink)) {
             body = std::move(sink->bytes);
         }
-        if (m_settings.arrived) {
+        if (m_holding) {
+            m_held += result.bytesReceived;
+        } else if (m_settings.arrived) {
             m_settings.arrived(result.bytesReceived);
         }
         sink.reset();
         return body;
+    }
+
+    void HoldCounts(bool hold) override {
+        m_holding = hold;
+        if (!hold && m_held > 0 && m_settings.arrived) {
+            m_settings.arrived(m_held);
+        }
+        if (!hold) {
+            m_held = 0;
+        }
     }
 
 private:
@@ -115,6 +127,8 @@ private:
     std::unique_ptr<net::FetchPool> m_pool;
     std::vector<std::unique_ptr<StringSink>> m_sinks;  // by ticket; none once taken
     std::vector<net::FetchPool::Id> m_ids;
+    bool m_holding = false;
+    std::uint64_t m_held = 0;  // bytes taken while counts were held
     SideFetch m_side;
 };
 

@@ -233,26 +233,24 @@ RunChunkPlans::RunChunkPlans(const std::vector<std::string>& todo, const std::st
         if (chunksKept + chunks <= maxChunksKept) {
             chunksKept += chunks;
             m_plans[want.entry] = std::make_unique<ChunkPlan>(std::move(*plan));
+            const ChunkPlan& kept = *m_plans[want.entry];
             m_plans[want.entry]->store = m_store.get();
-            m_store->Plan(*m_plans[want.entry]);
+            m_store->Plan(kept);
+            // What the folder holds already (an earlier run's, or an earlier file's of this
+            // run) is not to fetch; what the stream brings from now on is, and is counted as
+            // it comes.
+            for (const ChunkRecord& record : ChunksToFetch(kept)) {
+                if (m_store->Holds(record.digest)) {
+                    planned.bytesToFetch -= record.length;
+                }
+            }
             m_store->Stream(transfer);
         }
     }
     if (complete) {
         m_store->KeepOnly(named);
     }
-    // What is kept already (by an earlier run, or brought by the stream while later files
-    // were cut) is not counted as still to fetch; what is on its way is counted as it comes.
-    m_store->Poll();
-    for (std::size_t i = 0; i < m_plans.size(); ++i) {
-        if (const ChunkPlan* plan = m_plans[i].get()) {
-            for (const ChunkRecord& record : ChunksToFetch(*plan)) {
-                if (m_store->Holds(record.digest)) {
-                    m_entries[i].bytesToFetch -= record.length;
-                }
-            }
-        }
-    }
+    m_store->EndPlanning();
 }
 
 const ChunkPlan* RunChunkPlans::PlanOf(std::size_t i) const {

@@ -45,7 +45,14 @@ ChunkStore::ChunkStore(std::string folder, std::uint64_t maxBytes)
 }
 
 ChunkStore::~ChunkStore() {
-    m_decoders.clear();  // what a worker holds is finished, what waits is dropped
+    // What the stream brought is written before the store goes, for the next run to find.
+    if (m_stream) {
+        Collect();
+    }
+    for (const std::unique_ptr<SerialWork>& decoder : m_decoders) {
+        decoder->Wait();
+    }
+    m_decoders.clear();
     Drain();
     if (m_kept.empty()) {
         std::error_code error;
@@ -169,14 +176,22 @@ void ChunkStore::Stream(Transfer& transfer) {
         m_streamAsked = true;
         if (auto* streaming = dynamic_cast<StreamingGet*>(transfer.Parallel())) {
             m_stream = streaming->OpenStream();
+            m_stream->HoldCounts(!m_planningEnded);
             MakeDirs(m_folder);  // the workers write into it
         }
     }
     Fill();
 }
 
+void ChunkStore::CountFromNow() {
+    if (m_planningEnded && m_stream) {
+        m_stream->HoldCounts(false);
+    }
+}
+
 void ChunkStore::Poll() {
     if (m_stream) {
+        CountFromNow();
         m_stream->Poll();
         Collect();
         Fill();

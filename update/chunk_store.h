@@ -51,7 +51,7 @@ public:
     // `folder`: a program path ending in a backslash. Reads what the folder holds: a file
     // that is no kept chunk (a temporary of a run that was killed) is removed.
     explicit ChunkStore(std::string folder, std::uint64_t maxBytes = kMaxKeptChunkBytes);
-    // An empty folder goes with the store.
+    // What the stream brought is checked and kept first; an empty folder goes with the store.
     ~ChunkStore();
     ChunkStore(const ChunkStore&) = delete;
     ChunkStore& operator=(const ChunkStore&) = delete;
@@ -68,6 +68,9 @@ public:
     void Stream(Transfer& transfer);
     // Keeps the chunks the stream has brought and starts the next ones; waits for nothing.
     void Poll();
+    // Planning is over: what the stream brought so far is counted in the run's progress at
+    // the store's next use, which comes once the progress has begun.
+    void EndPlanning() { m_planningEnded = true; }
     // The stream Stream opened, for other gets of the run; nullptr without one.
     GetStream* Streaming() const { return m_stream.get(); }
     // That rebuild is over (done or given up): its chunks no later one needs are removed.
@@ -85,6 +88,10 @@ public:
 
     // Whether the chunk is kept (as the folder was read or written, not checked again).
     bool Holds(const Sha256Digest& digest) const { return m_kept.count(digest) != 0; }
+    // Kept, or brought by the stream and being checked and written.
+    bool HoldsOrChecks(const Sha256Digest& digest) const {
+        return Holds(digest) || m_decoding.count(digest) != 0;
+    }
     std::uint64_t Bytes() const { return m_bytes; }
     std::size_t Count() const { return m_kept.size(); }
 
@@ -118,7 +125,9 @@ private:
     };
     std::unique_ptr<GetStream> m_stream;
     bool m_streamAsked = false;
-    bool m_streamStopped = false;  // the folder kept nothing: no more ahead of their turn
+    bool m_streamStopped = false;
+    bool m_planningEnded = false;
+    void CountFromNow();  // the folder kept nothing: no more ahead of their turn
     std::deque<InFlight> m_inFlight;
     DigestSet m_flying;
     std::uint64_t m_flyingLimits = 0;  // served bytes the gets in flight may hold

@@ -31,6 +31,10 @@ public:
     // The body of an ended get when it arrived whole, nothing otherwise; the get's memory goes
     // with it and its ticket is not asked again.
     virtual std::optional<std::string> Take(Ticket ticket) = 0;
+    // While held, the bytes of the gets taken are counted but not yet reported to the run's
+    // progress; released, what was held is reported at once. For gets made before the run's
+    // progress begins.
+    virtual void HoldCounts(bool hold) { (void)hold; }
 };
 
 // Several gets at once that can also run as a stream.

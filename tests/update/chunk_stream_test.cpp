@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -33,7 +34,14 @@ using test::RandomBytes;
 
 // What the stream was asked, and the most it held at once.
 struct StreamLog {
-    std::vector<std::string> started;
+    std::vector<std::string> started;  // indexes, then chunks
+    // The chunks among them.
+    std::vector<std::string> Chunks() const {
+        std::vector<std::string> chunks;
+        std::copy_if(started.begin(), started.end(), std::back_inserter(chunks),
+                     [](const std::string& name) { return name.ends_with(".gz"); });
+        return chunks;
+    }
     std::size_t open = 0;  // started, not taken
     std::size_t mostOpen = 0;
     std::uint64_t openLimits = 0;  // of those: the served bytes they may hold
@@ -211,8 +219,11 @@ TEST(ChunkStream, EveryFileIsStreamedFromItsPlanAndABadChunkCostsOnlyItsFile) {
             }
         }
         const StreamLog& log = game.transfer.log;
-        EXPECT_EQ(std::set<std::string>(log.started.begin(), log.started.end()), needed);
-        EXPECT_EQ(log.started.size(), needed.size());
+        const std::vector<std::string> chunks = log.Chunks();
+        EXPECT_EQ(std::set<std::string>(chunks.begin(), chunks.end()), needed);
+        EXPECT_EQ(chunks.size(), needed.size());
+        // The indexes came over the same stream, all at once.
+        EXPECT_EQ(log.started.size() - chunks.size(), 3u);
 
         for (std::size_t n = 0; n < 3; ++n) {
             SCOPED_TRACE("file " + std::to_string(n));
@@ -231,7 +242,7 @@ TEST(ChunkStream, EveryFileIsStreamedFromItsPlanAndABadChunkCostsOnlyItsFile) {
                 EXPECT_NE(result.chunkFallback.find(says), std::string::npos)
                     << result.chunkFallback;
                 // Asked once more on its own before the file is given up.
-                EXPECT_EQ(Count(log.started, spoilt), 2u);
+                EXPECT_EQ(Count(log.Chunks(), spoilt), 2u);
             } else {
                 EXPECT_TRUE(result.fromChunks) << result.chunkFallback;
                 EXPECT_FALSE(whole);
@@ -239,7 +250,7 @@ TEST(ChunkStream, EveryFileIsStreamedFromItsPlanAndABadChunkCostsOnlyItsFile) {
         }
         EXPECT_EQ(log.open, 0u);
         // Nothing but the one chunk asked again.
-        EXPECT_EQ(log.started.size(), needed.size() + (spoiled ? 1 : 0));
+        EXPECT_EQ(log.Chunks().size(), needed.size() + (spoiled ? 1 : 0));
     }
 }
 
@@ -264,7 +275,7 @@ TEST(ChunkStream, StaysWithinItsBounds) {
         const auto rebuilt = ApplyChunkedEntry(todo[0], path, transfer, plans.PlanOf(0));
         ASSERT_TRUE(rebuilt && rebuilt->rebuilt) << (rebuilt ? rebuilt->reason : "");
         EXPECT_TRUE(dir.Read("game/data/big.dat") == v2);
-        EXPECT_EQ(transfer.log.started.size(), chunks);
+        EXPECT_EQ(transfer.log.Chunks().size(), chunks);
         EXPECT_LE(transfer.log.mostOpen, kMaxFetchWindowChunks);
     }
 
@@ -306,10 +317,10 @@ TEST(ChunkStream, WhatCameBeforeAStopIsKeptForTheNextRun) {
         for (std::size_t n = 0; n < 3; ++n) {
             needed += ChunksToFetch(*plans.PlanOf(n)).size();
         }
-        ASSERT_EQ(game.transfer.log.started.size(), needed);
-        // Kept, and not counted as still to fetch.
+        ASSERT_EQ(game.transfer.log.Chunks().size(), needed);
+        // Fetched by this run: counted as to fetch (and as fetched once the run counts).
         for (std::size_t n = 0; n < 3; ++n) {
-            EXPECT_EQ(plans.Entries()[n].bytesToFetch, 0u);
+            EXPECT_EQ(plans.Entries()[n].bytesToFetch, plans.PlanOf(n)->bytesToFetch);
         }
     }
     std::size_t kept = 0;
@@ -321,12 +332,15 @@ TEST(ChunkStream, WhatCameBeforeAStopIsKeptForTheNextRun) {
 
     const RunChunkPlans plans(game.todo, game.Game(), game.transfer, [] { return false; });
     for (std::size_t n = 0; n < 3; ++n) {
+        EXPECT_EQ(plans.Entries()[n].bytesToFetch, 0u);  // all here already
+    }
+    for (std::size_t n = 0; n < 3; ++n) {
         const std::string path = game.Game() + "data\\f" + std::to_string(n) + ".dat";
         const auto rebuilt = ApplyChunkedEntry(game.todo[n], path, game.transfer, plans.PlanOf(n));
         ASSERT_TRUE(rebuilt && rebuilt->rebuilt) << (rebuilt ? rebuilt->reason : "");
         EXPECT_TRUE(game.Installed(n) == game.news[n]);
     }
-    EXPECT_EQ(game.transfer.log.started.size(), needed);
+    EXPECT_EQ(game.transfer.log.Chunks().size(), needed);
     EXPECT_EQ(plans.Store()->Count(), 0u);
 }
 
