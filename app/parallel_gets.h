@@ -17,9 +17,9 @@
 namespace orvane::app {
 
 // The chunk stream's kept connections over HTTP: a chunk is small, so a connection spends most
-// of each get waiting a round trip, and more of them at once hide it (measured over a link of
-// 50 ms round trip: 32 connections 1.65 s, 128 1.31 s for a game's 381 chunks). This many a
-// get at once of the setting, and never more than the most.
+// of each get waiting a round trip, and more of them at once hide it (a game's 381 chunks over
+// a 50 ms link: 1.65 s over 32 connections, about 1.1 s over 64, no better over 128, which
+// costs more memory). This many a get at once of the setting, and never more than the most.
 inline constexpr std::size_t kStreamConnectionsPerGet = 2;
 inline constexpr std::size_t kMostStreamConnections = 128;
 std::size_t StreamConnections(std::size_t parallel);
