@@ -10,6 +10,24 @@
 #include "update/file_routines.h"
 
 namespace orvane::update {
+namespace {
+
+// Written beside its name and renamed: a name only ever holds a whole chunk. Not synced: a
+// chunk torn by a power cut fails its digest and is fetched again.
+bool WriteChunkFile(const std::string& path, std::string_view bytes) {
+    const std::string temporary = path + std::string(kTemporarySuffix);
+    platform::File file;
+    bool good =
+        file.Open(temporary, platform::OpenMode::CreateTruncate, platform::ShareMode::None) &&
+        file.Write(bytes.data(), bytes.size());
+    good = file.Close() && good && platform::RenameReplace(temporary, path);
+    if (!good) {
+        platform::RemoveFile(temporary);
+    }
+    return good;
+}
+
+}  // namespace
 
 std::vector<ChunkRecord> ChunksToFetch(const ChunkPlan& plan) {
     std::vector<ChunkRecord> records;
@@ -133,17 +151,7 @@ bool ChunkStore::Keep(const ChunkRecord& record, std::string_view bytes) {
     if (m_kept.empty()) {
         MakeDirs(m_folder);
     }
-    // Written beside its name and renamed: a name only ever holds a whole chunk. Not synced:
-    // a chunk torn by a power cut fails its digest and is fetched again.
-    const std::string path = PathOf(record.digest);
-    const std::string temporary = path + std::string(kTemporarySuffix);
-    platform::File file;
-    bool good =
-        file.Open(temporary, platform::OpenMode::CreateTruncate, platform::ShareMode::None) &&
-        file.Write(bytes.data(), bytes.size());
-    good = file.Close() && good && platform::RenameReplace(temporary, path);
-    if (!good) {
-        platform::RemoveFile(temporary);
+    if (!WriteChunkFile(PathOf(record.digest), bytes)) {
         return false;
     }
     m_kept.emplace(record.digest, static_cast<std::uint32_t>(bytes.size()));
@@ -257,18 +265,7 @@ void ChunkStore::Decode(InFlight got, std::string member) {
         const std::optional<std::string> bytes =
             DecodeServedChunk(member, got.record, ServedChunkPath(got.record.digest), why);
         done.good = bytes.has_value();
-        if (done.good) {
-            // Written beside its name and renamed, as Keep writes.
-            const std::string temporary = path + std::string(kTemporarySuffix);
-            platform::File file;
-            done.written = file.Open(temporary, platform::OpenMode::CreateTruncate,
-                                     platform::ShareMode::None) &&
-                           file.Write(bytes->data(), bytes->size());
-            done.written = file.Close() && done.written && platform::RenameReplace(temporary, path);
-            if (!done.written) {
-                platform::RemoveFile(temporary);
-            }
-        }
+        done.written = done.good && WriteChunkFile(path, *bytes);
         {
             std::lock_guard lock(m_decodedMutex);
             m_decoded.push_back(done);
