@@ -351,6 +351,9 @@ update::FetchedFile* FetchAhead::Take(std::string_view remoteName) {
     slot.file.got.Failure = !result.failure.empty() ? result.failure
                             : result.error          ? net::CauseAndAdvice(result.error)
                                                     : std::string();
+    // A pool's own words (FTP: the server's reply) are said as they are; a client's error by
+    // its code, in the player's language.
+    slot.file.got.FailureCause = result.failure.empty() ? result.error : std::error_code();
     slot.file.sink = slot.sink.get();
     if (m_finished) {
         m_finished(result.succeeded);
