@@ -322,6 +322,7 @@ update::FetchedFile* FetchAhead::Take(std::string_view remoteName) {
         } else {
             m_pool.PollFor(slot.id, slice);
         }
+        m_side.PollOthers();
         // A busy server's refusal is tried again with fewer connections, unseen by the player.
         Fill();
         const net::FetchResult& result = m_pool.Result(slot.id);

@@ -7,6 +7,7 @@
 // their temporaries take. The run still applies the entries one after the other, in order; a
 // file whose turn never comes is dropped with its temporary.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/parallel_gets.h"
 #include "net/fetch_pool.h"
 #include "update/fetched_file.h"
 
@@ -154,6 +156,8 @@ private:
     std::size_t m_next = 0;                      // the first entry not yet looked at
     std::uint64_t m_bytesDone = 0;               // of fetches already dropped
     bool m_stoppedAll = false;
+    // The chunk stream's waits run the files fetched ahead too, and this one's waits the stream.
+    SideFetch m_side{[this] { m_pool.PollReady(std::chrono::milliseconds(1)); }};
 };
 
 }  // namespace orvane::app

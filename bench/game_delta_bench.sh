@@ -9,7 +9,8 @@
 # curl --parallel --parallel-max 32 on one gzip member per changed region. With RTT_MS
 # everything goes over a link of that round-trip time (tests/support/delayed_link.sh).
 # Prints the bytes changed and fetched, their ratio, both wall times and theirs, and checks the
-# updated game byte for byte.
+# updated game byte for byte, with a timeline of the patcher's requests. ORVANE_BENCH_WRAP puts a
+# command before the patcher's (a profiler: "perf record -g -o FILE").
 set -euo pipefail
 bin=$(cd "${1:?BIN (folder with orvane and orvane-tool)}" && pwd)
 work=$(mkdir -p "${2:?WORK}" && cd "$2" && pwd)
@@ -17,6 +18,7 @@ rtt=${3:-0}
 root=$(cd "$(dirname "$0")/.." && pwd)
 files=${ORVANE_BENCH_FILES:-2000}
 mib=${ORVANE_BENCH_MIB:-500}
+read -r -a wrap <<<"${ORVANE_BENCH_WRAP:-}"
 old=$work/game-old-$files-$mib new=$work/game-new-$files-$mib patch=$work/regions-$files-$mib
 
 cleanup() {
@@ -57,6 +59,21 @@ results=$work/results.txt
 . "$root/bench/served_log.sh"
 serve() { rm -f "$work/www/out" && ln -s "$1" "$work/www/out"; }
 
+# timeline BEGAN ENDED: when each kind of request of the patcher's run ended (nginx logs a
+# request at its end), in seconds from the patcher's start, with the connections they used.
+timeline() {
+    awk -v t0="$1" -v t1="$2" '
+        { kind = $1 ~ /\.idx$/ ? "indexes" : $1 ~ /\/orvane-chunks\// ? "chunks" : $1 ~ /update3/ ? "list" : "whole files"
+          t = $4 - t0
+          if (!(kind in first)) { first[kind] = t; order[++kinds] = kind }
+          last[kind] = t; n[kind]++
+          if (!((kind, $5) in seen)) { seen[kind, $5] = 1; conns[kind]++ } }
+        END {
+          for (k = 1; k <= kinds; k++)
+              printf "%-12s %4d requests on %3d connections, ended %6.3f to %6.3f s\n", order[k], n[order[k]], conns[order[k]], first[order[k]], last[order[k]]
+          printf "%-12s %6.3f s\n", "exit", t1 - t0 }' "$work/nginx/access.log"
+}
+
 # same DIR TREE: DIR holds TREE's files byte for byte (the launcher may wait as .exe.tmp).
 same() {
     local dir=$1 tree=$2
@@ -85,9 +102,12 @@ printf 'bench %s:%s/out 80 30000 anonymous\r\nend\r\n' "$addr" "$port" >"$game/i
 
 serve "$work/pub-new"
 empty_log
-timed "$work/patcher" "${ns[@]}" "$bin/orvane" --headless --dir "$game" --yes
+began=$(date +%s.%N)
+timed "$work/patcher" "${ns[@]}" "${wrap[@]}" "$bin/orvane" --headless --dir "$game" --yes
+ended=$(date +%s.%N)
 patcher_seconds=$SECONDS_TAKEN patcher_kib=$PEAK_KIB
 sleep 0.3
+timeline "$began" "$ended" >"$work/timeline.txt"
 fetched=$(served) patcher_requests=$(requests)
 status=ok
 same "$game" "$new" || status=WRONG
@@ -116,4 +136,5 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
     printf 'curl, changed bytes %8.2f s  %12d bytes fetched  %s\n' "$peer_seconds" "$peer_fetched" "$peer_status"
     printf 'patcher / curl      %8sx\n' "$(ratio "$patcher_seconds" "$peer_seconds")"
 } | tee -a "$results"
+sed 's/^/  /' "$work/timeline.txt" | tee -a "$results"
 echo "results in $results"

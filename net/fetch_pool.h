@@ -74,6 +74,9 @@ public:
     // Runs whatever is ready until `id` is done or `slice` has passed, without pumping the
     // window; returns at once when `id` is done, after running what else is ready.
     virtual void PollFor(Id id, std::chrono::milliseconds slice) = 0;
+    // Runs what is ready now, for at most `budget`, waiting for nothing: for callers busy
+    // with other work that look in on the fetches between its slices.
+    virtual void PollReady(std::chrono::milliseconds budget) { Poll(budget); }
     // Runs every fetch until `id` is done, pumping the window between slices.
     virtual void Wait(Id id) = 0;
     // Stops a fetch at once: its sink is not called again, and it is done with

@@ -756,6 +756,18 @@ void FtpFetchPool::PollFor(Id id, std::chrono::milliseconds slice) {
     }
 }
 
+void FtpFetchPool::PollReady(std::chrono::milliseconds budget) {
+    Resume();
+    Dispatch();
+    const auto end = Clock::now() + budget;
+    if (m_context.stopped()) {
+        m_context.restart();
+    }
+    while (m_context.poll_one() > 0 && Clock::now() < end) {
+    }
+    m_lastRun = Clock::now();
+}
+
 void FtpFetchPool::Wait(Id id) {
     const auto slice = std::chrono::milliseconds(platform::kPumpIntervalMs);
     while (!m_fetches.at(id)->result.done) {

@@ -55,6 +55,7 @@ public:
 
     void Poll(std::chrono::milliseconds slice) override;
     void PollFor(Id id, std::chrono::milliseconds slice) override;
+    void PollReady(std::chrono::milliseconds budget) override;
     void Wait(Id id) override;
     // Stops a fetch at once: a session that was transferring it is closed (it is out of step
     // with the server), its sink is not called again, and it is done with operation_aborted.

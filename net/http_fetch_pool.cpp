@@ -159,6 +159,16 @@ void HttpFetchPool::PollFor(Id id, std::chrono::milliseconds slice) {
     }
 }
 
+void HttpFetchPool::PollReady(std::chrono::milliseconds budget) {
+    Resume();
+    const auto end = Clock::now() + budget;
+    if (m_context.stopped())
+        m_context.restart();
+    while (m_context.poll_one() > 0 && Clock::now() < end) {
+    }
+    m_lastRun = Clock::now();
+}
+
 void HttpFetchPool::Wait(Id id) {
     const auto slice = std::chrono::milliseconds(platform::kPumpIntervalMs);
     while (!m_fetches.at(id)->result.done) {
@@ -578,6 +588,9 @@ void HttpFetchPool::ReplyDone(const ConnectionPtr& connection, bool reusable) {
     connection->timer.cancel();
     if (reusable && connection->persistent && Persistent()) {
         ServeWaiting(connection->server);
+        if (!connection->fetch) {
+            TakeOverConnecting(connection);
+        }
     } else {
         Close(connection);
     }
@@ -619,6 +632,27 @@ void HttpFetchPool::Close(const ConnectionPtr& connection) {
     }
     m_connections.erase(std::find(m_connections.begin(), m_connections.end(), connection));
     ServeWaiting(connection->server);
+}
+
+void HttpFetchPool::TakeOverConnecting(const ConnectionPtr& idle) {
+    // A connection still not open when another has already carried a whole reply has lost its
+    // handshake (a dropped SYN is sent again only after a second): its get goes on the one
+    // that is free, and the late connection is given up.
+    for (const ConnectionPtr& connection : m_connections) {
+        if (connection->persistent && !connection->open && connection->fetch &&
+            connection->server == idle->server) {
+            const FetchPtr fetch = connection->fetch;
+            connection->fetch.reset();
+            fetch->connection.reset();
+            Close(connection);
+            if (!idle->fetch) {
+                Send(idle, fetch);
+            } else {
+                Dispatch(fetch);
+            }
+            return;
+        }
+    }
 }
 
 void HttpFetchPool::ServeWaiting(const std::string& server) {

@@ -75,6 +75,7 @@ public:
     // Runs whatever is ready until `id` is done or `slice` has passed, without pumping the
     // window; returns at once when `id` is done, after running what else is ready.
     void PollFor(Id id, std::chrono::milliseconds slice) override;
+    void PollReady(std::chrono::milliseconds budget) override;
     // Runs every fetch until `id` is done, pumping the window between slices.
     void Wait(Id id) override;
     // Stops a fetch at once: its connection is closed, its sink is not called again, and it
@@ -100,6 +101,7 @@ private:
     void ConnectionFailed(const ConnectionPtr& connection, std::error_code error);
     void Close(const ConnectionPtr& connection);
     void ServeWaiting(const std::string& server);
+    void TakeOverConnecting(const ConnectionPtr& idle);
     void Strike();
     void FallBack();
     void EndAttempt(const FetchPtr& fetch, std::error_code error);

@@ -1,15 +1,23 @@
 #include "update/chunk_plans.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 
+#include "platform/paths.h"
 #include "update/chunk_index.h"
 #include "update/entry_bounds.h"
 #include "update/local_names.h"
+#include "update/serial_work.h"
 #include "update/signed_list.h"
 #include "update/update_list.h"
 
 namespace orvane::update {
 namespace {
+
+// Installed files cut at once while planning, each on a thread of its own (at most one a core).
+constexpr std::size_t kMostCutsAtOnce = 8;
 
 // A chunked entry of the run, in list order.
 struct IndexWanted {
@@ -58,6 +66,25 @@ std::vector<std::optional<std::string>> FetchIndexes(ParallelGet& parallel,
     return indexes;
 }
 
+// Several gets at once over the run's stream: started together, taken as they end.
+struct StreamBatch final : ParallelGet {
+    explicit StreamBatch(GetStream& s) : stream(s) {}
+    GetStream& stream;
+    std::vector<std::optional<std::string>> GetAll(const std::vector<std::string>& names,
+                                                   std::uint64_t maxBody) override {
+        std::vector<GetStream::Ticket> tickets;
+        for (const std::string& name : names) {
+            tickets.push_back(stream.Start(name, maxBody));
+        }
+        std::vector<std::optional<std::string>> bodies;
+        for (const GetStream::Ticket ticket : tickets) {
+            stream.Wait(ticket);
+            bodies.push_back(stream.Take(ticket));
+        }
+        return bodies;
+    }
+};
+
 }  // namespace
 
 bool IsChunkedEntry(std::string_view entryLine) {
@@ -91,34 +118,103 @@ RunChunkPlans::RunChunkPlans(const std::vector<std::string>& todo, const std::st
                               ChunkIndexBound(todo[i])});
         }
     }
+    // The store first: each file's chunks go out as soon as it is planned, and arrive while
+    // the next files are cut. Its stream, when the transfer offers one, also brings the
+    // indexes, so the chunks find its connections open.
+    m_store = std::make_unique<ChunkStore>(appDir + std::string(kKeptChunkFolder) + "\\");
+    std::optional<StreamBatch> overStream;
+    if (!wanted.empty()) {
+        m_store->Stream(transfer);
+        if (GetStream* stream = m_store->Streaming()) {
+            overStream.emplace(*stream);
+        }
+    }
     // Every index at once, a round trip for all of them instead of one each.
     std::vector<std::string> reasons(wanted.size());
-    ParallelGet* const parallel = wanted.size() > 1 ? transfer.Parallel() : nullptr;
+    ParallelGet* const parallel = overStream          ? &*overStream
+                                  : wanted.size() > 1 ? transfer.Parallel()
+                                                      : nullptr;
     std::vector<std::optional<std::string>> indexes;
     if (parallel != nullptr) {
         indexes = FetchIndexes(*parallel, wanted, reasons, stopped);
     }
+    const auto abandon = [this] {
+        for (std::unique_ptr<ChunkPlan>& plan : m_plans) {
+            plan.reset();
+        }
+        m_store.reset();  // its gets stop; what it kept stays for the next run
+    };
+    // The installed files are cut on threads of their own, a few at once, while this thread
+    // keeps the stream going and the window alive; the plans are taken in the list's order.
+    struct Cut {
+        std::optional<ChunkPlan> plan;
+        std::future<LocalChunks> local;
+        bool stopped = false;
+    };
+    std::vector<Cut> cuts(wanted.size());
+    std::atomic<bool> cancel{false};
+    struct JoinCuts {
+        std::vector<Cut>& cuts;
+        std::atomic<bool>& cancel;
+        ~JoinCuts() {
+            cancel = true;
+            for (Cut& cut : cuts) {
+                if (cut.local.valid()) {
+                    cut.local.wait();
+                }
+            }
+        }
+    } join{cuts, cancel};
+    const std::size_t mostAtOnce =
+        std::clamp<std::size_t>(SerialWork::WorkerLimit(), 1, kMostCutsAtOnce);
+    std::size_t launched = 0;
+    const auto launch = [&](std::size_t n) {
+        const IndexWanted& want = wanted[n];
+        std::optional<std::string> bytes =
+            parallel != nullptr ? std::move(indexes[n])
+                                : FetchServedFile(transfer, ServedChunkIndexPath(want.digest),
+                                                  want.bound, want.localPath, reasons[n]);
+        if (bytes) {
+            cuts[n].plan = PlanOfIndex(*bytes, want.digest, reasons[n]);
+        }
+        if (cuts[n].plan) {
+            cuts[n].local =
+                std::async(std::launch::async, [native = platform::NativePath(want.localPath),
+                                                sizes = cuts[n].plan->index.sizes, &cancel,
+                                                stopped = &cuts[n].stopped] {
+                    return CutLocalFile(
+                        native, sizes, [&cancel] { return cancel.load(); }, stopped);
+                });
+        }
+    };
     DigestSet named;  // every chunk the planned indexes name
     bool complete = true;
     std::size_t chunksKept = 0;
     for (std::size_t n = 0; n < wanted.size(); ++n) {
         if (stopped()) {
+            abandon();
             return;
+        }
+        // An index fetched alone is fetched at its entry's turn, as the run may stop first.
+        const std::size_t ahead = parallel != nullptr ? mostAtOnce : 1;
+        while (launched < wanted.size() && launched < n + ahead) {
+            launch(launched++);
+        }
+        Cut& cut = cuts[n];
+        while (cut.local.valid() &&
+               cut.local.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+            m_store->Poll();  // the chunks of files planned before this one go on arriving
+            if (transfer.Breathe()) {
+                abandon();
+                return;
+            }
         }
         const IndexWanted& want = wanted[n];
         PlannedChunks& planned = m_entries[want.entry];
-        std::optional<std::string> bytes =
-            parallel != nullptr ? std::move(indexes[n])
-                                : FetchServedFile(transfer, ServedChunkIndexPath(want.digest),
-                                                  want.bound, want.localPath, reasons[n]);
-        std::optional<ChunkPlan> plan;
-        bool cutStopped = false;
-        if (bytes) {
-            plan = PlanFromIndex(transfer, *bytes, want.digest, want.localPath, reasons[n],
-                                 &cutStopped);
-        }
-        if (cutStopped) {
-            return;
+        std::optional<ChunkPlan> plan = std::move(cut.plan);
+        if (plan) {
+            plan->local = cut.local.get();
+            CountPlan(*plan);
         }
         if (!plan) {
             planned.state = PlannedChunks::State::Failed;
@@ -137,23 +233,24 @@ RunChunkPlans::RunChunkPlans(const std::vector<std::string>& todo, const std::st
         if (chunksKept + chunks <= maxChunksKept) {
             chunksKept += chunks;
             m_plans[want.entry] = std::make_unique<ChunkPlan>(std::move(*plan));
+            const ChunkPlan& kept = *m_plans[want.entry];
+            m_plans[want.entry]->store = m_store.get();
+            m_store->Plan(kept);
+            // What the folder holds already (an earlier run's, or an earlier file's of this
+            // run) is not to fetch; what the stream brings from now on is, and is counted as
+            // it comes.
+            for (const ChunkRecord& record : ChunksToFetch(kept)) {
+                if (m_store->Holds(record.digest)) {
+                    planned.bytesToFetch -= record.length;
+                }
+            }
+            m_store->Stream(transfer);
         }
     }
-    m_store = std::make_unique<ChunkStore>(appDir + std::string(kKeptChunkFolder) + "\\");
     if (complete) {
         m_store->KeepOnly(named);
     }
-    for (std::size_t i = 0; i < m_plans.size(); ++i) {
-        if (ChunkPlan* plan = m_plans[i].get()) {
-            plan->store = m_store.get();
-            m_store->Plan(*plan);
-            for (const ChunkRecord& record : ChunksToFetch(*plan)) {
-                if (m_store->Holds(record.digest)) {
-                    m_entries[i].bytesToFetch -= record.length;
-                }
-            }
-        }
-    }
+    m_store->EndPlanning();
 }
 
 const ChunkPlan* RunChunkPlans::PlanOf(std::size_t i) const {

@@ -10,6 +10,7 @@
 #include "update/chunk_store.h"
 #include "update/file_routines.h"
 #include "update/gzip_stream.h"
+#include "update/serial_work.h"
 
 namespace orvane::update {
 namespace {
@@ -210,9 +211,8 @@ std::optional<ChunkPlan> PlanChunkRebuild(Transfer& transfer, const Sha256Digest
     return PlanFromIndex(transfer, *bytes, digest, localPath, reason, stopped);
 }
 
-std::optional<ChunkPlan> PlanFromIndex(Transfer& transfer, std::string_view bytes,
-                                       const Sha256Digest& digest, const std::string& localPath,
-                                       std::string& reason, bool* stopped) {
+std::optional<ChunkPlan> PlanOfIndex(std::string_view bytes, const Sha256Digest& digest,
+                                     std::string& reason) {
     const std::string served = ServedChunkIndexPath(digest);
     if (Sha256Of(bytes) != digest) {
         reason = served + " does not hold the bytes its name says";
@@ -226,17 +226,10 @@ std::optional<ChunkPlan> PlanFromIndex(Transfer& transfer, std::string_view byte
         return std::nullopt;
     }
     plan.indexBytes = bytes.size();
-    bool cutStopped = false;
-    plan.local = CutLocalFile(
-        platform::NativePath(localPath), plan.index.sizes, [&] { return transfer.Breathe(); },
-        &cutStopped);
-    if (cutStopped) {
-        reason = "the run ended while " + localPath + " was cut";
-        if (stopped != nullptr) {
-            *stopped = true;
-        }
-        return std::nullopt;
-    }
+    return plan;
+}
+
+void CountPlan(ChunkPlan& plan) {
     std::unordered_set<Sha256Digest, DigestHash> fetched;
     for (const ChunkRecord& record : plan.index.chunks) {
         if (plan.local.count(record.digest) != 0) {
@@ -246,6 +239,27 @@ std::optional<ChunkPlan> PlanFromIndex(Transfer& transfer, std::string_view byte
             ++plan.chunksToFetch;
         }
     }
+}
+
+std::optional<ChunkPlan> PlanFromIndex(Transfer& transfer, std::string_view bytes,
+                                       const Sha256Digest& digest, const std::string& localPath,
+                                       std::string& reason, bool* stopped) {
+    std::optional<ChunkPlan> plan = PlanOfIndex(bytes, digest, reason);
+    if (!plan) {
+        return std::nullopt;
+    }
+    bool cutStopped = false;
+    plan->local = CutLocalFile(
+        platform::NativePath(localPath), plan->index.sizes, [&] { return transfer.Breathe(); },
+        &cutStopped);
+    if (cutStopped) {
+        reason = "the run ended while " + localPath + " was cut";
+        if (stopped != nullptr) {
+            *stopped = true;
+        }
+        return std::nullopt;
+    }
+    CountPlan(*plan);
     return plan;
 }
 
@@ -327,7 +341,9 @@ ChunkRebuildResult RebuildFromChunks(Transfer& transfer, const ChunkPlan& plan,
         return file.Seek(static_cast<std::int64_t>(place.offset)) && ReadFully(file, buffer);
     };
     const bool replaced = ReplaceFileWith(localPath, [&](platform::File& out) {
+        // The new file's digest is taken on a worker while this thread copies and fetches.
         Sha256 whole;
+        SerialWork hashing([&whole](std::string_view block) { whole.Update(block); });
         std::uint64_t offset = 0;
         std::size_t sinceBreath = 0;
         std::size_t slices = 0;
@@ -342,6 +358,9 @@ ChunkRebuildResult RebuildFromChunks(Transfer& transfer, const ChunkPlan& plan,
                     result.reason = "cannot write " + localPath + std::string(kTemporarySuffix) +
                                     " (is the disk full?)";
                     return false;
+                }
+                if (plan.store != nullptr) {
+                    plan.store->Poll();
                 }
                 if (transfer.Breathe()) {
                     result.stopped = true;
@@ -371,7 +390,7 @@ ChunkRebuildResult RebuildFromChunks(Transfer& transfer, const ChunkPlan& plan,
                 buffer = std::move(*bytes);
                 written.emplace(record.digest, ChunkPlace{offset, record.length});
             }
-            whole.Update(buffer);
+            hashing.Push(buffer);
             if (!out.Write(buffer.data(), buffer.size())) {
                 result.reason = "cannot write " + localPath + std::string(kTemporarySuffix) +
                                 " (is the disk full?)";
@@ -381,6 +400,7 @@ ChunkRebuildResult RebuildFromChunks(Transfer& transfer, const ChunkPlan& plan,
             sinceBreath += record.length;
         }
         installed.Close();  // Windows renames nothing over a file that is open
+        hashing.Wait();
         if (whole.Final() != installedDigest) {
             result.reason = "the file rebuilt from chunks is not the one the list names";
             return false;

@@ -77,6 +77,13 @@ std::optional<ChunkPlan> PlanChunkRebuild(Transfer& transfer, const Sha256Digest
 std::optional<ChunkPlan> PlanFromIndex(Transfer& transfer, std::string_view served,
                                        const Sha256Digest& digest, const std::string& localPath,
                                        std::string& reason, bool* stopped = nullptr);
+// Its first half: the served index checked against its name and read, into a plan without
+// the installed file's chunks; nothing, with `reason` set, when it is not sound.
+std::optional<ChunkPlan> PlanOfIndex(std::string_view served, const Sha256Digest& digest,
+                                     std::string& reason);
+// Its second, once `plan.local` holds the installed file's chunks: what is reused and what is
+// to fetch.
+void CountPlan(ChunkPlan& plan);
 
 // Fetches one served file of the chunk folder, at most `limit` bytes (over FTP through a
 // download beside `besidePath`); nothing, with `reason` set, when it cannot be had whole.

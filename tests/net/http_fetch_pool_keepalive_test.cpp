@@ -24,6 +24,7 @@
 namespace orvane::net {
 namespace {
 
+using asio::ip::tcp;
 using orvane::test::KeepAliveHttpServer;
 using Answer = KeepAliveHttpServer::Answer;
 using Request = KeepAliveHttpServer::Request;
@@ -562,6 +563,70 @@ TEST(HttpFetchPoolRange, AServerThatIgnoresOrMisanswersARangeGivesTheWholeFile) 
 
 // A refusal while the sink holds a part leaves the part alone, and the next attempt continues
 // it; a part as large as the file, or a get without a size, asks for the whole file.
+// A server whose backlog takes one connection: the pool's second connection loses its
+// handshake (the kernel drops its SYN), as a connection over a busy link may. Once the first
+// connection has carried a reply, the get bound to the second goes on the first instead of
+// waiting for the late handshake or its time-out; every get ends on its first attempt.
+TEST(HttpFetchPoolKeepAlive, AGetWhoseConnectionHasNotOpenedMovesToAFreeOne) {
+    asio::io_context context;
+    tcp::acceptor acceptor(context);
+    const tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), 0);
+    acceptor.open(loopback.protocol());
+    acceptor.bind(loopback);
+    acceptor.listen(0);
+    const std::uint16_t port = acceptor.local_endpoint().port();
+    std::vector<std::string> paths;
+    std::thread serving;
+    {
+        HttpFetchPool pool(30000, 2);
+        pool.SetPersistent(true, 2);
+        std::vector<HoldingSink> sinks(6);
+        std::vector<FetchPool::Id> ids;
+        const std::string base = "http://127.0.0.1:" + std::to_string(port);
+        for (std::size_t i = 0; i < sinks.size(); ++i) {
+            ids.push_back(pool.Start(base + "/f" + std::to_string(i), sinks[i]));
+        }
+        // Both connects go out; the backlog takes the first and drops the second's SYN.
+        pool.Poll(std::chrono::milliseconds(20));
+        tcp::socket socket(context);
+        acceptor.accept(socket);
+        // The backlog is filled again at once, so the second keeps being dropped: a connect
+        // that is started and never waited for.
+        tcp::socket filler(context);
+        filler.async_connect(acceptor.local_endpoint(), [](const asio::error_code&) {});
+        serving = std::thread([&paths, socket = std::move(socket)]() mutable {
+            asio::error_code error;
+            std::string pending;
+            char block[4096];
+            while (!error) {
+                const std::size_t got = socket.read_some(asio::buffer(block), error);
+                pending.append(block, got);
+                std::size_t end;
+                while ((end = pending.find("\r\n\r\n")) != std::string::npos) {
+                    const std::size_t from = pending.find(' ') + 1;
+                    const std::string path = pending.substr(from, pending.find(' ', from) - from);
+                    pending.erase(0, end + 4);
+                    paths.push_back(path);
+                    const std::string reply = KeepAliveHttpServer::Ok(BodyOf(path));
+                    asio::write(socket, asio::buffer(reply), error);
+                }
+            }
+        });
+        for (const auto id : ids) {
+            pool.Wait(id);
+        }
+        for (std::size_t i = 0; i < sinks.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(pool.Result(ids[i]).succeeded) << pool.Result(ids[i]).error.message();
+            EXPECT_EQ(pool.Result(ids[i]).attempts, 1);
+            EXPECT_EQ(sinks[i].body, BodyOf("/f" + std::to_string(i)));
+        }
+        EXPECT_EQ(pool.ConnectionsOpened(), 2u);
+    }  // its connection closes, which ends the server's
+    serving.join();
+    EXPECT_EQ(paths.size(), 6u);
+}
+
 TEST(HttpFetchPoolRange, WhatTheSinkHoldsIsKeptOrAskedAgainAsItShould) {
     std::atomic<int> asked{0};
     KeepAliveHttpServer server([&](const Request& r) {
