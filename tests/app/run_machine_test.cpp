@@ -153,7 +153,8 @@ private:
 // fetched again, the start button shown.
 class ForcedScenario final : public Scenario {
 public:
-    explicit ForcedScenario(bool trusted) : m_trusted(trusted) {}
+    // `slow`: the rebuild's copy of the list comes a byte at a time, steadily.
+    explicit ForcedScenario(bool trusted, bool slow = false) : m_trusted(trusted), m_slow(slow) {}
     bool Prepare(FormFixture& f, std::string&) override {
         std::string list = "HEADER\r\nO a.txt a.txt 1 " + std::to_string(kFileA.size()) +
                            "\r\nO b.txt data\\b.txt 7 " + std::to_string(kFileB.size()) + "\r\n";
@@ -175,7 +176,14 @@ public:
             m_live.PushFor("/update3.sig", Ok(signature));
         }
         m_live.PushFor("/update3.dat", Ok(list));
-        m_live.PushFor("/update3.dat", Ok(list));
+        if (m_slow) {
+            m_live.PushFor("/update3.dat",
+                           {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: " +
+                                                 std::to_string(list.size()) + "\r\n\r\n"),
+                            FakeHttpServer::SendSlowly(list, 3)});
+        } else {
+            m_live.PushFor("/update3.dat", Ok(list));
+        }
         m_live.PushFor("/a.txt", Ok(kFileA));
         m_live.PushFor("/b.txt", Ok(kFileB));
         f.dir.Write("isp0.dat",
@@ -198,6 +206,7 @@ public:
 
 private:
     bool m_trusted;
+    bool m_slow;
     FakeHttpServer m_live;
 };
 
@@ -421,11 +430,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The forced run's Rebuild step gets update3.dat again (and update3.sig with a key) while a
 // pump is installed that records each call: none comes while the run is in that phase, none
-// from another thread than the window's, and the step was delivered again on each arrival.
+// from another thread than the window's, and the step was delivered again on each arrival. A
+// list that comes slowly but steadily (a byte every few milliseconds) is had all the same.
 TEST(RunMachineNoPump, TheRebuildsGetsNeverPump) {
-    for (const bool trusted : {false, true}) {
-        SCOPED_TRACE(trusted ? "signed" : "unsigned");
-        ForcedScenario scenario(trusted);
+    struct Row {
+        const char* name;
+        bool trusted;
+        bool slow;
+    };
+    const Row rows[] = {{"unsigned", false, false}, {"signed", true, false}, {"slow", false, true}};
+    for (const auto& [name, trusted, slow] : rows) {
+        SCOPED_TRACE(name);
+        ForcedScenario scenario(trusted, slow);
         FormFixture f;
         std::string why;
         ASSERT_TRUE(scenario.Prepare(f, why)) << why;
