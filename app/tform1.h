@@ -336,9 +336,8 @@ private:
     // accepted.
     std::string ListPartPath() const;
     std::string SignaturePartPath() const;
-    // With TrustKey, over HTTP: update3.sig of the server in use, nothing when it failed;
-    // HttpSignature makes the same of the get that has ended with `body`.
-    std::optional<std::string> HttpGetSignature();
+    // With TrustKey, over HTTP: update3.sig of the server in use made of the get that has
+    // ended with `body`, nothing when it failed.
     std::optional<std::string> HttpSignature(std::string& body) const;
     // The check's network operations: started by a step on m_net, and the step goes on with
     // `then` once it has arrived (Then, given at once when none was started). A close or an
@@ -346,9 +345,13 @@ private:
     using NetThen = std::function<CheckPhase(std::exception_ptr failure)>;
     void AwaitFtp(std::function<void(net::FtpClient&)> operation);
     void AwaitHttpGet(std::string name, std::uint64_t sizeLimit, std::string* into);
+    // update3.sig, bounded as a signature file is (HttpSignature reads what it got).
+    void AwaitHttpSignature(std::string* into);
     void AwaitFtpDownload(std::string remoteName, std::string localPath, std::uint64_t sizeLimit);
     CheckPhase Then(NetThen then);
     void StopNetWait();
+    // An operation has ended: the step of the check or of the run that waits for it goes on.
+    void NetArrived(std::exception_ptr failure);
     // After an HTTP get of update3.dat from `host`: why it gave no list, when it gave none.
     void HttpListEnded(const std::string& host);
     // The news page fetched over FTP waits under this name until the list's header vouches
@@ -408,7 +411,16 @@ private:
     RunPhase Step(RunPhase phase);
     void Enter(RunPhase next);
     void EndRun(RunPhase last);
+    // The forced run's rebuild: update3.dat had again over HTTP (and checked under TrustKey)
+    // or read from the game directory, the full to-do list built from it (RebuildFrom).
     RunPhase StepRebuild();
+    RunPhase RebuildListArrived();
+    RunPhase RebuildFrom();
+    // A step of the run waits for the operation it started on m_net (as the check's do, see
+    // Then); a close or an exit meanwhile cancels it (StopRunWait, by EndRun).
+    using RunThenStep = std::function<RunPhase(std::exception_ptr failure)>;
+    RunPhase RunThen(RunThenStep then);
+    void StopRunWait();
     RunPhase StepPlan();
     RunPhase StepEntry();
     // What the entry at `i` came to: shown, counted, its name taken off PendingNames; a box
@@ -446,8 +458,6 @@ private:
     // drops its update2.dat line; the reason of each one that stays goes to `notApplied`.
     // How many could not be deleted.
     std::size_t RemoveDroppedFiles(std::vector<std::string>& notApplied);
-    // The force-update rebuild; false (nothing changed) when update3.dat could not be had.
-    bool DoBuildFullUpdateList();
     std::string FirstPendingName() const;
     // LocalList while the lists exist and the window is not closing, else nullptr.
     update::LineList* LiveLocalList();
@@ -540,6 +550,8 @@ private:
         // Questions open that hold the steps, and whether a step came due meanwhile.
         int holds = 0;
         bool stepDue = false;
+        // The rest of the step whose network operation runs on m_net.
+        RunThenStep then;
         RunWork work;
     };
     // Last, so it goes first: its fetch-ahead still asks the form for the lists.

@@ -278,11 +278,7 @@ void TForm1::AwaitFtp(std::function<void(net::FtpClient&)> operation) {
             LentFtpClient lent(*client, handlers, *log, channel.StopFlag());
             operation(*client);
         },
-        [this](std::exception_ptr failure) {
-            m_wait.failure = failure;
-            m_wait.due = true;
-            RunStep();
-        });
+        [this](std::exception_ptr failure) { NetArrived(failure); });
 }
 
 void TForm1::AwaitHttpGet(std::string name, std::uint64_t sizeLimit, std::string* into) {
@@ -320,11 +316,11 @@ void TForm1::AwaitHttpGet(std::string name, std::uint64_t sizeLimit, std::string
             } giveBack{*client, own};
             net::HttpGetToStream(*client, get->state, name, get->body, sizeLimit);
         },
-        [this](std::exception_ptr failure) {
-            m_wait.failure = failure;
-            m_wait.due = true;
-            RunStep();
-        });
+        [this](std::exception_ptr failure) { NetArrived(failure); });
+}
+
+void TForm1::AwaitHttpSignature(std::string* into) {
+    AwaitHttpGet(std::string(update::kSignatureFileName), kMaxSignatureFileBytes, into);
 }
 
 void TForm1::AwaitFtpDownload(std::string remoteName, std::string localPath,
@@ -334,6 +330,17 @@ void TForm1::AwaitFtpDownload(std::string remoteName, std::string localPath,
     }
     AwaitFtp([remoteName = std::move(remoteName), localPath = std::move(localPath), sizeLimit](
                  net::FtpClient& client) { client.Download(remoteName, localPath, sizeLimit); });
+}
+
+void TForm1::NetArrived(std::exception_ptr failure) {
+    m_wait.failure = failure;
+    m_wait.due = true;
+    // The run's steps and the check's share the operation's thread, never at once.
+    if (m_run.then) {
+        DeliverRunStep();
+    } else {
+        RunStep();
+    }
 }
 
 CheckPhase TForm1::Then(NetThen then) {
@@ -702,7 +709,7 @@ CheckPhase TForm1::StepHttpSignature() {
     // its use.
     m_check.listBytes = *HttpBuffer;
     auto body = std::make_shared<std::string>();
-    AwaitHttpGet(std::string(update::kSignatureFileName), kMaxSignatureFileBytes, body.get());
+    AwaitHttpSignature(body.get());
     return Then([this, body](std::exception_ptr failure) {
         if (failure) {
             std::rethrow_exception(failure);
@@ -1126,12 +1133,6 @@ bool TForm1::AcceptServerList(std::string_view listBytes, std::optional<std::str
                  {AppDir + std::string(update::kAcceptedSerialFileName)});
     }
     return true;
-}
-
-std::optional<std::string> TForm1::HttpGetSignature() {
-    std::string signature;
-    HttpGet(update::kSignatureFileName, signature, kMaxSignatureFileBytes);
-    return HttpSignature(signature);
 }
 
 std::optional<std::string> TForm1::HttpSignature(std::string& signature) const {

@@ -126,45 +126,6 @@ std::size_t TForm1::RemoveDroppedFiles(std::vector<std::string>& notApplied) {
     return failed;
 }
 
-bool TForm1::DoBuildFullUpdateList() {
-    if (HttpMode) {
-        if (!HttpBuffer) {
-            return false;
-        }
-        HttpGet(kServerListFile, *HttpBuffer, FtpConfig.MaxListBytes());
-        if (RunStopCame()) {
-            return false;
-        }
-        if (!getSucceeded) {
-            // The buffer still holds whatever came last: never read that as the server list.
-            ShowMessage(MessageId::WebBusy);
-            return false;
-        }
-        const std::string bytes = *HttpBuffer;
-        if (TrustKey) {
-            // Fetched again, so checked again: the run installs what this copy names.
-            const std::optional<std::string> signature = HttpGetSignature();
-            if (RunStopCame()) {
-                return false;
-            }
-            if (!AcceptServerList(bytes, signature, HttpBaseUrl)) {
-                platform::UserPrompt().ShowMessage(m_listRefusal->bytes,
-                                                   ui::CharsetOf(*m_listRefusal));
-                return false;
-            }
-            if (RunStopCame()) {  // the box's own loop may have run a close
-                return false;
-            }
-        }
-        update::BuildFullUpdateList(*Lists, update::ServerListBuffer(bytes));
-    } else {
-        update::BuildFullUpdateList(*Lists,
-                                    update::ServerListFile(AppDir + std::string(kServerListFile)));
-    }
-    FindRemovals();
-    return true;
-}
-
 void TForm1::Button1Click() {
     if (OnEvent(CheckEvent::Update) == CheckReaction::Ignore) {
         return;
@@ -262,7 +223,8 @@ void TForm1::PostRunStep() {
 void TForm1::DeliverRunStep() {
     RunSteps& run = m_run;
     run.stepPosted = false;
-    if (!RunGoesOn() || run.stepRunning) {
+    if (!RunGoesOn() || run.stepRunning || m_net.Busy()) {
+        // Ended meanwhile, or a network operation of the step runs: its arrival goes on.
         return;
     }
     if (run.holds > 0) {
@@ -272,10 +234,30 @@ void TForm1::DeliverRunStep() {
     run.stepRunning = true;
     // An error that escapes a step ends the run, its text in a box, as it ends a handler.
     RunPhase next = RunPhase::Failed;
-    Guarded([this, &next] { next = Step(m_runPhase); });
+    bool returned = false;
+    Guarded([this, &next, &returned] {
+        if (m_run.then && m_wait.due) {
+            CheckWait wait = std::move(m_wait);
+            m_wait = CheckWait{};
+            RunThenStep then = std::move(m_run.then);
+            m_run.then = nullptr;
+            wait.arrived();
+            next = then(wait.failure);
+        } else {
+            next = Step(m_runPhase);
+        }
+        returned = true;
+    });
     run.stepRunning = false;
-    if (run.stopRequested) {
-        next = RunPhase::Stopped;
+    if (run.stopRequested || !returned) {
+        // An operation the step had started goes with it.
+        StopRunWait();
+        if (run.stopRequested) {
+            next = RunPhase::Stopped;
+        }
+    } else if (m_net.Busy()) {
+        // The step waits for the network: its arrival goes on from here.
+        return;
     }
     Enter(next);
 }
@@ -290,6 +272,8 @@ void TForm1::Enter(RunPhase next) {
 }
 
 void TForm1::EndRun(RunPhase last) {
+    // A network operation still running is cancelled; nothing of it arrives.
+    StopRunWait();
     m_fetchAhead = nullptr;
     EndRunProgress();
     // The fetch-ahead goes with its temporary files, the chunk plans, the names' cache. A
@@ -328,13 +312,74 @@ RunPhase TForm1::Step(RunPhase phase) {
 }
 
 RunPhase TForm1::StepRebuild() {
-    if (!DoBuildFullUpdateList() || RunStopCame()) {
+    if (!HttpMode) {
+        update::BuildFullUpdateList(*Lists,
+                                    update::ServerListFile(AppDir + std::string(kServerListFile)));
+        return RebuildFrom();
+    }
+    if (!HttpBuffer) {
         return RunPhase::Stopped;
     }
+    AwaitHttpGet(std::string(kServerListFile), FtpConfig.MaxListBytes(), HttpBuffer.get());
+    return RunThen([this](std::exception_ptr failure) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        return RebuildListArrived();
+    });
+}
+
+RunPhase TForm1::RebuildListArrived() {
+    if (!getSucceeded) {
+        // The buffer still holds the list of the check: never read that as this one.
+        ShowMessage(MessageId::WebBusy);
+        return RunPhase::Stopped;
+    }
+    auto bytes = std::make_shared<const std::string>(*HttpBuffer);
+    if (!TrustKey) {
+        update::BuildFullUpdateList(*Lists, update::ServerListBuffer(*bytes));
+        return RebuildFrom();
+    }
+    // Fetched again, so checked again: the run installs what this copy names.
+    auto body = std::make_shared<std::string>();
+    AwaitHttpSignature(body.get());
+    return RunThen([this, bytes, body](std::exception_ptr failure) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        if (!AcceptServerList(*bytes, HttpSignature(*body), HttpBaseUrl)) {
+            platform::UserPrompt().ShowMessage(m_listRefusal->bytes, ui::CharsetOf(*m_listRefusal));
+            return RunPhase::Stopped;
+        }
+        if (RunStopCame()) {  // the box's own loop may have run a close
+            return RunPhase::Stopped;
+        }
+        update::BuildFullUpdateList(*Lists, update::ServerListBuffer(*bytes));
+        return RebuildFrom();
+    });
+}
+
+RunPhase TForm1::RebuildFrom() {
+    FindRemovals();
     // LocalList now starts from nothing: a close in the middle of the run must save what it
     // holds, or update2.dat would go on claiming versions of files being replaced.
     LocalListSaved = false;
     return BeginRun() ? RunPhase::Plan : RunPhase::Stopped;
+}
+
+RunPhase TForm1::RunThen(RunThenStep then) {
+    if (!m_net.Busy()) {
+        return then({});
+    }
+    m_run.then = std::move(then);
+    return m_runPhase;
+}
+
+void TForm1::StopRunWait() {
+    if (m_run.then) {
+        m_run.then = nullptr;
+        StopNetWait();
+    }
 }
 
 RunPhase TForm1::StepPlan() {

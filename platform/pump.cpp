@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -80,7 +81,71 @@ bool RunOne(const std::function<void()>& idle) {
     return true;
 }
 
+// The calls waiting for their time, and the thread that posts each one when it comes. One
+// thread for every face: PostCall is safe from any thread, so the faces need no timers of
+// their own. Never destroyed: its thread may wait to the end of the process.
+class Delayer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    void Add(int milliseconds, PostedCall call) {
+        const Clock::time_point due =
+            Clock::now() + std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds);
+        PostsToCome toCome;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Equal times keep the order of insertion.
+        m_waiting.emplace(due, Waiting{std::move(call), std::move(toCome)});
+        if (!m_started) {
+            m_started = true;
+            std::thread([this] { Run(); }).detach();
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    struct Waiting {
+        PostedCall call;
+        PostsToCome toCome;
+    };
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            if (m_waiting.empty()) {
+                m_changed.wait(lock);
+                continue;
+            }
+            const Clock::time_point due = m_waiting.begin()->first;
+            if (Clock::now() < due) {
+                m_changed.wait_until(lock, due);
+                continue;
+            }
+            auto node = m_waiting.extract(m_waiting.begin());
+            lock.unlock();
+            PostCall(std::move(node.mapped().call));
+            // Released once the call is queued, so no runner returns between the two.
+            node = {};
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::multimap<Clock::time_point, Waiting> m_waiting;
+    bool m_started = false;
+};
+
+Delayer& TheDelayer() {
+    Shared();  // the posting state is made first
+    static Delayer* delayer = new Delayer;
+    return *delayer;
+}
+
 }  // namespace
+
+void PostCallAfter(int milliseconds, PostedCall call) {
+    TheDelayer().Add(milliseconds, std::move(call));
+}
 
 PumpFunction SetPump(PumpFunction pump) {
     return std::exchange(CurrentPump(), std::move(pump));

@@ -52,6 +52,12 @@ PostFunction SetPoster(PostFunction poster);
 // posted from one thread run in the order they were posted.
 void PostCall(PostedCall call);
 
+// Posts `call` once about `milliseconds` have passed, from any thread, so a wait between two
+// attempts is a call to come, not a loop on the stack. Calls of equal delay come in the order
+// they were given. Until it is posted it counts as a PostsToCome, so a runner of the queue of
+// their own waits for it. It is not cancelled: a call that touches an owner holds it weakly.
+void PostCallAfter(int milliseconds, PostedCall call);
+
 // Held by work on another thread that will post calls to the queue of their own: while one
 // is held, RunPostedCalls and RunOnePostedCall wait for those calls instead of returning on
 // an empty queue. Taken on the window's thread before the work starts, so no runner misses it.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -97,6 +98,35 @@ bool LoadFileWithRetries(const std::string& path, std::string& buffer) {
         platform::WaitPumping(kLoadRetryWaitMs);
     }
     return false;
+}
+
+namespace {
+
+void LoadAttempt(std::shared_ptr<const std::string> path, int attempt, LoadedFile done) {
+    std::string bytes;
+    // Resolved afresh each time, as LoadFileWithRetries does.
+    if (LoadOnce(platform::NativePath(*path), bytes)) {
+        done(std::move(bytes));
+        return;
+    }
+    // The last attempt's wait too, as LoadFileWithRetries has it: the result comes after it.
+    platform::PostCallAfter(kLoadRetryWaitMs,
+                            [path = std::move(path), attempt, done = std::move(done)]() mutable {
+                                if (attempt + 1 < kLoadAttempts) {
+                                    LoadAttempt(std::move(path), attempt + 1, std::move(done));
+                                } else {
+                                    done(std::nullopt);
+                                }
+                            });
+}
+
+}  // namespace
+
+void LoadFileRetrying(const std::string& path, LoadedFile done) {
+    platform::PostCall(
+        [path = std::make_shared<const std::string>(path), done = std::move(done)]() mutable {
+            LoadAttempt(std::move(path), 0, std::move(done));
+        });
 }
 
 bool LoadListWithRetries(std::vector<std::string>& list, const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,15 @@ bool LoadFile(const std::string& path, std::string& buffer);
 // included) that keeps pumping. `buffer` is changed only by a successful attempt. Anything
 // the caller holds may be changed by a handler that the pump runs.
 bool LoadFileWithRetries(const std::string& path, std::string& buffer);
+
+// The same attempts and waits without a loop on the stack: each attempt is a posted call
+// (platform::PostCall), the one after a failure posted once kLoadRetryWaitMs have passed
+// (platform::PostCallAfter), so the window's loop runs its events between them and no
+// handler runs inside a read. `done` is given the bytes (nothing after the last attempt
+// failed) from a posted call, never from inside this call. It is called even when its
+// owner has gone meanwhile: a `done` that touches an owner holds it weakly.
+using LoadedFile = std::function<void(std::optional<std::string> bytes)>;
+void LoadFileRetrying(const std::string& path, LoadedFile done);
 
 // Replaces `list` by the lines of the file (SplitLines), with the same retry loop. `list`
 // is touched only after a successful read, but must outlive the pump calls.

@@ -1,12 +1,16 @@
 // The update run's machine: what a close, the exit and each button do in every phase of a run,
 // delivered between two steps (as the event loop delivers them) and inside an entry's wait (as
-// a pump does), over HTTP with a refused entry and a removed file, a forced run, and over FTP.
+// a pump does), over HTTP with a refused entry and a removed file, a forced run (its list
+// signed or not), and over FTP.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "app/run_machine.h"
 #include "platform/process.h"
@@ -15,9 +19,12 @@
 #include "tests/app/form1_ftp_servers.h"
 #include "tests/support/fake_ftp_server.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/test_keys.h"
 #include "ui/text/messages.h"
 #include "update/digest.h"
 #include "update/removed_files.h"
+#include "update/signature.h"
+#include "update/signed_list.h"
 
 namespace orvane::app {
 namespace {
@@ -142,20 +149,46 @@ private:
 };
 
 // A forced run over an install the check found up to date, with one file damaged: the list
-// is fetched again (its own step), every file fetched again, the start button shown.
+// is fetched again (its own step; with a key, its signature too, and checked again), every file
+// fetched again, the start button shown.
 class ForcedScenario final : public Scenario {
 public:
+    // `slow`: the rebuild's copy of the list comes a byte at a time, steadily.
+    explicit ForcedScenario(bool trusted, bool slow = false) : m_trusted(trusted), m_slow(slow) {}
     bool Prepare(FormFixture& f, std::string&) override {
-        const std::string list = "HEADER\r\nO a.txt a.txt 1 " + std::to_string(kFileA.size()) +
-                                 "\r\nO b.txt data\\b.txt 7 " + std::to_string(kFileB.size()) +
-                                 "\r\n";
+        std::string list = "HEADER\r\nO a.txt a.txt 1 " + std::to_string(kFileA.size()) +
+                           "\r\nO b.txt data\\b.txt 7 " + std::to_string(kFileB.size()) + "\r\n";
+        std::string settings = kSettings;
+        if (m_trusted) {
+            static const update::Ed25519SecretKey key = orvane::test::FixedEd25519Key(0);
+            // A signed list names each file's digest.
+            list = update::FormatSignedListHeader(
+                       {1, static_cast<std::int64_t>(std::time(nullptr)) + 86400}) +
+                   " AVWSEN\r\nO a.txt a.txt 1 " + std::to_string(kFileA.size()) +
+                   " sha256=" + update::ToHex(update::Sha256Of(kFileA)) +
+                   "\r\nO b.txt data\\b.txt 7 " + std::to_string(kFileB.size()) +
+                   " sha256=" + update::ToHex(update::Sha256Of(kFileB)) + "\r\n";
+            settings +=
+                "[TRUST]\r\nKEY=" + update::ToHex(key.publicKey.data(), key.publicKey.size()) +
+                "\r\n";
+            const std::string signature = update::FormatSignatureFile(update::SignList(key, list));
+            m_live.PushFor("/update3.sig", Ok(signature));
+            m_live.PushFor("/update3.sig", Ok(signature));
+        }
         m_live.PushFor("/update3.dat", Ok(list));
-        m_live.PushFor("/update3.dat", Ok(list));
+        if (m_slow) {
+            m_live.PushFor("/update3.dat",
+                           {FakeHttpServer::Send("HTTP/1.0 200 OK\r\nContent-Length: " +
+                                                 std::to_string(list.size()) + "\r\n\r\n"),
+                            FakeHttpServer::SendSlowly(list, 3)});
+        } else {
+            m_live.PushFor("/update3.dat", Ok(list));
+        }
         m_live.PushFor("/a.txt", Ok(kFileA));
         m_live.PushFor("/b.txt", Ok(kFileB));
         f.dir.Write("isp0.dat",
                     "Live 127.0.0.1:" + std::to_string(m_live.Port()) + " 8080 3000 u\r\nend\r\n");
-        f.dir.Write("FtpConfig.ini", kSettings);
+        f.dir.Write("FtpConfig.ini", settings);
         f.dir.Write("update2.dat", "AVWSEN\r\na.txt 1\r\ndata\\b.txt 7\r\n");
         f.dir.Write("a.txt", kFileA);
         f.dir.Write("data/b.txt", std::string(kFileB.size(), 'x'));
@@ -172,6 +205,8 @@ public:
     }
 
 private:
+    bool m_trusted;
+    bool m_slow;
     FakeHttpServer m_live;
 };
 
@@ -224,7 +259,9 @@ struct Course {
 
 // Checks, presses the run's button and steps the run one posted call at a time, recording its
 // phases; `at` is called once, when the run enters the phase at `index` of its course, before
-// that phase's step runs.
+// that phase's step runs. A step that waits for the network is recorded once more when it has
+// started its operation; `at` comes there once the operation has ended and its arrival waits
+// to be handed over, so the server has seen all it will of it.
 Course Drive(FormFixture& f, const Scenario& scenario, std::size_t index,
              const std::function<void()>& at) {
     Course run;
@@ -235,6 +272,7 @@ Course Drive(FormFixture& f, const Scenario& scenario, std::size_t index,
     run.phases.push_back(f.form->PhaseOfRun());
     bool delivered = false;
     for (;;) {
+        platform::WaitForPostedCall();
         if (!delivered && run.phases.size() - 1 == index) {
             delivered = true;
             at();
@@ -328,8 +366,9 @@ TEST_P(RunEvents, EveryEventInEveryPhase) {
                 EXPECT_TRUE(starts.started.empty());
                 EXPECT_EQ(f.dir.Exists("gone.dat"),
                           scenario->Removes() && !ran(RunPhase::Removals));
-                if (run.phases.front() == RunPhase::Rebuild && !ran(RunPhase::Rebuild)) {
-                    // Nothing changed yet: update2.dat stays as the check found it.
+                if (phase == RunPhase::Rebuild) {
+                    // Before the list's get or while it waits, nothing changed yet:
+                    // update2.dat stays as the check found it.
                     EXPECT_EQ(run.update2, run.update2Before);
                     continue;
                 }
@@ -379,10 +418,64 @@ INSTANTIATE_TEST_SUITE_P(
             +[]() -> std::unique_ptr<Scenario> { return std::make_unique<HttpScenario>(); }),
         std::make_pair(
             "forced",
-            +[]() -> std::unique_ptr<Scenario> { return std::make_unique<ForcedScenario>(); }),
+            +[]() -> std::unique_ptr<Scenario> { return std::make_unique<ForcedScenario>(false); }),
+        std::make_pair(
+            "forced_signed",
+            +[]() -> std::unique_ptr<Scenario> { return std::make_unique<ForcedScenario>(true); }),
         std::make_pair(
             "ftp", +[]() -> std::unique_ptr<Scenario> { return std::make_unique<FtpScenario>(); })),
     [](const auto& info) { return std::string(info.param.first); });
+
+// --- The forced run's gets wait without pumping ----------------------------------------------
+
+// The forced run's Rebuild step gets update3.dat again (and update3.sig with a key) while a
+// pump is installed that records each call: none comes while the run is in that phase, none
+// from another thread than the window's, and the step was delivered again on each arrival. A
+// list that comes slowly but steadily (a byte every few milliseconds) is had all the same.
+TEST(RunMachineNoPump, TheRebuildsGetsNeverPump) {
+    struct Row {
+        const char* name;
+        bool trusted;
+        bool slow;
+    };
+    const Row rows[] = {{"unsigned", false, false}, {"signed", true, false}, {"slow", false, true}};
+    for (const auto& [name, trusted, slow] : rows) {
+        SCOPED_TRACE(name);
+        ForcedScenario scenario(trusted, slow);
+        FormFixture f;
+        std::string why;
+        ASSERT_TRUE(scenario.Prepare(f, why)) << why;
+        std::mutex mutex;
+        std::size_t inRebuild = 0;
+        std::size_t otherThread = 0;
+        bool watching = false;
+        const std::thread::id window = std::this_thread::get_id();
+        test::ScopedPump pump([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (std::this_thread::get_id() != window) {
+                ++otherThread;
+            } else if (watching && f.form->PhaseOfRun() == RunPhase::Rebuild) {
+                ++inRebuild;
+            }
+        });
+        f.CreateAndCheck();
+        watching = true;
+        scenario.Press(f);
+        std::size_t rebuildCalls = 0;
+        while (platform::RunOnePostedCall()) {
+            rebuildCalls += f.form->PhaseOfRun() == RunPhase::Rebuild ? 1 : 0;
+        }
+        EXPECT_EQ(f.form->LastRun(), RunOutcome::Finished);
+        EXPECT_EQ(f.dir.Read("data/b.txt"), kFileB);
+        const std::string asked = scenario.Asked();
+        EXPECT_EQ(asked.find("GET /update3.sig") != std::string::npos, trusted) << asked;
+        // The list's get, then the signature's: the step is delivered once after each start.
+        EXPECT_EQ(rebuildCalls, trusted ? 2u : 1u);
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(inRebuild, 0u);
+        EXPECT_EQ(otherThread, 0u);
+    }
+}
 
 // --- Inside a step, and a question that holds the steps ---------------------------------------
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -123,6 +125,70 @@ TEST(PostedCalls, TheRunnerWatchesWhileItWaitsForCallsToCome) {
     // Nothing to come: the runner returns at once and watches nothing.
     EXPECT_EQ(RunPostedCalls([&] { ++watches; }), 0u);
     EXPECT_FALSE(WaitForPostedCall());
+}
+
+// --- Calls posted after a delay ---------------------------------------------------------------
+
+// Calls given with delays are posted in the order of their times (equal delays in the order
+// given), after the calls posted at once, and none before its delay has passed; the runner of
+// the queue waits for them, and one may give another.
+TEST(PostedCallsAfter, ComeInTheOrderOfTheirTimesAndTheRunnerWaitsForThem) {
+    RunPostedCalls();
+    using Clock = std::chrono::steady_clock;
+    struct Row {
+        const char* name;
+        int delayMs;
+    };
+    // "late" is given first and comes last: its margin over the others' is wide enough for
+    // any stall between two of these lines. The others are given in the order of their times.
+    const Row rows[] = {{"late", 300}, {"soon", 0}, {"first of two", 20}, {"second of two", 20}};
+    std::vector<std::string> ran;
+    std::vector<std::string> early;
+    // Queued before any delayed call can be.
+    PostCall([&] { ran.emplace_back("at once"); });
+    const Clock::time_point given = Clock::now();
+    for (const Row& row : rows) {
+        PostCallAfter(row.delayMs, [&, row] {
+            ran.emplace_back(row.name);
+            // A lower bound only: the steady clock never runs back.
+            if (Clock::now() - given < std::chrono::milliseconds(row.delayMs)) {
+                early.emplace_back(row.name);
+            }
+            if (std::string(row.name) == "late") {
+                PostCallAfter(1, [&] { ran.emplace_back("given by late"); });
+            }
+        });
+    }
+    EXPECT_EQ(RunPostedCalls(), 6u);
+    EXPECT_EQ(ran, (std::vector<std::string>{"at once", "soon", "first of two", "second of two",
+                                             "late", "given by late"}));
+    EXPECT_TRUE(early.empty()) << early.front();
+    EXPECT_FALSE(WaitForPostedCall());
+}
+
+// With a poster installed (a face's), the call reaches it when its time comes, from the
+// delaying thread, and never the queue of their own.
+TEST(PostedCallsAfter, ReachAnInstalledPoster) {
+    RunPostedCalls();
+    std::mutex mutex;
+    std::vector<PostedCall> taken;
+    std::thread::id from;
+    const PostFunction previous = SetPoster([&](PostedCall call) {
+        std::lock_guard<std::mutex> lock(mutex);
+        from = std::this_thread::get_id();
+        taken.push_back(std::move(call));
+    });
+    int ran = 0;
+    PostCallAfter(5, [&] { ++ran; });
+    // Until it is handed over it is to come: the wait ends once the poster has it.
+    EXPECT_FALSE(WaitForPostedCall());
+    SetPoster(previous);
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_NE(from, std::this_thread::get_id());
+    EXPECT_EQ(ran, 0);
+    taken.front()();
+    EXPECT_EQ(ran, 1);
 }
 
 // A pump installed on the window's thread is never run from a thread that holds

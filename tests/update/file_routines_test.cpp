@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,57 @@ TEST_F(FileRoutinesTest, LoadersGiveUpAndLeaveTheirTargetAlone) {
     fs::create_directory(Path("a directory"));
     EXPECT_FALSE(LoadListWithRetries(list, Path("a directory")));
     EXPECT_EQ(list, std::vector<std::string>{"kept"});
+}
+
+// The posted form: each attempt is one posted call, run here one at a time; what makes the
+// file readable comes after the second. Nothing pumps, and the result never comes from
+// inside the call that asked for it. One that stays unreadable ends after the tenth
+// attempt's wait, its result a call of its own.
+TEST_F(FileRoutinesTest, LoadFileRetryingMakesEachAttemptAPostedCallWithoutPumping) {
+    platform::RunPostedCalls();
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        std::function<void()> afterSecond;
+        std::optional<std::string> bytes;
+        int calls;
+    };
+    const Case cases[] = {
+        {"appears later", [] {}, [&] { dir.Write("held.dat", "data"); }, "data", 3},
+        {"appears in another case", [] {}, [&] { dir.Write("held.DAT", "data"); }, "data", 3},
+        {"a folder, then the file", [&] { fs::create_directory(Path("held.dat")); },
+         [&] {
+             fs::remove(Path("held.dat"));
+             dir.Write("held.dat", "data");
+         },
+         "data", 3},
+        {"readable at once", [&] { dir.Write("held.dat", "data"); }, [] {}, "data", 1},
+        {"never there", [] {}, [] {}, std::nullopt, kLoadAttempts + 1},
+        {"a folder throughout", [&] { fs::create_directory(Path("held.dat")); }, [] {},
+         std::nullopt, kLoadAttempts + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("held.dat"));
+        fs::remove_all(Path("held.DAT"));
+        c.before();
+        ScopedPump pump;
+        std::optional<std::optional<std::string>> result;
+        LoadFileRetrying(Path("Held.dat"),
+                         [&](std::optional<std::string> bytes) { result = std::move(bytes); });
+        EXPECT_FALSE(result);
+        int calls = 0;
+        while (!result && platform::RunOnePostedCall()) {
+            if (++calls == 2) {
+                c.afterSecond();
+            }
+        }
+        ASSERT_TRUE(result);
+        EXPECT_EQ(*result, c.bytes);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(pump.Calls(), 0);
+        EXPECT_FALSE(platform::WaitForPostedCall());
+    }
 }
 
 TEST_F(FileRoutinesTest, LoadListWithRetriesSplitsLines) {
