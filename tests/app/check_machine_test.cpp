@@ -394,23 +394,45 @@ TEST(CheckMachineHold, TheExitQuestionHoldsTheStepsUntilItIsAnswered) {
 
 // --- update2.dat read with its retries, as posted calls -------------------------------------
 
-// Runs the check until update2.dat's read has made `failed` attempts and waits for its next
-// one: update2.dat is a folder meanwhile, so every attempt fails.
-void WaitInTheLocalListRead(FormFixture& f, int failed) {
-    f.Create();
-    f.form->FormShow();
-    f.form->Timer1Timer();
-    while (f.form->Phase() != CheckPhase::Compare) {
-        ASSERT_TRUE(f.form->CheckRunning()) << PhaseName(f.form->Phase());
-        ASSERT_TRUE(platform::RunOnePostedCall());
+// The HTTP course with update2.dat a folder, so that every attempt to read it fails until
+// MakeReadable puts the file in its place, and a pump that counts its calls in Compare.
+struct HeldLocalList {
+    HttpScenario scenario;
+    FormFixture f;
+    std::filesystem::path local = std::filesystem::path(f.dir.Path()) / "update2.dat";
+    std::size_t pumpedInCompare = 0;
+    test::ScopedPump pump{[this] {
+        if (f.form->Phase() == CheckPhase::Compare) {
+            ++pumpedInCompare;
+        }
+    }};
+
+    void Prepare() {
+        std::string why;
+        ASSERT_TRUE(scenario.Prepare(f, why)) << why;
+        ASSERT_TRUE(std::filesystem::create_directory(local));
     }
-    ASSERT_TRUE(platform::RunOnePostedCall());  // the step: the read starts
-    for (int attempt = 0; attempt < failed; ++attempt) {
-        ASSERT_TRUE(platform::RunOnePostedCall());
-        ASSERT_EQ(f.form->Phase(), CheckPhase::Compare);
+    void MakeReadable() {
+        std::filesystem::remove(local);
+        f.dir.Write("update2.dat", "AVWSEN\r\n");
     }
-    ASSERT_TRUE(f.form->CheckRunning());
-}
+    // Runs the check until the read has made `failed` attempts and waits for its next one.
+    void WaitInTheRead(int failed) {
+        f.Create();
+        f.form->FormShow();
+        f.form->Timer1Timer();
+        while (f.form->Phase() != CheckPhase::Compare) {
+            ASSERT_TRUE(f.form->CheckRunning()) << PhaseName(f.form->Phase());
+            ASSERT_TRUE(platform::RunOnePostedCall());
+        }
+        ASSERT_TRUE(platform::RunOnePostedCall());  // the step: the read starts
+        for (int attempt = 0; attempt < failed; ++attempt) {
+            ASSERT_TRUE(platform::RunOnePostedCall());
+            ASSERT_EQ(f.form->Phase(), CheckPhase::Compare);
+        }
+        ASSERT_TRUE(f.form->CheckRunning());
+    }
+};
 
 // Each event that comes while update2.dat's read waits between two failed attempts: a close
 // or a confirmed exit ends the check at once and the attempts still to come take nothing;
@@ -419,29 +441,19 @@ void WaitInTheLocalListRead(FormFixture& f, int failed) {
 TEST(CheckMachineFileWait, EveryEventWhileUpdate2DatIsRetried) {
     for (const Delivered event : kEveryEvent) {
         SCOPED_TRACE(NameOf(event));
-        HttpScenario scenario;
-        FormFixture f;
-        std::string why;
-        ASSERT_TRUE(scenario.Prepare(f, why));
-        const std::filesystem::path local = std::filesystem::path(f.dir.Path()) / "update2.dat";
-        ASSERT_TRUE(std::filesystem::create_directory(local));
-        std::size_t pumpedInCompare = 0;
-        test::ScopedPump pump([&] {
-            if (f.form->Phase() == CheckPhase::Compare) {
-                ++pumpedInCompare;
-            }
-        });
+        HeldLocalList held;
+        ASSERT_NO_FATAL_FAILURE(held.Prepare());
+        FormFixture& f = held.f;
         StartLog starts;
-        WaitInTheLocalListRead(f, 2);
-        const std::string askedAtEvent = scenario.Asked();
+        ASSERT_NO_FATAL_FAILURE(held.WaitInTheRead(2));
+        const std::string askedAtEvent = held.scenario.Asked();
         Deliver(f, event);
         const std::size_t boxesAtEvent = f.prompt.boxes.size();
-        std::filesystem::remove(local);
-        f.dir.Write("update2.dat", "AVWSEN\r\n");
+        held.MakeReadable();
         f.RunSteps();
-        EXPECT_EQ(pumpedInCompare, 0u);
+        EXPECT_EQ(held.pumpedInCompare, 0u);
         EXPECT_FALSE(f.form->CheckRunning());
-        EXPECT_EQ(scenario.Asked(), askedAtEvent);
+        EXPECT_EQ(held.scenario.Asked(), askedAtEvent);
         if (Stops(event)) {
             EXPECT_EQ(f.form->Phase(), CheckPhase::Stopped);
             EXPECT_EQ(f.form->LastCheck(), CheckOutcome::NotRun);
@@ -469,25 +481,15 @@ TEST(CheckMachineFileWait, EveryEventWhileUpdate2DatIsRetried) {
 TEST(CheckMachineFileWait, TheLastAttemptDecides) {
     for (const bool readableAtLast : {false, true}) {
         SCOPED_TRACE(readableAtLast ? "readable at the last attempt" : "never readable");
-        HttpScenario scenario;
-        FormFixture f;
-        std::string why;
-        ASSERT_TRUE(scenario.Prepare(f, why));
-        const std::filesystem::path local = std::filesystem::path(f.dir.Path()) / "update2.dat";
-        ASSERT_TRUE(std::filesystem::create_directory(local));
-        std::size_t pumpedInCompare = 0;
-        test::ScopedPump pump([&] {
-            if (f.form->Phase() == CheckPhase::Compare) {
-                ++pumpedInCompare;
-            }
-        });
-        WaitInTheLocalListRead(f, update::kLoadAttempts - 1);
+        HeldLocalList held;
+        ASSERT_NO_FATAL_FAILURE(held.Prepare());
+        FormFixture& f = held.f;
+        ASSERT_NO_FATAL_FAILURE(held.WaitInTheRead(update::kLoadAttempts - 1));
         if (readableAtLast) {
-            std::filesystem::remove(local);
-            f.dir.Write("update2.dat", "AVWSEN\r\n");
+            held.MakeReadable();
         }
         f.RunSteps();
-        EXPECT_EQ(pumpedInCompare, 0u);
+        EXPECT_EQ(held.pumpedInCompare, 0u);
         if (readableAtLast) {
             EXPECT_EQ(f.form->LastCheck(), CheckOutcome::FilesPending);
             EXPECT_TRUE(f.prompt.boxes.empty());
