@@ -317,6 +317,7 @@ private:
     CheckPhase StepFtpNews();
     CheckPhase FtpNewsArrived(std::exception_ptr failure);
     CheckPhase StepCompare();
+    CheckPhase LocalListArrived(std::optional<std::string> bytes);
     CheckPhase StepCompared();
     CheckPhase StepResult();
     CheckPhase StepNoUsableList();
@@ -352,6 +353,14 @@ private:
     void StopNetWait();
     // An operation has ended: the step of the check or of the run that waits for it goes on.
     void NetArrived(std::exception_ptr failure);
+    // A file read with its retries (update::LoadFileRetrying) that a step waits for: its
+    // attempts and waits are posted calls, so the window's loop runs meanwhile and nothing
+    // pumps. The step stays in its phase; `then` is given the bytes (nothing when every
+    // attempt failed) and returns the next phase. A close or an exit meanwhile drops the read
+    // (StopNetWait), as it drops a network operation.
+    using FileThen = std::function<CheckPhase(std::optional<std::string> bytes)>;
+    CheckPhase AwaitFile(const std::string& path, FileThen then);
+    void FileArrived(std::uint64_t read, std::optional<std::string> bytes);
     // After an HTTP get of update3.dat from `host`: why it gave no list, when it gave none.
     void HttpListEnded(const std::string& host);
     // The news page fetched over FTP waits under this name until the list's header vouches
@@ -523,6 +532,10 @@ private:
     // before anything it uses goes.
     CheckWait m_wait;
     platform::BackgroundWork m_net;
+    // The file read the check waits for, by number (0: none), and the bytes it gave.
+    std::uint64_t m_fileWait = 0;
+    std::uint64_t m_fileReads = 0;
+    std::optional<std::string> m_fileBytes;
     // The run's machine: its phase, and what a step leaves for the next one.
     RunPhase m_runPhase = RunPhase::Idle;
     // What one run keeps from its beginning to its end.

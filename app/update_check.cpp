@@ -355,6 +355,37 @@ CheckPhase TForm1::Then(NetThen then) {
 void TForm1::StopNetWait() {
     m_net.Cancel();
     m_wait = CheckWait{};
+    // A read still retrying comes to nothing: its bytes find no wait of theirs.
+    m_fileWait = 0;
+    m_fileBytes.reset();
+}
+
+CheckPhase TForm1::AwaitFile(const std::string& path, FileThen then) {
+    const std::uint64_t read = ++m_fileReads;
+    m_fileWait = read;
+    m_wait.arrived = [] {};
+    m_wait.then = [this, then = std::move(then)](std::exception_ptr) {
+        std::optional<std::string> bytes = std::move(m_fileBytes);
+        m_fileBytes.reset();
+        return then(std::move(bytes));
+    };
+    update::LoadFileRetrying(
+        path, [this, read, life = std::weak_ptr<char>(m_life)](std::optional<std::string> bytes) {
+            if (!life.expired()) {
+                FileArrived(read, std::move(bytes));
+            }
+        });
+    return m_phase;
+}
+
+void TForm1::FileArrived(std::uint64_t read, std::optional<std::string> bytes) {
+    if (read != m_fileWait) {
+        return;  // dropped by a close or an exit, or by the end of its check
+    }
+    m_fileWait = 0;
+    m_fileBytes = std::move(bytes);
+    m_wait.due = true;
+    RunStep();
 }
 
 // --- The check's machine --------------------------------------------------------------------
@@ -416,9 +447,10 @@ void TForm1::PostStep() {
 
 void TForm1::RunStep() {
     m_stepPosted = false;
-    if (!CheckRunningIn(m_phase) || m_stepRunning || m_net.Busy()) {
+    if (!CheckRunningIn(m_phase) || m_stepRunning || m_net.Busy() || m_fileWait != 0) {
         // Ended meanwhile, or delivered by a wait of the step on the stack, which posts the
-        // next one when it returns, or while a network operation runs, whose arrival goes on.
+        // next one when it returns, or while a network operation or a file read runs, whose
+        // arrival goes on.
         return;
     }
     if (m_holds > 0) {
@@ -447,8 +479,8 @@ void TForm1::RunStep() {
         if (m_stopRequested) {
             next = CheckPhase::Stopped;
         }
-    } else if (m_net.Busy()) {
-        // The step waits for the network: its arrival goes on from here.
+    } else if (m_net.Busy() || m_fileWait != 0) {
+        // The step waits for the network or a file: its arrival goes on from here.
         return;
     }
     Enter(next);
@@ -960,16 +992,22 @@ CheckPhase TForm1::StepCompare() {
     if (!platform::FileExists(platform::NativePath(localListPath))) {
         update::WriteNewFile(localListPath, kNewLocalList);
     }
-    // Built aside (reading update2.dat may wait), taken by the next step.
+    // Its attempts wait as posted calls; the lists are built once its bytes have come.
+    return AwaitFile(localListPath, [this](std::optional<std::string> bytes) {
+        return LocalListArrived(std::move(bytes));
+    });
+}
+
+CheckPhase TForm1::LocalListArrived(std::optional<std::string> bytes) {
+    // Built aside, taken by the next step.
     m_check.lists = std::make_unique<update::UpdateLists>();
     if (HttpMode) {
-        // A copy: a handler run by the pump must not pull the bytes from under the reader.
-        const std::string bytes = *HttpBuffer;
-        update::BuildUpdateList(*m_check.lists, update::ServerListBuffer(bytes), localListPath);
+        update::BuildUpdateListFromBytes(*m_check.lists, update::ServerListBuffer(*HttpBuffer),
+                                         std::move(bytes));
     } else {
-        update::BuildUpdateList(*m_check.lists,
-                                update::ServerListFile(AppDir + std::string(kServerListFile)),
-                                localListPath);
+        update::BuildUpdateListFromBytes(
+            *m_check.lists, update::ServerListFile(AppDir + std::string(kServerListFile)),
+            std::move(bytes));
     }
     return CheckPhase::Compared;
 }

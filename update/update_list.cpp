@@ -165,25 +165,29 @@ void CompareLists(UpdateLists& lists, EmptyServerLines emptyLines) {
     }
 }
 
-void BuildUpdateList(UpdateLists& lists, const ServerListSource& server,
-                     const std::string& localListPath) {
+namespace {
+
+// The start of the check's list building: the lists emptied, the server's list read.
+void StartUpdateList(UpdateLists& lists, const ServerListSource& server) {
     lists.ListBuilt = false;
     lists.InstallStateUnknown = false;
     lists.TodoList.clear();
     lists.ServerList.clear();
     lists.LocalList.clear();
     lists.ServerList = ReadServerList(server);
+}
 
-    std::string localText;
-    if (!LoadFileWithRetries(localListPath, localText)) {
+// The rest of it, given update2.dat's bytes (nothing when it could not be read).
+void CompareWithLocalList(UpdateLists& lists, std::optional<std::string> localText) {
+    if (!localText) {
         return;
     }
     try {
-        lists.LocalList = LineList::FromText(localText);
+        lists.LocalList = LineList::FromText(*localText);
     } catch (const std::length_error&) {
         return;  // more than a list can hold: as unreadable
     }
-    localText = std::string();
+    localText.reset();
     if (lists.LocalList.empty() || !NamesMatch(lists.LocalList[0], kLocalListHeader)) {
         // Emptied or cut by a crash or another program: its lines say nothing sure, and
         // "nothing to update" would install nothing. Everything is compared as new.
@@ -192,6 +196,24 @@ void BuildUpdateList(UpdateLists& lists, const ServerListSource& server,
     }
     CompareLists(lists, EmptyServerLines::Skip);
     lists.ListBuilt = true;
+}
+
+}  // namespace
+
+void BuildUpdateList(UpdateLists& lists, const ServerListSource& server,
+                     const std::string& localListPath) {
+    StartUpdateList(lists, server);
+    std::string localText;
+    if (!LoadFileWithRetries(localListPath, localText)) {
+        return;
+    }
+    CompareWithLocalList(lists, std::move(localText));
+}
+
+void BuildUpdateListFromBytes(UpdateLists& lists, const ServerListSource& server,
+                              std::optional<std::string> localText) {
+    StartUpdateList(lists, server);
+    CompareWithLocalList(lists, std::move(localText));
 }
 
 void BuildFullUpdateList(UpdateLists& lists, const ServerListSource& server) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,11 @@ void CompareLists(UpdateLists& lists, EmptyServerLines emptyLines);
 // It pumps while it reads update2.dat: the caller keeps `lists` alive until it returns.
 void BuildUpdateList(UpdateLists& lists, const ServerListSource& server,
                      const std::string& localListPath);
+
+// The same from update2.dat's bytes as read (LoadFileRetrying), nothing when it could not be
+// read, so the window's loop need not wait inside the comparison. Never pumps.
+void BuildUpdateListFromBytes(UpdateLists& lists, const ServerListSource& server,
+                              std::optional<std::string> localText);
 
 // The force-update rebuild: ServerList read again from `server`; LocalList reset to its
 // header alone, TodoList and PendingNames emptied; then the comparison with empty server

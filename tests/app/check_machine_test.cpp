@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "tests/support/test_keys.h"
 #include "ui/text/messages.h"
 #include "update/digest.h"
+#include "update/file_routines.h"
 #include "update/signature.h"
 #include "update/signed_list.h"
 
@@ -390,43 +392,122 @@ TEST(CheckMachineHold, TheExitQuestionHoldsTheStepsUntilItIsAnswered) {
     }
 }
 
-// A close that comes inside a step's wait that still pumps (reading update2.dat retries)
-// lets that wait end, then ends the check: no further step, nothing taken as the result.
-TEST(CheckMachineInsideAStep, ACloseDuringAWaitEndsTheCheckAfterThatStep) {
-    const CheckPhase waiting[] = {CheckPhase::Compare};
-    for (const CheckPhase target : waiting) {
-        SCOPED_TRACE(PhaseName(target));
-        HttpScenario scenario;
-        FormFixture f;
+// --- update2.dat read with its retries, as posted calls -------------------------------------
+
+// The HTTP course with update2.dat a folder, so that every attempt to read it fails until
+// MakeReadable puts the file in its place, and a pump that counts its calls in Compare.
+struct HeldLocalList {
+    HttpScenario scenario;
+    FormFixture f;
+    std::filesystem::path local = std::filesystem::path(f.dir.Path()) / "update2.dat";
+    std::size_t pumpedInCompare = 0;
+    test::ScopedPump pump{[this] {
+        if (f.form->Phase() == CheckPhase::Compare) {
+            ++pumpedInCompare;
+        }
+    }};
+
+    void Prepare() {
         std::string why;
-        ASSERT_TRUE(scenario.Prepare(f, why));
-        bool closed = false;
-        CheckPhase closedIn = CheckPhase::Idle;
-        test::ScopedPump pump([&] {
-            if (!closed && f.form->Phase() == target) {
-                closed = true;
-                closedIn = f.form->Phase();
-                f.view.CloseWindow();
-                // Still on the stack: the step finishes its wait first.
-                EXPECT_TRUE(f.form->CheckRunning());
-            }
-        });
-        f.CreateAndCheck();
-        ASSERT_TRUE(closed);
-        EXPECT_EQ(closedIn, target);
-        EXPECT_EQ(f.form->Phase(), CheckPhase::Stopped);
-        EXPECT_EQ(f.form->LastCheck(), CheckOutcome::NotRun);
-        EXPECT_FALSE(f.form->Lists);
-        EXPECT_FALSE(
-            f.view.SawLabel3(text::GetText(text::MessageId::FilesRemaining, 'n', 1).bytes));
-        EXPECT_TRUE(f.prompt.boxes.empty());
+        ASSERT_TRUE(scenario.Prepare(f, why)) << why;
+        ASSERT_TRUE(std::filesystem::create_directory(local));
+    }
+    void MakeReadable() {
+        std::filesystem::remove(local);
+        f.dir.Write("update2.dat", "AVWSEN\r\n");
+    }
+    // Runs the check until the read has made `failed` attempts and waits for its next one.
+    void WaitInTheRead(int failed) {
+        f.Create();
+        f.form->FormShow();
+        f.form->Timer1Timer();
+        while (f.form->Phase() != CheckPhase::Compare) {
+            ASSERT_TRUE(f.form->CheckRunning()) << PhaseName(f.form->Phase());
+            ASSERT_TRUE(platform::RunOnePostedCall());
+        }
+        ASSERT_TRUE(platform::RunOnePostedCall());  // the step: the read starts
+        for (int attempt = 0; attempt < failed; ++attempt) {
+            ASSERT_TRUE(platform::RunOnePostedCall());
+            ASSERT_EQ(f.form->Phase(), CheckPhase::Compare);
+        }
+        ASSERT_TRUE(f.form->CheckRunning());
+    }
+};
+
+// Each event that comes while update2.dat's read waits between two failed attempts: a close
+// or a confirmed exit ends the check at once and the attempts still to come take nothing;
+// anything else leaves the read to go on, and once update2.dat can be read the check ends
+// with the files to update. The window's loop runs throughout: nothing pumps in the wait.
+TEST(CheckMachineFileWait, EveryEventWhileUpdate2DatIsRetried) {
+    for (const Delivered event : kEveryEvent) {
+        SCOPED_TRACE(NameOf(event));
+        HeldLocalList held;
+        ASSERT_NO_FATAL_FAILURE(held.Prepare());
+        FormFixture& f = held.f;
+        StartLog starts;
+        ASSERT_NO_FATAL_FAILURE(held.WaitInTheRead(2));
+        const std::string askedAtEvent = held.scenario.Asked();
+        Deliver(f, event);
+        const std::size_t boxesAtEvent = f.prompt.boxes.size();
+        held.MakeReadable();
+        f.RunSteps();
+        EXPECT_EQ(held.pumpedInCompare, 0u);
+        EXPECT_FALSE(f.form->CheckRunning());
+        EXPECT_EQ(held.scenario.Asked(), askedAtEvent);
+        if (Stops(event)) {
+            EXPECT_EQ(f.form->Phase(), CheckPhase::Stopped);
+            EXPECT_EQ(f.form->LastCheck(), CheckOutcome::NotRun);
+            EXPECT_FALSE(f.form->Lists);
+            EXPECT_EQ(f.prompt.boxes.size(), boxesAtEvent);
+            EXPECT_FALSE(
+                f.view.SawLabel3(text::GetText(text::MessageId::FilesRemaining, 'n', 1).bytes));
+            EXPECT_TRUE(f.form->IsClosing());
+            continue;
+        }
+        EXPECT_EQ(f.form->Phase(), CheckPhase::Ready);
+        EXPECT_EQ(f.form->LastCheck(), CheckOutcome::FilesPending);
+        ASSERT_TRUE(f.form->Lists);
+        EXPECT_EQ(f.form->Lists->TodoList.size(), 1u);
+        EXPECT_TRUE(f.view.SawLabel3(text::GetText(text::MessageId::FilesRemaining, 'n', 1).bytes));
+        EXPECT_FALSE(f.form->IsClosing());
+        // Only the exit's own question, when it was asked.
+        EXPECT_EQ(f.prompt.boxes.size(), event == Delivered::ExitNo ? 1u : 0u);
+        EXPECT_EQ(starts.started.size(), event == Delivered::WebPage ? 1u : 0u);
     }
 }
 
-// --- The network steps wait without pumping ---------------------------------------------------
+// When no attempt can read update2.dat the check says it could not start, after all of them
+// and without a pump in the wait; when it is readable from the last attempt on, it goes on.
+TEST(CheckMachineFileWait, TheLastAttemptDecides) {
+    for (const bool readableAtLast : {false, true}) {
+        SCOPED_TRACE(readableAtLast ? "readable at the last attempt" : "never readable");
+        HeldLocalList held;
+        ASSERT_NO_FATAL_FAILURE(held.Prepare());
+        FormFixture& f = held.f;
+        ASSERT_NO_FATAL_FAILURE(held.WaitInTheRead(update::kLoadAttempts - 1));
+        if (readableAtLast) {
+            held.MakeReadable();
+        }
+        f.RunSteps();
+        EXPECT_EQ(held.pumpedInCompare, 0u);
+        if (readableAtLast) {
+            EXPECT_EQ(f.form->LastCheck(), CheckOutcome::FilesPending);
+            EXPECT_TRUE(f.prompt.boxes.empty());
+        } else {
+            EXPECT_EQ(f.form->LastCheck(), CheckOutcome::Failed);
+            EXPECT_FALSE(f.form->Lists);
+            EXPECT_EQ(f.prompt.Texts("message"),
+                      std::vector<std::string>{
+                          text::GetText(text::MessageId::FailedToInitialize, 'n').bytes});
+        }
+    }
+}
 
-bool IsNetworkPhase(CheckPhase phase) {
+// --- The network steps and the file read wait without pumping -----------------------------
+
+bool IsWaitingPhase(CheckPhase phase) {
     switch (phase) {
+        case CheckPhase::Compare:  // update2.dat's read with its retries
         case CheckPhase::TryServer:
         case CheckPhase::HttpSignature:
         case CheckPhase::FtpListing:
@@ -441,9 +522,9 @@ bool IsNetworkPhase(CheckPhase phase) {
 }
 
 // Every network step of the check, over HTTP and over FTP (the hand-over, the signature and
-// the news included), runs while a pump is installed that records each call: none comes in
-// a network step, and none from another thread than the window's. The phases the check went
-// through show that the network steps ran.
+// the news included), and update2.dat's read, run while a pump is installed that records each
+// call: none comes in those steps, and none from another thread than the window's. The phases the
+// check went through show that the network steps ran.
 TEST(CheckMachineNoPump, TheNetworkStepsNeverPump) {
     const std::pair<const char*, ScenarioMaker> scenarios[] = {
         {"http", +[]() -> std::unique_ptr<Scenario> { return std::make_unique<HttpScenario>(); }},
@@ -467,7 +548,7 @@ TEST(CheckMachineNoPump, TheNetworkStepsNeverPump) {
                 ++otherThread;
                 return;
             }
-            if (IsNetworkPhase(f.form->Phase())) {
+            if (IsWaitingPhase(f.form->Phase())) {
                 pumpedIn.emplace_back(PhaseName(f.form->Phase()));
             }
         });
@@ -475,7 +556,7 @@ TEST(CheckMachineNoPump, TheNetworkStepsNeverPump) {
         EXPECT_EQ(course.outcome, scenario->Outcome()) << Trace(course.phases);
         std::size_t networkSteps = 0;
         for (const CheckPhase phase : course.phases) {
-            networkSteps += IsNetworkPhase(phase) ? 1 : 0;
+            networkSteps += IsWaitingPhase(phase) ? 1 : 0;
         }
         EXPECT_GE(networkSteps, 2u) << Trace(course.phases);
         std::lock_guard<std::mutex> lock(mutex);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -372,7 +373,9 @@ TEST_F(BuildListsTest, BuildUpdateListFromABufferStopsAtNul) {
 }
 
 // A local list that is empty or does not open with its header says nothing sure about what is
-// installed: every server line is compared as if no file were, and the lists say so.
+// installed: every server line is compared as if no file were, and the lists say so. The
+// form given update2.dat's bytes makes the same lists as the one that reads it, and never
+// pumps.
 TEST_F(BuildListsTest, ALocalListWithoutItsHeaderComparesAsIfNothingWereInstalled) {
     const struct {
         const char* name;
@@ -387,18 +390,30 @@ TEST_F(BuildListsTest, ALocalListWithoutItsHeaderComparesAsIfNothingWereInstalle
         {"header in lower case", "avwsen\r\nb.dat 9\r\n", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        dir.Write("update2.dat", c.local);
-        UpdateLists lists;
-        BuildUpdateList(lists, ServerListBuffer("hdr\r\nE a.gz a.dat 1 1\r\nE b.gz b.dat 2 1"),
-                        Path("update2.dat"));
-        EXPECT_TRUE(lists.ListBuilt);
-        EXPECT_EQ(lists.InstallStateUnknown, c.unknown);
-        if (c.unknown) {
-            EXPECT_EQ(lists.LocalList, (Lines{"AVWSEN", ""}));
-            EXPECT_EQ(lists.TodoList, (Lines{"E a.gz a.dat 1 1", "E b.gz b.dat 2 1"}));
-        } else {
-            EXPECT_EQ(lists.TodoList.front(), "E a.gz a.dat 1 1");
+        for (const bool fromBytes : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fromBytes ? ", from bytes" : ", from the file"));
+            const auto server = ServerListBuffer("hdr\r\nE a.gz a.dat 1 1\r\nE b.gz b.dat 2 1");
+            UpdateLists lists;
+            int pumps = 0;
+            const auto previous = platform::SetPump([&] { ++pumps; });
+            if (fromBytes) {
+                BuildUpdateListFromBytes(lists, server, std::string(c.local));
+            } else {
+                dir.Write("update2.dat", c.local);
+                BuildUpdateList(lists, server, Path("update2.dat"));
+            }
+            platform::SetPump(previous);
+            if (fromBytes) {
+                EXPECT_EQ(pumps, 0);
+            }
+            EXPECT_TRUE(lists.ListBuilt);
+            EXPECT_EQ(lists.InstallStateUnknown, c.unknown);
+            if (c.unknown) {
+                EXPECT_EQ(lists.LocalList, (Lines{"AVWSEN", ""}));
+                EXPECT_EQ(lists.TodoList, (Lines{"E a.gz a.dat 1 1", "E b.gz b.dat 2 1"}));
+            } else {
+                EXPECT_EQ(lists.TodoList.front(), "E a.gz a.dat 1 1");
+            }
         }
     }
 }
@@ -420,17 +435,27 @@ TEST_F(BuildListsTest, MissingServerFileRaisesWithItsName) {
     EXPECT_FALSE(lists.ListBuilt);
 }
 
+// update2.dat missing after every attempt, or given as bytes that could not be read.
 TEST_F(BuildListsTest, UnreadableLocalListStopsWithTheServerListFilled) {
-    UpdateLists lists;
-    lists.PendingNames = {"earlier"};
-    lists.TodoList = {"stale"};
-    lists.ListBuilt = true;
-    BuildUpdateList(lists, ServerListBuffer("hdr\nE a.gz a.dat 1 1"), Path("update2.dat"));
-    EXPECT_FALSE(lists.ListBuilt);
-    EXPECT_EQ(lists.ServerList, (Lines{"hdr", "E a.gz a.dat 1 1"}));
-    EXPECT_TRUE(lists.LocalList.empty());
-    EXPECT_TRUE(lists.TodoList.empty());
-    EXPECT_EQ(lists.PendingNames, Names{"earlier"});
+    for (const bool fromBytes : {false, true}) {
+        SCOPED_TRACE(fromBytes ? "from bytes" : "from the file");
+        UpdateLists lists;
+        lists.PendingNames = {"earlier"};
+        lists.TodoList = {"stale"};
+        lists.ListBuilt = true;
+        lists.LocalList = {"AVWSEN", "old.dat 1"};
+        const auto server = ServerListBuffer("hdr\nE a.gz a.dat 1 1");
+        if (fromBytes) {
+            BuildUpdateListFromBytes(lists, server, std::nullopt);
+        } else {
+            BuildUpdateList(lists, server, Path("update2.dat"));
+        }
+        EXPECT_FALSE(lists.ListBuilt);
+        EXPECT_EQ(lists.ServerList, (Lines{"hdr", "E a.gz a.dat 1 1"}));
+        EXPECT_TRUE(lists.LocalList.empty());
+        EXPECT_TRUE(lists.TodoList.empty());
+        EXPECT_EQ(lists.PendingNames, Names{"earlier"});
+    }
 }
 
 TEST_F(BuildListsTest, FullRebuildTreatsEveryFileAsNewAndKeepsEmptyServerLines) {
