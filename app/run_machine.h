@@ -12,7 +12,8 @@
 namespace orvane::app {
 
 // Where the run stands. Each running phase is one step: one bounded piece of work, with at
-// most the waits of one entry (the net/ clients and fetch pools still pump while they wait).
+// most the waits of one entry. The forced run's gets run on a thread of their own while the
+// event loop goes on; an entry's transfers and the chunk gets still pump while they wait.
 enum class RunPhase {
     Idle,      // no run begun
     Rebuild,   // a forced run: update3.dat had again and the full to-do list built from it
