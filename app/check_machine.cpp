@@ -14,32 +14,35 @@ bool CheckRunningIn(CheckPhase phase) {
     }
 }
 
-CheckReaction ReactionTo(CheckPhase phase, CheckEvent event) {
-    // Before the check and after it, the handlers' own guards decide (the update button with
-    // no lists, the start button while a run goes on).
-    if (!CheckRunningIn(phase)) {
-        return CheckReaction::Pass;
-    }
+CheckReaction ReactionWhileRunning(CheckEvent event) {
     switch (event) {
         case CheckEvent::Close:
         case CheckEvent::ExitConfirmed:
+            // The run's close records what was applied; no further step is taken.
             return CheckReaction::Stop;
         case CheckEvent::ExitAsked:
-            // A step must not open the server dialog or a box over the question.
+            // No step may open the server dialog, a box or the closing label over the question.
             return CheckReaction::Hold;
         case CheckEvent::ExitDeclined:
             return CheckReaction::Resume;
         case CheckEvent::Update:
         case CheckEvent::Force:
         case CheckEvent::Start:
-            // No lists yet, or lists not yet shown: a run or a start now would act on what the
-            // player has not seen. The player presses again once the result shows.
+            // During the check there are no lists yet, or lists the player has not seen; during
+            // a run one run goes on at a time, and no game starts over files being replaced.
+            // The player presses again once the result shows.
             return CheckReaction::Ignore;
         case CheckEvent::WebPage:
-            // The browser touches nothing the check uses.
+            // The browser touches nothing the check or the run uses.
             return CheckReaction::Pass;
     }
     return CheckReaction::Pass;
+}
+
+CheckReaction ReactionTo(CheckPhase phase, CheckEvent event) {
+    // Before the check and after it, the handlers' own guards decide (the update button with
+    // no lists, the start button while a run goes on).
+    return CheckRunningIn(phase) ? ReactionWhileRunning(event) : CheckReaction::Pass;
 }
 
 std::string_view PhaseName(CheckPhase phase) {

@@ -72,6 +72,9 @@ struct CheckWait {
 // True for the phases in which the check has begun and not ended.
 bool CheckRunningIn(CheckPhase phase);
 
+// What `event` does while the check or the update run goes on: one rule for both machines.
+CheckReaction ReactionWhileRunning(CheckEvent event);
+
 // What `event` does in `phase`.
 CheckReaction ReactionTo(CheckPhase phase, CheckEvent event);
 
