@@ -226,8 +226,8 @@ TEST(FtpFetchAheadRunTest, ACutDataConnectionIsFetchedAgainAhead) {
     ASSERT_FALSE(serial.boxes.empty());
     EXPECT_NE(serial.boxes.back().find("426"), std::string::npos) << serial.boxes.back();
     const RunOutcome ahead = RunCase(cut, 8);
-    EXPECT_TRUE(ahead.boxes.empty());
-    EXPECT_EQ(ahead.entries.size(), Game().size());
+    EXPECT_TRUE(ahead.boxes.empty()) << (ahead.boxes.empty() ? "" : ahead.boxes.back());
+    ASSERT_EQ(ahead.entries.size(), Game().size()) << ahead.entries.back();
     EXPECT_EQ(ahead.files.at("data/big.bin"), Summary(orvane::test::GameLikeBytes(300 * 1024, 9)));
 }
 
