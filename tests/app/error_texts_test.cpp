@@ -239,21 +239,23 @@ TEST(Form1ErrorTextsTest, AReplyCutInsideItsHeaderIsNamedInThePlayersLanguage) {
 // A download over FTP slower than [LIMITS] MINRATE ends the run with a box that says the
 // cause and what to do (lower MINRATE) in the player's language.
 TEST(Form1ErrorTextsTest, ADownloadBelowTheLeastRateEndsTheRunInThePlayersLanguage) {
-    FakeFtpServer server;
-    server.On("USER", FakeFtpServer::Replying("331 Password?\r\n"));
-    server.On("PASS", FakeFtpServer::Replying("230 In.\r\n"));
-    FakeFtpServer::Response retr;
-    retr.reply = "150 Opening BINARY mode data connection (100 bytes).\r\n";
-    retr.transfer = FakeFtpServer::Transfer{};
-    retr.transfer->data = std::string(100, 't');
-    retr.transfer->blockSize = 10;  // about 33 bytes a second
-    retr.transfer->blockGapMs = 300;
-    retr.finalReply = "226 Transfer complete.\r\n";
-    server.On("RETR", retr);
-    server.Start();
-    const std::string name = "127.0.0.1:" + std::to_string(server.Port());
     for (const char lang : {'t', 'n'}) {
         SCOPED_TRACE(lang);
+        // A server of its own each time: the last trickle may still be going out to the
+        // previous form's closed connection.
+        FakeFtpServer server;
+        server.On("USER", FakeFtpServer::Replying("331 Password?\r\n"));
+        server.On("PASS", FakeFtpServer::Replying("230 In.\r\n"));
+        FakeFtpServer::Response retr;
+        retr.reply = "150 Opening BINARY mode data connection (100 bytes).\r\n";
+        retr.transfer = FakeFtpServer::Transfer{};
+        retr.transfer->data = std::string(100, 't');
+        retr.transfer->blockSize = 10;  // about 33 bytes a second
+        retr.transfer->blockGapMs = 300;
+        retr.finalReply = "226 Transfer complete.\r\n";
+        server.On("RETR", retr);
+        server.Start();
+        const std::string name = "127.0.0.1:" + std::to_string(server.Port());
         FormFixture f;
         f.dir.Write("FtpConfig.ini",
                     "[FTP]\r\nPARALLEL=1\r\n[LIMITS]\r\nMINRATE=1000\r\nRATETIME=1\r\n");
