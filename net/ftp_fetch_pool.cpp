@@ -72,8 +72,12 @@ struct FtpFetchPool::Session {
     std::shared_ptr<std::vector<char>> dataBlock;
     int served = 0;  // files this session has transferred
 
-    // The file of the current attempt, and how far its transfer has come.
+    // The file of the current attempt, and how far its transfer has come. `transfer` counts
+    // the attempts this session began: a file tried again on the same session is the same
+    // fetch, so a data handler of the attempt before it (its socket closed under it, its
+    // completion still on its way) knows itself stale by this number.
     FetchPtr fetch;
+    std::uint64_t transfer = 0;
     std::uint64_t held = 0;        // what the sink held when the attempt began
     std::uint64_t resumeFrom = 0;  // what the server agreed to skip (REST)
     std::int64_t announced = 0;
@@ -445,6 +449,7 @@ void FtpFetchPool::LoggedIn(const SessionPtr& session) {
 
 void FtpFetchPool::BeginTransfer(const SessionPtr& session, const FetchPtr& fetch) {
     session->fetch = fetch;
+    ++session->transfer;
     FetchResult& result = fetch->result;
     ++result.attempts;
     result.byteTotal = 0;
@@ -506,8 +511,10 @@ void FtpFetchPool::SendRetr(const SessionPtr& session) {
 }
 
 void FtpFetchPool::AcceptData(const SessionPtr& session) {
-    session->acceptor.async_accept(session->data, [this, session](const asio::error_code& error) {
-        if (session->closed || !session->fetch) {
+    const std::uint64_t transfer = session->transfer;
+    session->acceptor.async_accept(session->data, [this, session,
+                                                   transfer](const asio::error_code& error) {
+        if (session->closed || !session->fetch || session->transfer != transfer) {
             return;
         }
         if (error) {
@@ -540,10 +547,12 @@ void FtpFetchPool::ReadData(const SessionPtr& session) {
     }
     std::shared_ptr<std::vector<char>> block = session->dataBlock;
     const FetchPtr fetch = session->fetch;
+    const std::uint64_t transfer = session->transfer;
     session->data.async_read_some(
         asio::buffer(*block),
-        [this, session, block, fetch](const asio::error_code& error, std::size_t count) {
-            if (session->closed || session->fetch != fetch || fetch->cancelled) {
+        [this, session, block, fetch, transfer](const asio::error_code& error, std::size_t count) {
+            if (session->closed || session->fetch != fetch || session->transfer != transfer ||
+                fetch->cancelled) {
                 return;
             }
             if (!session->rate.Add(count, Clock::now())) {
