@@ -35,7 +35,9 @@ using test::Deliver;
 using test::Delivered;
 using test::FormFixture;
 using test::kEveryEvent;
+using test::kWhileRunning;
 using test::NameOf;
+using test::ReactionRow;
 using test::StartLog;
 using test::Stops;
 using test::Trace;
@@ -52,26 +54,12 @@ TEST(CheckMachineTable, RunningPhasesStopOnACloseOrExitAndIgnoreTheButtons) {
         CheckPhase::NoUsableList, CheckPhase::Ready,         CheckPhase::Failed,
         CheckPhase::Stopped,
     };
-    struct Row {
-        CheckEvent event;
-        CheckReaction running;
-    };
-    const Row rows[] = {
-        {CheckEvent::Close, CheckReaction::Stop},
-        {CheckEvent::ExitAsked, CheckReaction::Hold},
-        {CheckEvent::ExitConfirmed, CheckReaction::Stop},
-        {CheckEvent::ExitDeclined, CheckReaction::Resume},
-        {CheckEvent::Update, CheckReaction::Ignore},
-        {CheckEvent::Force, CheckReaction::Ignore},
-        {CheckEvent::Start, CheckReaction::Ignore},
-        {CheckEvent::WebPage, CheckReaction::Pass},
-    };
     for (const CheckPhase phase : all) {
         SCOPED_TRACE(PhaseName(phase));
         const bool running = phase != CheckPhase::Idle && phase != CheckPhase::Ready &&
                              phase != CheckPhase::Failed && phase != CheckPhase::Stopped;
         EXPECT_EQ(CheckRunningIn(phase), running);
-        for (const Row& row : rows) {
+        for (const ReactionRow& row : kWhileRunning) {
             SCOPED_TRACE(static_cast<int>(row.event));
             // Before the check and after it, every handler acts as it always has.
             EXPECT_EQ(ReactionTo(phase, row.event), running ? row.running : CheckReaction::Pass);

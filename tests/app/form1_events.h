@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/check_machine.h"
 #include "platform/process.h"
 #include "tests/app/form1_fixture.h"
 
@@ -38,6 +39,22 @@ inline const char* NameOf(Delivered d) {
 inline constexpr Delivered kEveryEvent[] = {
     Delivered::Close, Delivered::ExitYes, Delivered::ExitNo, Delivered::Update,
     Delivered::Force, Delivered::Start,   Delivered::WebPage};
+
+// What each event does while the check or the run goes on, as a player would expect it.
+struct ReactionRow {
+    CheckEvent event;
+    CheckReaction running;
+};
+inline constexpr ReactionRow kWhileRunning[] = {
+    {CheckEvent::Close, CheckReaction::Stop},
+    {CheckEvent::ExitAsked, CheckReaction::Hold},
+    {CheckEvent::ExitConfirmed, CheckReaction::Stop},
+    {CheckEvent::ExitDeclined, CheckReaction::Resume},
+    {CheckEvent::Update, CheckReaction::Ignore},
+    {CheckEvent::Force, CheckReaction::Ignore},
+    {CheckEvent::Start, CheckReaction::Ignore},
+    {CheckEvent::WebPage, CheckReaction::Pass},
+};
 
 inline bool Stops(Delivered d) {
     return d == Delivered::Close || d == Delivered::ExitYes;

@@ -36,7 +36,9 @@ using test::Deliver;
 using test::Delivered;
 using test::FormFixture;
 using test::kEveryEvent;
+using test::kWhileRunning;
 using test::NameOf;
+using test::ReactionRow;
 using test::StartLog;
 using test::Stops;
 using test::Trace;
@@ -48,26 +50,12 @@ TEST(RunMachineTable, RunningPhasesStopOnACloseOrExitAndIgnoreTheRunButtons) {
         RunPhase::Idle, RunPhase::Rebuild, RunPhase::Plan, RunPhase::Entry,  RunPhase::Removals,
         RunPhase::Save, RunPhase::Finish,  RunPhase::Done, RunPhase::Failed, RunPhase::Stopped,
     };
-    struct Row {
-        CheckEvent event;
-        CheckReaction running;
-    };
-    const Row rows[] = {
-        {CheckEvent::Close, CheckReaction::Stop},
-        {CheckEvent::ExitAsked, CheckReaction::Hold},
-        {CheckEvent::ExitConfirmed, CheckReaction::Stop},
-        {CheckEvent::ExitDeclined, CheckReaction::Resume},
-        {CheckEvent::Update, CheckReaction::Ignore},
-        {CheckEvent::Force, CheckReaction::Ignore},
-        {CheckEvent::Start, CheckReaction::Ignore},
-        {CheckEvent::WebPage, CheckReaction::Pass},
-    };
     for (const RunPhase phase : all) {
         SCOPED_TRACE(PhaseName(phase));
         const bool running = phase != RunPhase::Idle && phase != RunPhase::Done &&
                              phase != RunPhase::Failed && phase != RunPhase::Stopped;
         EXPECT_EQ(RunGoesOnIn(phase), running);
-        for (const Row& row : rows) {
+        for (const ReactionRow& row : kWhileRunning) {
             SCOPED_TRACE(static_cast<int>(row.event));
             // Before a run and after it, every handler acts as it always has.
             EXPECT_EQ(ReactionTo(phase, row.event), running ? row.running : CheckReaction::Pass);
